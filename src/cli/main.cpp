@@ -1,0 +1,6 @@
+#include "cli_app.h"
+
+int main(int argc, char** argv)
+{
+    return marlix::cli::run(argc, argv);
+}
