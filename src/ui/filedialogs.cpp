@@ -48,7 +48,11 @@ void configureFileDialog(QFileDialog& dialog, const FileDialogSettings& settings
 
     const std::string filter(settings.filter);
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters, filter, save](const QString& f) {
-        const qsizetype index = filters.indexOf(f);
+        // The dialog reports the entry as shown: its description alone.
+        qsizetype index = filters.indexOf(f);
+        for (qsizetype i = 0; index < 0 && i < filters.size(); ++i)
+            if (filters[i].startsWith(f.trimmed() + QStringLiteral(" (")))
+                index = i;
         if (index < 0)
             return;
         // The entry's pattern is "*.EXT": its three characters after the dot

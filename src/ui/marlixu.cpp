@@ -11,6 +11,7 @@
 #include "qtplatform.h"
 #include "windowsstylesdialog.h"
 
+#include "shell/listing.h"
 #include "shell/operation_table.h"
 
 #include <QActionGroup>
@@ -100,8 +101,6 @@ TMarlixF::TMarlixF(const MarlixOptions& options, QtPlatform* platform, QWidget* 
     guarded([&] { WriteProgramSection(*ini_); });
 
     state_.BaseCaption = toStdString(windowTitle());
-    state_.InputData.reset();
-    state_.OutputData.reset();
     state_.CurrentDirectory.clear();
     setIoEnabled(false);
     setComputeEnabled(false);
