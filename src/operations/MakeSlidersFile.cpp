@@ -1,0 +1,119 @@
+#include "operations/MakeSlidersFile.h"
+
+#include "formats/qmx_reader.h"
+#include "formats/text_reader.h"
+#include "formats/text_writer.h"
+#include "operations/MakeLinksFile.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace marlix::ops {
+
+bool IsSemilandmark(const TSliderList& sliders, int lm)
+{
+    return std::any_of(sliders.begin(), sliders.end(),
+                       [lm](const Slider& s) { return s.slider == lm; });
+}
+
+TSemiChoice ChooseSemilandmark(const TSliderList& sliders, int start, int hit)
+{
+    if (hit <= 0 || hit == start)
+        return TSemiChoice::NoHit;
+    if (IsSemilandmark(sliders, hit))
+        return TSemiChoice::DuplicateSemi;
+    return TSemiChoice::Chosen;
+}
+
+bool SliderExists(const TSliderList& sliders, int start, int semi, int end)
+{
+    const Slider s{std::min(start, end), semi, std::max(start, end)};
+    return std::find(sliders.begin(), sliders.end(), s) != sliders.end();
+}
+
+TSliderAdd AddDraggedSlider(TSliderList& sliders, int start, int semi, int end)
+{
+    if (start <= 0 || end <= 0 || end == start || end == semi)
+        return TSliderAdd::NoSlider;
+    if (SliderExists(sliders, start, semi, end))
+        return TSliderAdd::Duplicate;
+    if (semi <= 0 || semi == start)
+        return TSliderAdd::NoSemi;
+    sliders.push_back(Slider{std::min(start, end), semi, std::max(start, end)});
+    return TSliderAdd::Added;
+}
+
+void DeleteSlider(TSliderList& sliders, int hit)
+{
+    if (hit >= 1 && hit <= static_cast<int>(sliders.size()))
+        sliders.erase(sliders.begin() + (hit - 1));
+}
+
+void DeleteLastSlider(TSliderList& sliders)
+{
+    if (!sliders.empty())
+        sliders.pop_back();
+}
+
+std::string SliderCountText(const TSliderList& sliders)
+{
+    return fmt::format("Num. sliders = {}", sliders.size());
+}
+
+void CheckSlidersInput(int p)
+{
+    if (p < 2)
+        throw ElmkException(std::string(NoLandmarksMessage));
+}
+
+void WriteSlidersFile(TextWriter& f, const TSliderList& sliders)
+{
+    f.writeLine("\" Sliders file");
+    f.writeLine(fmt::format("1 {} 3 0", sliders.size()));
+    for (const Slider& s : sliders)
+        f.writeLine(fmt::format("{} {} {}", s.before, s.slider, s.after));
+}
+
+TSliderList ReadSlidersFile(const std::string& fileName, int p, const NumberFormat& fmt)
+{
+    QmxMatrix matrix;
+    {
+        std::optional<TextReader> file;
+        try {
+            file.emplace(fileName);
+        } catch (const FileError&) {
+            throw ElmkException(FileNotFoundMessage(fileName));
+        }
+        ReadQmxMatrix(*file, fmt, matrix);
+    }
+    if (matrix.nCols != 3)
+        throw ElmkException("Sliders file must have 3 columns.");
+    if (matrix.missingFlag != 0)
+        throw ElmkException("Sliders file must not have missing values.");
+    TSliderList sliders;
+    for (int r = 1; r <= matrix.nRows; ++r) {
+        const auto row = static_cast<std::size_t>(r);
+        Slider s;
+        s.before = LandmarkCell(std::string(matrix.cells(row, 1)), "Sliders", r, p);
+        s.slider = LandmarkCell(std::string(matrix.cells(row, 2)), "Sliders", r, p);
+        s.after = LandmarkCell(std::string(matrix.cells(row, 3)), "Sliders", r, p);
+        sliders.push_back(s);
+    }
+    return sliders;
+}
+
+void CreateSlidersFile(const TSliderList& sliders, const std::string& inputFileName,
+                       const std::string& outputFileName, const AddProc& listing)
+{
+    listing("Creating new file");
+    listing("From file: " + inputFileName);
+    listing("Slider links:");
+    TextWriter f(outputFileName);
+    WriteSlidersFile(f, sliders);
+    f.close();
+    listing("File saved to: " + outputFileName);
+}
+
+}  // namespace marlix::ops
