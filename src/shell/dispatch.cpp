@@ -1,0 +1,167 @@
+#include "shell/dispatch.h"
+
+#include "model/platform.h"
+#include "operations/batch_operations.h"
+#include "shell/file_names.h"
+#include "shell/settings.h"
+
+namespace marlix {
+
+MainWindowTexts SelectOperation(MarlixState& state, int code)
+{
+    const TOperationInfo& info = OperationInfo(code);
+    state.OptCode = code;
+    state.InputFileName.clear();
+    state.OutputFileName.clear();
+    state.CurrentDirectory.clear();
+    MainWindowTexts texts;
+    texts.caption = state.BaseCaption + std::string(info.captionSuffix);
+    texts.computeCaption = info.buttonCaption;
+    texts.inputLabel = info.inputIsDirectory ? "Directory= ?" : "File= ?";
+    texts.inputBox = info.inputIsDirectory ? "Input directory" : "Input file";
+    texts.outputLabel = info.outputIsDirectory ? "Directory" : "File= ?";
+    texts.outputBox = info.outputIsDirectory ? "Output directory" : "Output file";
+    return texts;
+}
+
+FileStepResult ChooseInput(MarlixState& state, const FileDialogFn& dialog)
+{
+    const TOperationInfo& info = OperationInfo(state.OptCode);
+    FileStepResult result;
+    if (state.IniFile)
+        state.CurrentDirectory = state.IniFile->ReadString("Files", "Directory", state.CurrentDirectory);
+    state.CurrentDirectory = WithoutTrailingSeparator(state.CurrentDirectory);
+    state.Listing("@H..... Load input file .....");
+    if (const auto picked = dialog(InputDialogSettings(state.OptCode), state.CurrentDirectory)) {
+        state.InputFileName = *picked;
+        state.CurrentDirectory = ExtractFilePath(*picked);
+        if (state.IniFile)
+            state.IniFile->WriteString("Files", "Directory", state.CurrentDirectory);
+        result.chosen = true;
+        result.label = info.inputIsDirectory ? state.CurrentDirectory : state.InputFileName;
+        state.InputExtension = UpperExtension(state.InputFileName);
+        state.Listing("Input file: " + state.InputFileName);
+    }
+    state.InputDirectory = WithoutTrailingSeparator(state.CurrentDirectory);
+    result.computeEnabled = false;
+    return result;
+}
+
+FileStepResult ChooseOutput(MarlixState& state, const FileDialogFn& dialog)
+{
+    OperationInfo(state.OptCode);
+    FileStepResult result;
+    state.Listing("@H..... Specify output file .....");
+    state.CurrentDirectory = WithoutTrailingSeparator(state.InputDirectory);
+    if (const auto picked = dialog(OutputDialogSettings(state.OptCode, state.InputExtension),
+                                   state.CurrentDirectory)) {
+        state.OutputFileName = *picked;
+        state.CurrentDirectory = ExtractFileDir(*picked);
+        if (state.IniFile)
+            state.IniFile->WriteString("Files", "Directory", state.CurrentDirectory);
+        result.chosen = true;
+        result.label = state.OutputFileName;
+        state.OutputExtension = UpperExtension(state.OutputFileName);
+        state.Listing("Output file: " + state.OutputFileName);
+    }
+    state.OutputDirectory = WithoutTrailingSeparator(state.CurrentDirectory);
+    result.computeEnabled = !state.InputFileName.empty() && !state.OutputFileName.empty();
+    return result;
+}
+
+void CheckOperation(const MarlixState& state)
+{
+    const bool sameNames = state.InputFileName == state.OutputFileName;
+    auto refuseSameNames = [&](const char* message) {
+        if (sameNames)
+            throw ElmkException(message);
+    };
+    switch (OperationInfo(state.OptCode).code) {
+    case 0:
+        refuseSameNames("Input file has same name as output file.");
+        break;
+    case 14:
+        refuseSameNames("Error: Input and output files are the same.");
+        break;
+    case 9:
+        if (state.InputExtension != ".QMX")
+            throw ElmkException("Input file type must be .QMX");
+        refuseSameNames("Input and output files are the same.");
+        break;
+    case 19:
+        if (state.InputExtension != ".LMK")
+            throw ElmkException("Input file type must be .LMK");
+        refuseSameNames("Input and output files are the same.");
+        break;
+    case 2:
+    case 5:
+    case 17:
+    case 20:
+        break;
+    default:
+        refuseSameNames("Input and output files are the same.");
+        break;
+    }
+}
+
+namespace {
+
+void runBatchOperation(MarlixState& state)
+{
+    switch (state.OptCode) {
+    case 0: ScrambleOrder(state); break;
+    case 1: RestoreOrder(state); break;
+    case 4: BuildVariableMatrix(state); break;
+    case 7: DeleteOutlines(state); break;
+    case 13: ConvertOutlineToLandmarks(state); break;
+    case 14: AppendCurvesToLandmarks(state); break;
+    case 18: ListImages(state); break;
+    case 20: RemoveImagePaths(state); break;
+    }
+}
+
+class RunningFlag {
+public:
+    explicit RunningFlag(bool& flag) : flag_(flag)
+    {
+        if (flag_)
+            throw ElmkException("Another operation is still running.");
+        flag_ = true;
+    }
+    ~RunningFlag() { flag_ = false; }
+    RunningFlag(const RunningFlag&) = delete;
+    RunningFlag& operator=(const RunningFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+void Compute(MarlixState& state, const DialogHook& dialogHook)
+{
+    const TOperationInfo& info = OperationInfo(state.OptCode);
+    RunningFlag running(state.Running);
+    state.OperationName = std::string(info.listItem);
+    state.Listing("Operation = " + state.OperationName);
+    ProcessEvents();
+    CheckOperation(state);
+    if (info.isBatch) {
+        runBatchOperation(state);
+    } else {
+        if (!dialogHook)
+            throw ElmkException("Operation not available: " + state.OperationName);
+        dialogHook(state);
+    }
+    state.Listing("-----------------");
+}
+
+std::string ErrorBoxText(std::string_view message)
+{
+    std::string text(message);
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
+        text += '.';
+    return text;
+}
+
+}  // namespace marlix

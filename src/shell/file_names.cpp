@@ -1,0 +1,49 @@
+#include "shell/file_names.h"
+
+namespace marlix {
+namespace {
+
+std::size_t afterLastSeparator(std::string_view name, std::string_view separators)
+{
+    const auto pos = name.find_last_of(separators);
+    return pos == std::string_view::npos ? 0 : pos + 1;
+}
+
+}  // namespace
+
+std::string ExtractFilePath(std::string_view name)
+{
+    return std::string(name.substr(0, afterLastSeparator(name, "/\\")));
+}
+
+std::string ExtractFileDir(std::string_view name)
+{
+    return WithoutTrailingSeparator(ExtractFilePath(name));
+}
+
+std::string ExtractFileName(std::string_view name)
+{
+    return std::string(name.substr(afterLastSeparator(name, "/\\:")));
+}
+
+std::string UpperExtension(std::string_view name)
+{
+    const std::string file = ExtractFileName(name);
+    const auto dot = file.rfind('.');
+    if (dot == std::string::npos)
+        return {};
+    std::string ext = file.substr(dot);
+    for (char& c : ext)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return ext;
+}
+
+std::string WithoutTrailingSeparator(std::string_view dir)
+{
+    while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\'))
+        dir.remove_suffix(1);
+    return std::string(dir);
+}
+
+}  // namespace marlix

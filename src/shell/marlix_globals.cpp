@@ -1,0 +1,33 @@
+#include "shell/marlix_globals.h"
+
+#include "model/lmkcomm.h"
+#include "shell/listing.h"
+
+#include <chrono>
+
+namespace marlix {
+
+const char* const DefaultBaseCaption = "Marlix ver. 1.82 64 bits";
+
+MarlixState::MarlixState()
+    : Listing(NullListing()),
+      Random(static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()))
+{
+}
+
+MarlixState::~MarlixState() = default;
+
+void MarlixState::setDecimalChar(char decimalChar)
+{
+    const NumberFormat format = NumberFormat::fromDecimal(decimalChar);
+    DecimalChar = format.decimal;
+    ListSeparator = format.listSeparator;
+}
+
+double RandomUnit(MarlixState& state)
+{
+    // 53 random bits: uniform_real_distribution differs between libraries.
+    return static_cast<double>(state.Random() >> 11) * 0x1.0p-53;
+}
+
+}  // namespace marlix

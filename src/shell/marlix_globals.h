@@ -1,0 +1,62 @@
+#pragma once
+// The program-wide state that the main window owns and every operation reads.
+// One object, passed explicitly: each front end (window, command line, test)
+// holds its own.
+
+#include "model/lmkcnst.h"
+#include "model/number_format.h"
+
+#include <memory>
+#include <random>
+#include <string>
+
+namespace marlix {
+
+class TdataList;
+class TIniFile;
+
+/// "Marlix ver. 1.82" followed by one blank and "64 bits".
+extern const char* const DefaultBaseCaption;
+
+struct MarlixState {
+    MarlixState();
+    ~MarlixState();
+    MarlixState(const MarlixState&) = delete;
+    MarlixState& operator=(const MarlixState&) = delete;
+
+    int OptCode = -1;                 // 0..20; -1 before the first selection
+    std::string InputFileName;
+    std::string OutputFileName;
+    std::string CurrentDirectory;
+    std::string InputDirectory;       // without a trailing separator
+    std::string OutputDirectory;      // without a trailing separator
+    std::string InputExtension;       // upper case, with its dot: ".LMK"
+    std::string OutputExtension;
+    std::string BaseCaption = DefaultBaseCaption;
+    std::string OperationName;
+    /// The running operation's lists; null between runs.
+    std::unique_ptr<TdataList> InputData;
+    std::unique_ptr<TdataList> OutputData;
+    int SpecimenCount = 0;
+    char DecimalChar = '.';
+    char ListSeparator = ',';
+
+    /// The listing sink; never empty (lines are dropped until a front end binds it).
+    AddProc Listing;
+    /// The open settings file, or null (the command line keeps no settings).
+    TIniFile* IniFile = nullptr;
+    /// The generator of random orders, seeded from the clock once at start.
+    std::mt19937_64 Random;
+    /// True while Compute runs; operations share the lists and never nest.
+    bool Running = false;
+
+    /// Sets the decimal character ('.' or ',') and the list separator that goes with it.
+    void setDecimalChar(char decimalChar);
+    NumberFormat numberFormat() const { return {DecimalChar, ListSeparator}; }
+};
+
+/// A uniform number in [0, 1) from the state's generator, the same on every
+/// platform for the same seed.
+double RandomUnit(MarlixState& state);
+
+}  // namespace marlix

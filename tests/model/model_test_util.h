@@ -1,0 +1,22 @@
+#pragma once
+// Small helpers shared by the model tests.
+
+#include "model/lmkcnst.h"
+
+#include <string>
+
+namespace marlix::test {
+
+/// The message of the MarlixError `f` raises, or "<no error>".
+template <class F>
+std::string messageOf(F&& f)
+{
+    try {
+        f();
+    } catch (const MarlixError& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+}  // namespace marlix::test
