@@ -3,11 +3,15 @@
 #include "formats/qmx_reader.h"
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
+#include "model/platform.h"
+#include "operations/dialog_input.h"
+#include "shell/file_names.h"
+#include "shell/marlix_globals.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <optional>
+#include <charconv>
 
 namespace marlix::ops {
 
@@ -47,14 +51,22 @@ void WriteLinksFile(TextWriter& f, const TLinkList& links)
         f.writeLine(fmt::format("{} {}", link.from, link.to));
 }
 
-std::string FileNotFoundMessage(const std::string& fileName)
+int CellToInt(std::string_view cell)
 {
-    return fmt::format("File not found,bad name? ({})", fileName);
+    std::string_view digits = cell;
+    if (!digits.empty() && digits.front() == '+')
+        digits.remove_prefix(1);
+    int value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+    if (digits.empty() || digits.front() == '+' || ec != std::errc{} || ptr != end)
+        throw ConversionError("'" + std::string(cell) + "' is not a valid integer value");
+    return value;
 }
 
-int LandmarkCell(const std::string& cell, std::string_view what, int row, int p)
+int LandmarkCell(std::string_view cell, std::string_view what, int row, int p)
 {
-    const int value = StrToInt(cell);
+    const int value = CellToInt(cell);
     if (value < 1 || value > p)
         throw ElmkException(
             fmt::format("{} point no. {} ({})\nis out of range (1 - {}).", what, row, value, p));
@@ -65,13 +77,9 @@ TLinkList ReadLinksFile(const std::string& fileName, int p, const NumberFormat& 
 {
     QmxMatrix matrix;
     {
-        std::optional<TextReader> file;
-        try {
-            file.emplace(fileName);
-        } catch (const FileError&) {
-            throw ElmkException(FileNotFoundMessage(fileName));
-        }
-        ReadQmxMatrix(*file, fmt, matrix);
+        CheckCanOpen(fileName);
+        TextReader file(fileName);
+        ReadQmxMatrix(file, fmt, matrix);
     }
     if (matrix.nCols != 2)
         throw ElmkException("Links file must have 2 columns.");
@@ -80,8 +88,8 @@ TLinkList ReadLinksFile(const std::string& fileName, int p, const NumberFormat& 
     TLinkList links;
     for (int r = 1; r <= matrix.nRows; ++r) {
         const auto row = static_cast<std::size_t>(r);
-        const int from = LandmarkCell(std::string(matrix.cells(row, 1)), "Links", r, p);
-        const int to = LandmarkCell(std::string(matrix.cells(row, 2)), "Links", r, p);
+        const int from = LandmarkCell(matrix.cells(row, 1), "Links", r, p);
+        const int to = LandmarkCell(matrix.cells(row, 2), "Links", r, p);
         links.push_back(Link{from, to});
     }
     return links;
@@ -97,6 +105,47 @@ void CreateLinksFile(const TLinkList& links, const std::string& inputFileName,
     WriteLinksFile(f, links);
     f.close();
     listing("File saved to: " + outputFileName);
+}
+
+int OpenMakeLinks(MarlixState& state)
+{
+    CheckCanOpen(state.InputFileName);
+    return ReadDialogInput(state);
+}
+
+TLinkList LoadLinks(MarlixState& state, const std::string& fileName, int p)
+{
+    state.Listing("@H..... Make links file .....");
+    state.Listing("Links file: " + fileName);
+    return ReadLinksFile(fileName, p, state.numberFormat());
+}
+
+void CreateMakeLinks(MarlixState& state, const TLinkList& links)
+{
+    state.OutputDirectory = ExtractFileDir(state.OutputFileName);
+    CreateLinksFile(links, state.InputFileName, state.OutputFileName, state.Listing);
+    state.InputData.reset();
+}
+
+void RunMakeLinks(MarlixState& state, const MakeLinksOptions& options)
+{
+    const int p = OpenMakeLinks(state);
+    TLinkList links;
+    if (!options.load.empty())
+        links = LoadLinks(state, options.load, p);
+    int number = 0;
+    for (const Link& link : options.links) {
+        ++number;
+        for (int n : {link.from, link.to})
+            if (n < 1 || n > p)
+                throw ElmkException(
+                    fmt::format("Link no. {} ({})\nis out of range (1 - {}).", number, n, p));
+        if (link.from == link.to)
+            throw ElmkException(fmt::format("Link no. {} joins landmark {} to itself.", number, link.from));
+        if (AddDraggedLink(links, link.from, link.to) == TLinkAdd::Duplicate)
+            ShowError(fmt::format("{} ({}-{})", DuplicateLinkMessage, link.from, link.to));
+    }
+    CreateMakeLinks(state, links);
 }
 
 }  // namespace marlix::ops

@@ -12,6 +12,7 @@
 
 namespace marlix {
 class TextWriter;
+struct MarlixState;
 }
 
 namespace marlix::ops {
@@ -58,12 +59,38 @@ TLinkList ReadLinksFile(const std::string& fileName, int p, const NumberFormat& 
 void CreateLinksFile(const TLinkList& links, const std::string& inputFileName,
                      const std::string& outputFileName, const AddProc& listing);
 
-/// "File not found,bad name? (%s)" for a file that cannot be opened.
-std::string FileNotFoundMessage(const std::string& fileName);
+/// A cell converted as a signed 32-bit decimal integer; anything else raises
+/// ConversionError "'%s' is not a valid integer value".
+int CellToInt(std::string_view cell);
 
 /// Cell (row, col) of a links, sliders or curve-points matrix as a landmark
 /// number in 1..p: a non-integer raises the conversion error, a number
 /// outside 1..p "<what> point no. %d (%d)\nis out of range (1 - %d).".
-int LandmarkCell(const std::string& cell, std::string_view what, int row, int p);
+int LandmarkCell(std::string_view cell, std::string_view what, int row, int p);
+
+/// Opening the dialog: reads `InputFileName` into `InputData` (a file that
+/// cannot be opened gives "File not found,bad name? (%s)") and returns p.
+int OpenMakeLinks(MarlixState& state);
+
+/// "Load links": lists the heading and the file name, then ReadLinksFile.
+TLinkList LoadLinks(MarlixState& state, const std::string& fileName, int p);
+
+/// Create from the program state: sets `OutputDirectory`, writes
+/// `OutputFileName` and releases `InputData`.
+void CreateMakeLinks(MarlixState& state, const TLinkList& links);
+
+/// The choices of the dialog as options.
+struct MakeLinksOptions {
+    std::string load;         // a links file to start from; empty: none
+    TLinkList links;          // added in order as drags would add them
+
+    bool operator==(const MakeLinksOptions&) const = default;
+};
+
+/// The whole operation without a dialog. A link naming a landmark outside
+/// 1..p, or one landmark twice, is refused ("Link no. %d (%d)\nis out of
+/// range (1 - %d)."); a duplicate link is skipped with the warning
+/// "Duplicate link (a-b)" shown through the platform.
+void RunMakeLinks(MarlixState& state, const MakeLinksOptions& options);
 
 }  // namespace marlix::ops

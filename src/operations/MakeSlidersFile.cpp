@@ -4,11 +4,14 @@
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
 #include "operations/MakeLinksFile.h"
+#include "operations/dialog_input.h"
+#include "model/platform.h"
+#include "shell/file_names.h"
+#include "shell/marlix_globals.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <optional>
 
 namespace marlix::ops {
 
@@ -80,13 +83,9 @@ TSliderList ReadSlidersFile(const std::string& fileName, int p, const NumberForm
 {
     QmxMatrix matrix;
     {
-        std::optional<TextReader> file;
-        try {
-            file.emplace(fileName);
-        } catch (const FileError&) {
-            throw ElmkException(FileNotFoundMessage(fileName));
-        }
-        ReadQmxMatrix(*file, fmt, matrix);
+        CheckCanOpen(fileName);
+        TextReader file(fileName);
+        ReadQmxMatrix(file, fmt, matrix);
     }
     if (matrix.nCols != 3)
         throw ElmkException("Sliders file must have 3 columns.");
@@ -96,9 +95,9 @@ TSliderList ReadSlidersFile(const std::string& fileName, int p, const NumberForm
     for (int r = 1; r <= matrix.nRows; ++r) {
         const auto row = static_cast<std::size_t>(r);
         Slider s;
-        s.before = LandmarkCell(std::string(matrix.cells(row, 1)), "Sliders", r, p);
-        s.slider = LandmarkCell(std::string(matrix.cells(row, 2)), "Sliders", r, p);
-        s.after = LandmarkCell(std::string(matrix.cells(row, 3)), "Sliders", r, p);
+        s.before = LandmarkCell(matrix.cells(row, 1), "Sliders", r, p);
+        s.slider = LandmarkCell(matrix.cells(row, 2), "Sliders", r, p);
+        s.after = LandmarkCell(matrix.cells(row, 3), "Sliders", r, p);
         sliders.push_back(s);
     }
     return sliders;
@@ -114,6 +113,59 @@ void CreateSlidersFile(const TSliderList& sliders, const std::string& inputFileN
     WriteSlidersFile(f, sliders);
     f.close();
     listing("File saved to: " + outputFileName);
+}
+
+int OpenMakeSliders(MarlixState& state)
+{
+    CheckCanOpen(state.InputFileName);
+    state.Listing("@H..... Make sliders file .....");
+    const int p = ReadDialogInput(state);
+    try {
+        CheckSlidersInput(p);
+    } catch (...) {
+        state.InputData.reset();
+        throw;
+    }
+    return p;
+}
+
+TSliderList LoadSliders(MarlixState& state, const std::string& fileName, int p)
+{
+    state.Listing("Links file: " + fileName);
+    return ReadSlidersFile(fileName, p, state.numberFormat());
+}
+
+void CreateMakeSliders(MarlixState& state, const TSliderList& sliders)
+{
+    state.OutputDirectory = ExtractFileDir(state.OutputFileName);
+    CreateSlidersFile(sliders, state.InputFileName, state.OutputFileName, state.Listing);
+    state.InputData.reset();
+}
+
+void RunMakeSliders(MarlixState& state, const MakeSlidersOptions& options)
+{
+    const int p = OpenMakeSliders(state);
+    TSliderList sliders;
+    if (!options.load.empty())
+        sliders = LoadSliders(state, options.load, p);
+    int number = 0;
+    for (const Slider& s : options.sliders) {
+        ++number;
+        for (int n : {s.before, s.slider, s.after})
+            if (n < 1 || n > p)
+                throw ElmkException(
+                    fmt::format("Slider no. {} ({})\nis out of range (1 - {}).", number, n, p));
+        if (s.before == s.slider || s.slider == s.after || s.before == s.after)
+            throw ElmkException(fmt::format("Slider no. {} names a landmark twice.", number));
+        const std::string which = fmt::format(" ({}:{}:{})", s.before, s.slider, s.after);
+        if (ChooseSemilandmark(sliders, s.before, s.slider) == TSemiChoice::DuplicateSemi) {
+            ShowError(std::string(DuplicateSemiMessage) + which);
+            continue;
+        }
+        if (AddDraggedSlider(sliders, s.before, s.slider, s.after) == TSliderAdd::Duplicate)
+            ShowError(std::string(DuplicateLinkMessage) + which);
+    }
+    CreateMakeSliders(state, sliders);
 }
 
 }  // namespace marlix::ops

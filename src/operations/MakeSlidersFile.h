@@ -12,6 +12,7 @@
 
 namespace marlix {
 class TextWriter;
+struct MarlixState;
 }
 
 namespace marlix::ops {
@@ -82,5 +83,32 @@ TSliderList ReadSlidersFile(const std::string& fileName, int p, const NumberForm
 /// Create of the dialog: the listing lines and the sliders file.
 void CreateSlidersFile(const TSliderList& sliders, const std::string& inputFileName,
                        const std::string& outputFileName, const AddProc& listing);
+
+/// Opening the dialog: checks that `InputFileName` opens ("File not found,bad
+/// name? (%s)"), lists the heading, reads it into `InputData` and returns p
+/// (at least 2, else NoLandmarksMessage).
+int OpenMakeSliders(MarlixState& state);
+
+/// "Load Semi.": lists the file name, then ReadSlidersFile.
+TSliderList LoadSliders(MarlixState& state, const std::string& fileName, int p);
+
+/// Create from the program state: sets `OutputDirectory`, writes
+/// `OutputFileName` and releases `InputData`.
+void CreateMakeSliders(MarlixState& state, const TSliderList& sliders);
+
+/// The choices of the dialog as options.
+struct MakeSlidersOptions {
+    std::string load;         // a sliders file to start from; empty: none
+    TSliderList sliders;      // (start, semi, end) in order, added as drags would add them
+
+    bool operator==(const MakeSlidersOptions&) const = default;
+};
+
+/// The whole operation without a dialog. A triple naming a landmark outside
+/// 1..p or one landmark twice is refused ("Slider no. %d (%d)\nis out of
+/// range (1 - %d)."); a semilandmark already used ("Duplicate semi!") or an
+/// existing slider ("Duplicate link") is skipped with a warning shown
+/// through the platform.
+void RunMakeSliders(MarlixState& state, const MakeSlidersOptions& options);
 
 }  // namespace marlix::ops

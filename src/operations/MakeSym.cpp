@@ -3,6 +3,10 @@
 #include "formats/qmx_writer.h"
 #include "formats/text_writer.h"
 #include "model/specimen.h"
+#include "operations/MakeLinksFile.h"
+#include "operations/dialog_input.h"
+#include "shell/file_names.h"
+#include "shell/marlix_globals.h"
 
 #include <fmt/format.h>
 
@@ -21,12 +25,12 @@ TPairsSummary UpdatePairs(std::vector<TPairRow>& rows)
         const bool hasLeft = !row[0].empty();
         const bool hasRight = !row[1].empty();
         if (hasLeft) {
-            const int n = StrToInt(row[0]);
+            const int n = CellToInt(row[0]);
             summary.leftSet.include(n);
             summary.pairedSet.include(n);
         }
         if (hasRight) {
-            const int n = StrToInt(row[1]);
+            const int n = CellToInt(row[1]);
             summary.rightSet.include(n);
             summary.pairedSet.include(n);
         }
@@ -144,6 +148,48 @@ void SaveReflected(const TdataList& data, const TPairsSummary& summary, const st
         specimen.KeepLandmarks(summary.pairedSet);
     }
     WriteDataFile(fileName, *copy, fmt);
+}
+
+TSymInput OpenMakeSym(MarlixState& state)
+{
+    TSymInput input;
+    input.p = ReadDialogInput(state);
+    input.d = (*state.InputData)[0].nDims();
+    input.n = state.SpecimenCount;
+    state.Listing("@H..... Make symmetric pairs of landmarks .....");
+    return input;
+}
+
+void SaveReflectedSpecimens(MarlixState& state, const TPairsSummary& summary, const std::string& fileName)
+{
+    if (!state.InputData)
+        throw ElmkException("No input data");
+    state.CurrentDirectory = ExtractFileDir(fileName);
+    SaveReflected(*state.InputData, summary, fileName, state.numberFormat(), state.Listing);
+}
+
+void CreateMakeSym(MarlixState& state, const TSymPairs& pairs)
+{
+    CreatePairsFile(pairs.Rows(), pairs.Summary(), state.OutputFileName, state.Listing);
+    state.InputData.reset();
+}
+
+void RunMakePairs(MarlixState& state, const MakePairsOptions& options)
+{
+    if (!options.reflected.empty()) {
+        if (options.reflected == state.InputFileName)
+            throw ElmkException("Input and output files are the same.");
+        if (options.reflected == state.OutputFileName)
+            throw ElmkException("Reflected file has same name as output file.");
+    }
+    const TSymInput input = OpenMakeSym(state);
+    TSymPairs pairs(input.p);
+    int number = 0;
+    for (const auto& pair : options.pairs)
+        pairs.AddPair(pair.left, pair.right, ++number);
+    if (!options.reflected.empty())
+        SaveReflectedSpecimens(state, pairs.Summary(), options.reflected);
+    CreateMakeSym(state, pairs);
 }
 
 }  // namespace marlix::ops

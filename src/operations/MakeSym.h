@@ -13,6 +13,7 @@
 namespace marlix {
 class TextWriter;
 class TdataList;
+struct MarlixState;
 }
 
 namespace marlix::ops {
@@ -86,5 +87,41 @@ void CreatePairsFile(const std::vector<TPairRow>& rows, const TPairsSummary& sum
 /// WriteDataFile, so the extension chooses the format. `data` is not changed.
 void SaveReflected(const TdataList& data, const TPairsSummary& summary, const std::string& fileName,
                    const NumberFormat& fmt, const AddProc& listing);
+
+/// What the dialog shows of its input.
+struct TSymInput {
+    int p = 0;  // landmarks of the first specimen ("p = %d")
+    int d = 2;  // its dimensions; only 2-D data is plotted
+    int n = 0;  // specimens ("n = %d")
+};
+
+/// Opening the dialog: reads `InputFileName` into `InputData` and lists the heading.
+TSymInput OpenMakeSym(MarlixState& state);
+
+/// "Reflected" from the program state: `CurrentDirectory` becomes the
+/// folder of `fileName`, then SaveReflected of `InputData`.
+void SaveReflectedSpecimens(MarlixState& state, const TPairsSummary& summary, const std::string& fileName);
+
+/// Create from the program state: writes `OutputFileName` and releases `InputData`.
+void CreateMakeSym(MarlixState& state, const TSymPairs& pairs);
+
+/// The choices of the dialog as options.
+struct MakePairsOptions {
+    struct Pair {
+        int left = 0;
+        int right = 0;
+        bool operator==(const Pair&) const = default;
+    };
+    std::vector<Pair> pairs;   // in row order
+    std::string reflected;     // also save the reflected specimens here; empty: no
+
+    bool operator==(const MakePairsOptions&) const = default;
+};
+
+/// The whole operation without a dialog: pairs placed as AddPair does, the
+/// reflected specimens saved first when asked for, then the pairs file. A
+/// reflected name equal to the input or the output name is refused before
+/// anything is written.
+void RunMakePairs(MarlixState& state, const MakePairsOptions& options);
 
 }  // namespace marlix::ops

@@ -1,7 +1,13 @@
 #include "operations/deletelandmarks.h"
 
+#include "formats/qmx_reader.h"
+#include "formats/qmx_writer.h"
+#include "formats/text_writer.h"
 #include "model/platform.h"
 #include "model/specimen.h"
+#include "operations/dialog_input.h"
+#include "shell/file_names.h"
+#include "shell/marlix_globals.h"
 
 #include <fmt/format.h>
 
@@ -197,9 +203,44 @@ bool CreateLandmarkOrderFile(const TdataList& data, const TLandmarkRows& rows, i
     if (!ApplyLandmarkOrder(*output, rows.KeepList(), p))
         return false;
 
-    WriteLandmarkOrderOutput(*output, files, fmt);
+    if (files.OutputExtension == ".LMK" || files.OutputExtension == ".QMX") {
+        WriteDataFile(files.OutputFileName, *output, fmt);
+    } else {
+        // Landmark data as a QMX matrix whatever the extension says.
+        TextWriter f(files.OutputFileName);
+        WriteQmxLandmarks(f, *output, fmt, true, false, false);
+        f.close();
+    }
     listing("File saved to: " + files.OutputFileName);
     return true;
+}
+
+int OpenDeleteLandmarks(MarlixState& state)
+{
+    const int p = ReadDialogInput(state);
+    state.Listing("@H..... Delete landmarks .....");
+    return p;
+}
+
+bool CreateDeleteLandmarks(MarlixState& state, const TLandmarkRows& rows, int p)
+{
+    if (!state.InputData)
+        throw ElmkException("No input data");
+    state.OutputDirectory = ExtractFileDir(state.OutputFileName);
+    const TLandmarkOrderFiles files{state.InputFileName, state.OutputFileName, state.OutputExtension};
+    if (!CreateLandmarkOrderFile(*state.InputData, rows, p, files, state.numberFormat(), state.Listing))
+        return false;
+    state.InputData.reset();
+    return true;
+}
+
+bool RunDeleteLandmarks(MarlixState& state, const DeleteLandmarksOptions& options)
+{
+    const int p = OpenDeleteLandmarks(state);
+    const TLandmarkRows rows = options.keep ? TLandmarkRows::FromKeepList(p, *options.keep) : TLandmarkRows(p);
+    const bool written = CreateDeleteLandmarks(state, rows, p);
+    state.InputData.reset();
+    return written;
 }
 
 }  // namespace marlix::ops

@@ -5,11 +5,13 @@
 #include "model/lmkcnst.h"
 #include "model/number_format.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace marlix {
 class TdataList;
+struct MarlixState;
 }
 
 namespace marlix::ops {
@@ -95,5 +97,26 @@ struct TLandmarkOrderFiles {
 bool CreateLandmarkOrderFile(const TdataList& data, const TLandmarkRows& rows, int p,
                              const TLandmarkOrderFiles& files, const NumberFormat& fmt,
                              const AddProc& listing);
+
+/// Opening the dialog: reads `InputFileName` into `InputData`, lists the
+/// heading and returns p, the landmark count of the first specimen.
+int OpenDeleteLandmarks(MarlixState& state);
+
+/// Create from the program state: sets `OutputDirectory`, writes
+/// `OutputFileName` from `InputData` and releases `InputData` once the file is
+/// written. False when the user declined to save specimens without landmarks.
+bool CreateDeleteLandmarks(MarlixState& state, const TLandmarkRows& rows, int p);
+
+/// The choices of the dialog as options.
+struct DeleteLandmarksOptions {
+    /// 1-based landmark numbers in their new order; none: all, as they are.
+    std::optional<std::vector<int>> keep;
+
+    bool operator==(const DeleteLandmarksOptions&) const = default;
+};
+
+/// The whole operation without a dialog: open, rows from the keep list,
+/// Create. False when nothing was written because the user declined.
+bool RunDeleteLandmarks(MarlixState& state, const DeleteLandmarksOptions& options);
 
 }  // namespace marlix::ops

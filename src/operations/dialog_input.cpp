@@ -1,0 +1,40 @@
+#include "operations/dialog_input.h"
+
+#include "formats/qmx_reader.h"
+#include "formats/text_reader.h"
+#include "model/lmkcnst.h"
+#include "model/specimen.h"
+#include "shell/marlix_globals.h"
+
+#include <fmt/format.h>
+
+namespace marlix::ops {
+
+std::string FileNotFoundMessage(const std::string& fileName)
+{
+    return fmt::format("File not found,bad name? ({})", fileName);
+}
+
+void CheckCanOpen(const std::string& fileName)
+{
+    try {
+        TextReader probe(fileName, 16);
+    } catch (const FileError&) {
+        throw ElmkException(FileNotFoundMessage(fileName));
+    }
+}
+
+int ReadDialogInput(MarlixState& state)
+{
+    state.InputData.reset();
+    state.SpecimenCount = 0;
+    auto list = LoadLandmarkFile(state.InputFileName, state.numberFormat());
+    if (!list || list->Count() == 0)
+        throw ElmkException(fmt::format("No specimens in {}", state.InputFileName));
+    const int p = (*list)[0].nLM();
+    state.SpecimenCount = list->Count();
+    state.InputData = std::move(list);
+    return p;
+}
+
+}  // namespace marlix::ops
