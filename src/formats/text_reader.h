@@ -1,0 +1,93 @@
+#pragma once
+// Buffered reader of a single-byte text file with a position inside the
+// current line, in the manner of a classic text file: readLine returns the
+// rest of the current line and moves to the next one; seekEof and seekEoln
+// skip blanks. A line ends at LF; carriage returns right before it belong to
+// the line end (files with CR CR LF read as one line end).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace marlix {
+
+class TextReader {
+public:
+    static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
+
+    /// Opens `path` for reading; raises FileError naming the file on failure.
+    explicit TextReader(const std::filesystem::path& path, std::size_t bufferSize = kDefaultBufferSize);
+    /// Reads from `text` instead of a file, handing it over in chunks of
+    /// `bufferSize` bytes, as a file would be read.
+    static TextReader fromString(std::string text, std::size_t bufferSize = kDefaultBufferSize);
+
+    TextReader(TextReader&&) noexcept;
+    TextReader& operator=(TextReader&&) noexcept;
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
+    ~TextReader();
+
+    /// True when no byte is left.
+    bool eof();
+    /// True at the end of the current line or of the file.
+    bool eoln();
+    /// Skips blanks, control characters and line ends; true when nothing else remains.
+    bool seekEof();
+    /// Skips blanks and control characters on the current line; true when
+    /// the line (or the file) ends there.
+    bool seekEoln();
+
+    /// The rest of the current line without its line end; moves to the next
+    /// line. Empty at end of file. The view stays valid until the next call
+    /// of any reading member.
+    std::string_view readLine();
+    /// Moves to the start of the next line.
+    void skipLine();
+    /// The next byte (a line end gives '\n' and moves to the next line), or
+    /// -1 at end of file.
+    int readChar();
+    /// Skips blanks and line ends, then reads a token up to the next blank or
+    /// line end and converts it as a signed 32-bit decimal integer. False
+    /// (position after the token) when it is not one or the file has ended.
+    bool readInteger(std::int32_t& value);
+
+    /// 1-based number of the line holding the current position.
+    long long lineNumber() const { return line_; }
+    /// Bytes consumed so far.
+    std::uint64_t position() const { return consumed_ + pos_; }
+    /// The file's name as given (empty for a string).
+    const std::string& fileName() const { return fileName_; }
+
+private:
+    TextReader(std::string text, std::size_t bufferSize);
+
+    // Reads more bytes behind the buffered ones, moving or growing the buffer
+    // when it is full. False when the source is exhausted.
+    bool fillMore();
+    // Makes at least `count` bytes available from pos_ if the source has them.
+    bool ensure(std::size_t count);
+    // At pos_: a run of CRs followed by LF or by end of file.
+    bool atLineEnd();
+    // Passes the line end at pos_ (the CRs and the LF).
+    void passLineEnd();
+
+    std::unique_ptr<char[]> buf_;
+    std::size_t cap_ = 0;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    std::uint64_t consumed_ = 0;
+    long long line_ = 1;
+    bool sourceDone_ = false;
+
+    std::FILE* file_ = nullptr;
+    std::string text_;
+    std::size_t textPos_ = 0;
+    std::size_t chunk_ = 0;
+    std::string fileName_;
+};
+
+}  // namespace marlix

@@ -1,0 +1,258 @@
+#include "formats/params.h"
+#include "formats/recording_platform.h"
+#include "formats/text_reader.h"
+#include "model/lmkcnst.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace marlix {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ThrowsMessage;
+using testing_support::RecordingPlatform;
+
+constexpr NumberFormat kPoint = NumberFormat::fromDecimal('.');
+constexpr NumberFormat kComma = NumberFormat::fromDecimal(',');
+
+TEST(ReadKeywordLine, SplitsKeywordValueAndRest)
+{
+    struct Case {
+        std::string line;
+        std::string keyword;
+        std::string value;
+        std::string rest;
+    };
+    const Case cases[] = {
+        {"LM=12", "LM", "12", ""},
+        {"lm=12", "LM", "12", ""},
+        {"LM =12", "LM ", "12", ""},
+        {"ID=Left wing  specimen 4", "ID", "Left", "wing  specimen 4"},
+        {"=5", "", "5", ""},
+        {"VARIABLES=Area=25.750\r", "VARIABLES", "Area=25.750", ""},
+        {"lm=21\tPf-001", "LM", "21\tPf-001", ""},
+        {"ID=  x   y  \t", "ID", "x", "y"},
+        {"IMAGE=", "IMAGE", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto reader = TextReader::fromString(c.line + "\nNEXT=1\n");
+        std::string keyword = "OLD";
+        std::string value;
+        std::string rest;
+        ReadKeywordLine(reader, keyword, value, rest);
+        EXPECT_EQ(keyword, c.keyword);
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(rest, c.rest);
+        EXPECT_EQ(reader.readLine(), "NEXT=1");  // exactly one line was read
+    }
+}
+
+TEST(ReadKeywordLine, RestIsCutTo999Characters)
+{
+    auto reader = TextReader::fromString("COMMENT=a " + std::string(1500, 'x'));
+    std::string keyword, value, rest;
+    ReadKeywordLine(reader, keyword, value, rest);
+    EXPECT_EQ(rest, std::string(999, 'x'));
+}
+
+TEST(ReadKeywordLine, LineWithoutEqualsShowsErrorAndKeepsPreviousKeyword)
+{
+    RecordingPlatform platform;
+    auto reader = TextReader::fromString("no equals here\n");
+    std::string keyword = "ID";
+    std::string value = "v";
+    std::string rest = "r";
+    ReadKeywordLine(reader, keyword, value, rest);
+    EXPECT_EQ(keyword, "ID");
+    EXPECT_EQ(value, "");
+    EXPECT_EQ(rest, "");
+    EXPECT_THAT(platform.errors, ElementsAre("Error in input file, \"=\" not found"));
+}
+
+TEST(ParseIntValue, EmptyGivesMinusOneAndBadTextRaises)
+{
+    EXPECT_EQ(ParseIntValue(""), -1);
+    EXPECT_EQ(ParseIntValue("-1"), -1);
+    EXPECT_EQ(ParseIntValue("12"), 12);
+    EXPECT_EQ(ParseIntValue("+7"), 7);
+    EXPECT_EQ(ParseIntValue("2000000000"), 2000000000);
+    for (const char* bad : {"1a", "x", "3000000000", "1.5", " 1", "+-1", "+"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THAT([&] { ParseIntValue(bad); },
+                    ThrowsMessage<ElmkException>("Error in file,\n\"" + std::string(bad) + "\" not a valid integer"));
+    }
+}
+
+TEST(CountTokens, TrimsInPlaceAndCountsSpaceSeparatedTokens)
+{
+    std::string text = "  1   2.5 3  \t";
+    EXPECT_EQ(CountTokens(text), 3);
+    EXPECT_EQ(text, "1   2.5 3");
+    std::string tabbed = "1\t2";
+    EXPECT_EQ(CountTokens(tabbed), 1);
+    std::string empty = " \t ";
+    EXPECT_EQ(CountTokens(empty), 0);
+}
+
+TEST(GetToken, ReturnsTheNthTokenOrReportsTooFew)
+{
+    RecordingPlatform platform;
+    EXPECT_EQ(GetToken("  a   b  c ", 1), "a");
+    EXPECT_EQ(GetToken("  a   b  c ", 2), "b");
+    EXPECT_EQ(GetToken("  a   b  c ", 3), "c");
+    EXPECT_EQ(GetToken("a b", 0), "");
+    EXPECT_TRUE(platform.errors.empty());
+    EXPECT_EQ(GetToken("a b", 3), "");
+    EXPECT_THAT(platform.errors, ElementsAre("Too few tokens in input parameter line"));
+}
+
+TEST(ParseReal, AcceptsNumbersAsUsersWriteThem)
+{
+    struct Case {
+        std::string_view text;
+        NumberFormat format;
+        double expected;
+    };
+    const Case cases[] = {
+        {"3.25", kPoint, 3.25},
+        {"3,25", kComma, 3.25},
+        {"-0.5", kPoint, -0.5},
+        {"+1", kPoint, 1.0},
+        {"1e3", kPoint, 1000.0},
+        {"436.", kPoint, 436.0},
+        {"436,", kComma, 436.0},
+        {".5", kPoint, 0.5},
+        {"-4.03747297842081E-002", kPoint, -0.0403747297842081},
+        {"8.5638418e+003", kPoint, 8563.8418},
+        {"1,5E2", kComma, 150.0},
+        {" 2 ", kPoint, 2.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(ParseReal(c.text, c.format), c.expected);
+    }
+}
+
+TEST(ParseReal, RefusesWhatIsNotANumber)
+{
+    struct Case {
+        std::string_view text;
+        NumberFormat format;
+    };
+    const Case cases[] = {
+        {"nan", kPoint},   {"inf", kPoint},  {"-inf", kPoint}, {"NaN", kPoint}, {"infinity", kPoint},
+        {"1.5", kComma},   {"1,5", kPoint},  {"", kPoint},     {"abc", kPoint}, {"1e", kPoint},
+        {"1e400", kPoint}, {"0x10", kPoint}, {"+-1", kPoint},  {"1 2", kPoint}, {"-", kPoint},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_THAT([&] { ParseReal(c.text, c.format); },
+                    ThrowsMessage<ConversionError>("'" + std::string(c.text) + "' is not a valid floating point value"));
+    }
+}
+
+TEST(FormatFixed, RoundsToPrecisionAndDecimals)
+{
+    struct Case {
+        double value;
+        int precision;
+        int digits;
+        NumberFormat format;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {123.456789, 7, 5, kPoint, "123.45680"},
+        {0.000123456, 7, 5, kPoint, "0.00012"},
+        {12.5, 7, 5, kPoint, "12.50000"},
+        {-0.25, 7, 5, kPoint, "-0.25000"},
+        {12.5, 7, 5, kComma, "12,50000"},
+        {0.0254, 8, 6, kPoint, "0.025400"},
+        {0.0, 7, 5, kPoint, "0.00000"},
+        {-0.000001, 7, 5, kPoint, "0.00000"},
+        {1234567.89, 7, 5, kPoint, "1234568.00000"},
+        {9999999.4, 7, 5, kPoint, "9999999.00000"},
+        {-999999.96, 7, 5, kPoint, "-1000000.00000"},
+        {99.9999996, 7, 5, kPoint, "100.00000"},
+        {1.0, 6, 5, kPoint, "1.00000"},
+        {123456.789, 6, 5, kPoint, "123457.00000"},
+        {0.125, 7, 2, kPoint, "0.12"},
+        {2.675, 7, 2, kPoint, "2.67"},  // the double lies below 2.675
+        {7.0, 7, 0, kPoint, "7"},
+        {3.14159, 3, 10, kPoint, "3.1400000000"},
+        {0.000123456, 3, 10, kPoint, "0.0001230000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(FormatFixed(c.value, c.precision, c.digits, c.format), c.expected);
+    }
+}
+
+TEST(FormatFixed, LargeValuesSwitchToScientificFormThatReadsBack)
+{
+    EXPECT_EQ(FormatFixed(12345678.0, 7, 5, kPoint), "1.234568E+07");
+    EXPECT_EQ(FormatFixed(-9999999.6, 7, 5, kComma), "-1,000000E+07");
+    EXPECT_DOUBLE_EQ(ParseReal(FormatFixed(12345678.0, 7, 5, kComma), kComma), 12345680.0);
+}
+
+TEST(FormatFixed, AgreesWithExactDecimalRounding)
+{
+    // The fast path must give what exact rounding of the binary value gives
+    // (printf rounds the exact binary value).
+    std::uint64_t state = 12345;
+    auto next = [&] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    for (int k = 0; k < 20000; ++k) {
+        const double magnitude = std::pow(10.0, std::floor(next() * 12) - 5);
+        const double value = (next() - 0.5) * magnitude;
+        const double a = std::fabs(value);
+        int e = -1;
+        while (e < 6 && a >= std::pow(10.0, e + 1))
+            ++e;
+        const int decimals = std::min(5, 6 - e);
+        char printed[128];
+        std::snprintf(printed, sizeof printed, "%.*f", decimals, a);
+        std::string want = printed;
+        if (decimals < 5)
+            want += (decimals == 0 ? "." : "") + std::string(static_cast<std::size_t>(5 - decimals), '0');
+        if (value < 0 && want.find_first_not_of("0.") != std::string::npos)
+            want = "-" + want;
+        ASSERT_EQ(FormatFixed(value, 7, 5, kPoint), want) << value;
+    }
+}
+
+TEST(DecimalCharCheck, RefusesTheListSeparator)
+{
+    EXPECT_NO_THROW(CheckDecimalChar("1.5 2.5", kPoint));
+    EXPECT_THAT([] { CheckDecimalChar("1,5 2,5", kPoint); },
+                ThrowsMessage<ElmkException>(", character found but decimal option set to .\n"
+                                             "Change decimal separation character?"));
+    EXPECT_THAT([] { CheckDecimalChar("1;5", kComma); },
+                ThrowsMessage<ElmkException>("; character found but decimal option set to ,\n"
+                                             "Change decimal separation character?"));
+}
+
+TEST(RoundToInt, TiesGoToEvenAndOverflowIsARangeError)
+{
+    EXPECT_EQ(RoundToInt(2.5), 2);
+    EXPECT_EQ(RoundToInt(3.5), 4);
+    EXPECT_EQ(RoundToInt(-2.5), -2);
+    EXPECT_EQ(RoundToInt(-3.5), -4);
+    EXPECT_EQ(RoundToInt(2.4999), 2);
+    EXPECT_EQ(RoundToInt(-0.6), -1);
+    EXPECT_EQ(RoundToInt(2147483647.4), 2147483647);
+    EXPECT_THAT([] { RoundToInt(2147483647.6); }, ThrowsMessage<RangeError>("Range check error"));
+    EXPECT_THAT([] { RoundToInt(-3e9); }, ThrowsMessage<RangeError>("Range check error"));
+    EXPECT_THAT([] { RoundToInt(std::numeric_limits<double>::quiet_NaN()); },
+                ThrowsMessage<RangeError>("Range check error"));
+}
+
+}  // namespace
+}  // namespace marlix
