@@ -4,6 +4,7 @@
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
 #include "model/platform.h"
+#include "model/specimen.h"
 #include "operations/dialog_input.h"
 #include "shell/file_names.h"
 #include "shell/marlix_globals.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 
 namespace marlix::ops {
 
@@ -43,8 +45,20 @@ std::string LinkCountText(const TLinkList& links)
     return fmt::format("Num. links = {}", links.size());
 }
 
+namespace {
+
+// A matrix of no rows does not read back, so an empty list is never written.
+void CheckAnyLinks(const TLinkList& links)
+{
+    if (links.empty())
+        throw ElmkException(std::string(NoLinksMessage));
+}
+
+}  // namespace
+
 void WriteLinksFile(TextWriter& f, const TLinkList& links)
 {
+    CheckAnyLinks(links);
     f.writeLine("\" links file");
     f.writeLine(fmt::format("1 {} 2 0", links.size()));
     for (const Link& link : links)
@@ -78,7 +92,7 @@ TLinkList ReadLinksFile(const std::string& fileName, int p, const NumberFormat& 
     QmxMatrix matrix;
     {
         CheckCanOpen(fileName);
-        TextReader file(fileName);
+        TextReader file{std::filesystem::path(fileName)};
         ReadQmxMatrix(file, fmt, matrix);
     }
     if (matrix.nCols != 2)
@@ -98,6 +112,7 @@ TLinkList ReadLinksFile(const std::string& fileName, int p, const NumberFormat& 
 void CreateLinksFile(const TLinkList& links, const std::string& inputFileName,
                      const std::string& outputFileName, const AddProc& listing)
 {
+    CheckAnyLinks(links);
     listing("Creating new file");
     listing("From file: " + inputFileName);
     listing("Links:");

@@ -29,6 +29,7 @@ struct Link {
 using TLinkList = std::vector<Link>;
 
 inline constexpr std::string_view DuplicateLinkMessage = "Duplicate link";
+inline constexpr std::string_view NoLinksMessage = "No links, nothing to save.";
 
 enum class TLinkAdd {
     Added,      // appended; the message label is cleared
@@ -48,6 +49,8 @@ void DeleteLastLink(TLinkList& links);
 std::string LinkCountText(const TLinkList& links);
 
 /// The links file: the comment line, "1 %d 2 0", one "%d %d" line per link.
+/// An empty list raises NoLinksMessage before anything is written: a matrix
+/// without rows does not read back.
 void WriteLinksFile(TextWriter& f, const TLinkList& links);
 
 /// Reads a links file (any QMX matrix of two integer columns without missing
@@ -55,7 +58,8 @@ void WriteLinksFile(TextWriter& f, const TLinkList& links);
 /// and nothing is returned, so the caller's links stay as they were.
 TLinkList ReadLinksFile(const std::string& fileName, int p, const NumberFormat& fmt);
 
-/// Create of the dialog: the listing lines and the links file.
+/// Create of the dialog: the listing lines and the links file. An empty list
+/// raises NoLinksMessage before anything is listed or written.
 void CreateLinksFile(const TLinkList& links, const std::string& inputFileName,
                      const std::string& outputFileName, const AddProc& listing);
 

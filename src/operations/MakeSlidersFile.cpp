@@ -6,12 +6,14 @@
 #include "operations/MakeLinksFile.h"
 #include "operations/dialog_input.h"
 #include "model/platform.h"
+#include "model/specimen.h"
 #include "shell/file_names.h"
 #include "shell/marlix_globals.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace marlix::ops {
 
@@ -71,8 +73,20 @@ void CheckSlidersInput(int p)
         throw ElmkException(std::string(NoLandmarksMessage));
 }
 
+namespace {
+
+// A matrix of no rows does not read back, so an empty list is never written.
+void CheckAnySliders(const TSliderList& sliders)
+{
+    if (sliders.empty())
+        throw ElmkException(std::string(NoSlidersMessage));
+}
+
+}  // namespace
+
 void WriteSlidersFile(TextWriter& f, const TSliderList& sliders)
 {
+    CheckAnySliders(sliders);
     f.writeLine("\" Sliders file");
     f.writeLine(fmt::format("1 {} 3 0", sliders.size()));
     for (const Slider& s : sliders)
@@ -84,7 +98,7 @@ TSliderList ReadSlidersFile(const std::string& fileName, int p, const NumberForm
     QmxMatrix matrix;
     {
         CheckCanOpen(fileName);
-        TextReader file(fileName);
+        TextReader file{std::filesystem::path(fileName)};
         ReadQmxMatrix(file, fmt, matrix);
     }
     if (matrix.nCols != 3)
@@ -106,6 +120,7 @@ TSliderList ReadSlidersFile(const std::string& fileName, int p, const NumberForm
 void CreateSlidersFile(const TSliderList& sliders, const std::string& inputFileName,
                        const std::string& outputFileName, const AddProc& listing)
 {
+    CheckAnySliders(sliders);
     listing("Creating new file");
     listing("From file: " + inputFileName);
     listing("Slider links:");

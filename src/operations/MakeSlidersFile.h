@@ -31,6 +31,7 @@ struct Slider {
 using TSliderList = std::vector<Slider>;
 
 inline constexpr std::string_view DuplicateSemiMessage = "Duplicate semi!";
+inline constexpr std::string_view NoSlidersMessage = "No sliders, nothing to save.";
 inline constexpr std::string_view NoLandmarksMessage =
     "No landmarks, nothing to do.\nPerhaps need to convert curves or outlines?";
 
@@ -72,7 +73,9 @@ std::string SliderCountText(const TSliderList& sliders);
 /// Refuses input whose first specimen has fewer than 2 landmarks.
 void CheckSlidersInput(int p);
 
-/// The sliders file: the comment line, "1 %d 3 0", one "%d %d %d" line per slider.
+/// The sliders file: the comment line, "1 %d 3 0", one "%d %d %d" line per
+/// slider. An empty list raises NoSlidersMessage before anything is written:
+/// a matrix without rows does not read back.
 void WriteSlidersFile(TextWriter& f, const TSliderList& sliders);
 
 /// Reads a sliders file (any QMX matrix of three integer columns without
@@ -80,7 +83,8 @@ void WriteSlidersFile(TextWriter& f, const TSliderList& sliders);
 /// its error and nothing is returned.
 TSliderList ReadSlidersFile(const std::string& fileName, int p, const NumberFormat& fmt);
 
-/// Create of the dialog: the listing lines and the sliders file.
+/// Create of the dialog: the listing lines and the sliders file. An empty
+/// list raises NoSlidersMessage before anything is listed or written.
 void CreateSlidersFile(const TSliderList& sliders, const std::string& inputFileName,
                        const std::string& outputFileName, const AddProc& listing);
 

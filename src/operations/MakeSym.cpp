@@ -106,10 +106,14 @@ void TSymPairs::AddPair(int left, int right, int pairNo)
 
 namespace {
 
+// Only complete pairs are written, and at least one: a matrix without rows
+// does not read back.
 void CheckComplete(const TPairsSummary& summary)
 {
     if (!summary.complete)
         throw ElmkException("Every pair needs a left and a right landmark.");
+    if (summary.P == 0)
+        throw ElmkException("No landmark pairs, nothing to save.");
 }
 
 }  // namespace

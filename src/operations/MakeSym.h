@@ -75,10 +75,13 @@ private:
 };
 
 /// The pairs file: the comment line, "1 %d 2L 0", "Left Right" and one
-/// "left right" line per pair. The table must be complete (UpdatePairs).
+/// "left right" line per pair. The table must be complete (UpdatePairs) and
+/// hold at least one pair ("No landmark pairs, nothing to save."), since a
+/// matrix without rows does not read back.
 void WritePairsFile(TextWriter& f, const std::vector<TPairRow>& rows, const TPairsSummary& summary);
 
-/// Create of the dialog: the listing lines and the pairs file.
+/// Create of the dialog: the listing lines and the pairs file; the checks of
+/// WritePairsFile come before anything is listed or written.
 void CreatePairsFile(const std::vector<TPairRow>& rows, const TPairsSummary& summary,
                      const std::string& outputFileName, const AddProc& listing);
 

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
+
 namespace marlix::ops {
 
 std::string FileNotFoundMessage(const std::string& fileName)
@@ -18,7 +20,7 @@ std::string FileNotFoundMessage(const std::string& fileName)
 void CheckCanOpen(const std::string& fileName)
 {
     try {
-        TextReader probe(fileName, 16);
+        TextReader probe(std::filesystem::path(fileName), 16);
     } catch (const FileError&) {
         throw ElmkException(FileNotFoundMessage(fileName));
     }

@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace marlix::ops {
 namespace {
 
@@ -61,18 +63,31 @@ TEST_F(LinksFile, CreateWritesTheFormatAndListing)
                                             "File saved to: " + out));
 }
 
-TEST_F(LinksFile, WrittenFilesReadBackThroughTheMatrixReader)
+TEST_F(LinksFile, WrittenFileReadsBackThroughTheMatrixReader)
 {
-    for (const TLinkList& links : {TLinkList{{1, 2}, {2, 3}, {3, 1}}, TLinkList{}}) {
-        const std::string out = dir / "links.qmx";
-        CreateLinksFile(links, "in.lmk", out, listing);
-        TextReader reader(out);
-        QmxMatrix m;
-        ASSERT_TRUE(ReadQmxMatrix(reader, NumberFormat{}, m));
-        EXPECT_EQ(m.nRows, static_cast<int>(links.size()));
-        EXPECT_EQ(m.nCols, 2);
-        EXPECT_EQ(ReadLinksFile(out, 3, NumberFormat{}), links);
+    const TLinkList links{{1, 2}, {2, 3}, {3, 1}};
+    const std::string out = dir / "links.qmx";
+    CreateLinksFile(links, "in.lmk", out, listing);
+    TextReader reader(out);
+    QmxMatrix m;
+    ASSERT_TRUE(ReadQmxMatrix(reader, NumberFormat{}, m));
+    EXPECT_EQ(m.nRows, 3);
+    EXPECT_EQ(m.nCols, 2);
+    EXPECT_EQ(ReadLinksFile(out, 3, NumberFormat{}), links);
+}
+
+TEST_F(LinksFile, NoLinksWritesNoFile)
+{
+    // A matrix of no rows would not read back.
+    const std::string out = dir / "links.qmx";
+    try {
+        CreateLinksFile({}, "in.lmk", out, listing);
+        ADD_FAILURE();
+    } catch (const ElmkException& e) {
+        EXPECT_STREQ(e.what(), "No links, nothing to save.");
     }
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_TRUE(lines.empty());
 }
 
 TEST_F(LinksFile, ReadKeepsFileOrder)

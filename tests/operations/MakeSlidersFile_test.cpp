@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace marlix::ops {
 namespace {
 
@@ -86,6 +88,18 @@ TEST_F(SlidersFile, CreateWritesTheFormatAndReadsBack)
     EXPECT_EQ(m.nRows, 2);
     EXPECT_EQ(m.nCols, 3);
     EXPECT_EQ(ReadSlidersFile(out, 12, NumberFormat{}), sliders);
+}
+
+TEST_F(SlidersFile, NoSlidersWritesNoFile)
+{
+    const std::string out = dir / "sliders.qmx";
+    try {
+        CreateSlidersFile({}, "in.lmk", out, listing);
+        ADD_FAILURE();
+    } catch (const ElmkException& e) {
+        EXPECT_STREQ(e.what(), "No sliders, nothing to save.");
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST_F(SlidersFile, RefusesBadFilesWithTheirMessages)

@@ -140,25 +140,28 @@ TEST_F(PairsFiles, CreateWritesThePairsAndReadsBack)
     EXPECT_EQ(m.cells(2, 1), "3");
 }
 
-TEST_F(PairsFiles, NoPairsStillReadsBack)
+TEST_F(PairsFiles, IncompleteOrEmptyTableWritesNoFile)
 {
-    const TSymPairs pairs(4);
-    const std::string out = dir / "pairs.qmx";
-    CreatePairsFile(pairs.Rows(), pairs.Summary(), out, listing);
-    EXPECT_EQ(test::ReadBytes(out), "\" output from sym\r\n1 0 2L 0\r\nLeft Right\r\n");
-    TextReader reader(out);
-    QmxMatrix m;
-    ASSERT_TRUE(ReadQmxMatrix(reader, NumberFormat{}, m));
-    EXPECT_EQ(m.nRows, 0);
-    EXPECT_EQ(m.nCols, 2);
-}
-
-TEST_F(PairsFiles, IncompleteTableWritesNoFile)
-{
-    std::vector<TPairRow> rows{{"1", ""}};
-    const TPairsSummary s = UpdatePairs(rows);
-    EXPECT_THROW(CreatePairsFile(rows, s, dir / "pairs.qmx", listing), ElmkException);
-    EXPECT_FALSE(std::filesystem::exists(dir / "pairs.qmx"));
+    // A matrix of no rows would not read back.
+    struct Case {
+        std::vector<TPairRow> rows;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{{"1", ""}, {"2", "3"}}, "Every pair needs a left and a right landmark."},
+        {{{"", ""}, {"", ""}}, "No landmark pairs, nothing to save."},
+    };
+    for (Case c : cases) {
+        const TPairsSummary s = UpdatePairs(c.rows);
+        try {
+            CreatePairsFile(c.rows, s, dir / "pairs.qmx", listing);
+            ADD_FAILURE() << c.message;
+        } catch (const ElmkException& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir / "pairs.qmx"));
+        EXPECT_TRUE(lines.empty());
+    }
 }
 
 TEST_F(PairsFiles, ReflectedKeepsPairedLandmarksMirrored)
