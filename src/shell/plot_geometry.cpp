@@ -1,10 +1,11 @@
 #include "shell/plot_geometry.h"
 
+#include "model/numerics.h"
+
 #include <algorithm>
 #include <cmath>
 #include <climits>
 #include <cstdlib>
-#include <numbers>
 
 namespace marlix {
 
@@ -182,16 +183,7 @@ ArrowHead ArrowHeadPoints(int x1, int y1, int x2, int y2, double maxHeadLength)
         head = maxHeadLength;
     if (!(head > 3))
         return result;
-    // Angle of the vector as the numeric routines define it: -pi/2 for the zero vector.
-    double a;
-    if (dx == 0)
-        a = dyUp > 0 ? std::numbers::pi / 2 : -std::numbers::pi / 2;
-    else if (dx > 0)
-        a = std::atan(dyUp / dx);
-    else if (dyUp == 0)
-        a = std::numbers::pi;
-    else
-        a = std::atan(dyUp / dx) + (dyUp > 0 ? std::numbers::pi : -std::numbers::pi);
+    const double a = VectorAngle(dx, dyUp);
     constexpr double twoPi = 6.283185307179586;
     double a1 = a + 3.5903916041026207;
     double a2 = a + 2.6927937030769655;

@@ -1,0 +1,83 @@
+#pragma once
+// What every command of marlix-cli shares: the global options, the output
+// streams, and the one helper that runs an operation as the main window would
+// (selection, input step, output step, Compute).
+
+#include "shell/dispatch.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace marlix::cli {
+
+/// The options given before COMMAND.
+struct GlobalOptions {
+    char decimal = '.';
+    bool rawListing = false;
+    bool quiet = false;
+    bool yes = false;
+};
+
+/// INPUT and OUTPUT of an operation command.
+struct FileArgs {
+    std::string input;
+    std::string output;
+};
+
+/// Ends the run with exit status 2 and the message on stderr.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// The command name of operation `code` (0..20), as scripts call it.
+std::string_view CommandName(int code);
+
+class CommandContext {
+public:
+    CommandContext(std::FILE* out, std::FILE* err) : out(out), err(err) {}
+
+    GlobalOptions global;
+    std::FILE* out;
+    std::FILE* err;
+
+    /// Makes `action` the work of `command`; it runs after the whole command
+    /// line was parsed, so that parse errors and run errors stay apart.
+    void onRun(CLI::App* command, std::function<void()> action);
+    /// The action chosen by the parsed command line (empty when none).
+    const std::function<void()>& pendingAction() const { return pending_; }
+
+    /// Runs operation `code` from `files`: sets the decimal character, selects
+    /// the operation, runs the input and output steps with the given names
+    /// (made absolute), calls `prepare` and then Compute with `dialogHook`.
+    /// Errors pass to the caller (run() turns them into exit status 1).
+    void runOperation(int code, const FileArgs& files, const DialogHook& dialogHook = {},
+                      const std::function<void(MarlixState&)>& prepare = {});
+
+    /// The listing receiver chosen by --quiet and --raw-listing.
+    AddProc listing() const;
+
+private:
+    std::function<void()> pending_;
+};
+
+/// Adds the positional INPUT and OUTPUT arguments (both required).
+void addFileArgs(CLI::App* command, FileArgs& files);
+
+/// Registers the command of operation `code` with INPUT and OUTPUT; its
+/// action runs the operation through Compute with `dialogHook` (empty for a
+/// batch operation). Returns the command so that options can be added.
+CLI::App* addOperationCommand(CLI::App& app, CommandContext& context, int code, std::string description,
+                              DialogHook dialogHook = {});
+
+/// Registers a command whose operation core has not landed yet: it takes any
+/// arguments and answers "not available yet" with exit status 2.
+CLI::App* addPendingCommand(CLI::App& app, CommandContext& context, int code, std::string description);
+
+}  // namespace marlix::cli

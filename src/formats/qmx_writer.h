@@ -1,0 +1,46 @@
+#pragma once
+// Exporting landmark data as a QMX matrix, a CSV table or a MATLAB script,
+// and choosing among the writers by the output file's extension.
+
+#include "model/number_format.h"
+
+#include <filesystem>
+
+namespace marlix {
+
+class TextWriter;
+class TdataList;
+
+/// The checks the exporters make before writing anything: every specimen
+/// has the first one's numbers of landmarks and dimensions ("All specimens
+/// must have\nsame number of ..."); `forQmx` also refuses an empty list and
+/// specimens without landmarks, which give no readable matrix.
+void CheckExportable(const TdataList& list, bool forQmx);
+
+/// Writes `list` as QMX text: one matrix with a labelled row per specimen,
+/// or (separateMatrices) one small matrix per specimen, one landmark per
+/// line when `onePerLine`. With `useScale` coordinates are multiplied by
+/// each specimen's scale (0 meaning 1). Raises ElmkException before writing
+/// anything when the specimens differ in landmarks or dimensions, when the
+/// list is empty or the specimens have no landmarks.
+void WriteQmxLandmarks(TextWriter& file, const TdataList& list, NumberFormat format, bool useScale,
+                       bool separateMatrices, bool onePerLine);
+
+/// Writes `list` as a CSV table, one line per specimen; labels are the IDs
+/// (`labelsFromID`) or the file names of the images. Fields are separated by
+/// the list separator. Same checks as WriteQmxLandmarks (an empty list is
+/// written as a header alone).
+void WriteCsvLandmarks(TextWriter& file, const TdataList& list, NumberFormat format, bool useScale,
+                       bool labelsFromID);
+
+/// Writes `list` as a MATLAB script defining SpecimenLabels, ColumnLabels and
+/// Matrix. Numbers always use '.', the only decimal mark MATLAB reads.
+void WriteMatlabLandmarks(TextWriter& file, const TdataList& list, bool useScale);
+
+/// Writes `list` to `fileName`, choosing the writer by the extension (any
+/// case): .lmk, .qmx, .csv or .m, with scaling for the three exporters.
+/// Every check is made before the file is created, so a refusal leaves no
+/// file behind; a file that fails while being written is removed.
+void WriteDataFile(const std::filesystem::path& fileName, TdataList& list, NumberFormat format);
+
+}  // namespace marlix

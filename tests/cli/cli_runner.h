@@ -1,0 +1,48 @@
+#pragma once
+// Runs marlix-cli in-process with an argument vector and captures its
+// standard output and standard error.
+
+#include "cli_app.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace marlix::test {
+
+struct CliResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string readAll(std::FILE* f)
+{
+    std::fflush(f);
+    std::rewind(f);
+    std::string text;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
+    std::fclose(f);
+    return text;
+}
+
+/// `args` without the program name.
+inline CliResult runCli(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "marlix-cli");
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    CliResult result;
+    result.status = marlix::cli::run(static_cast<int>(argv.size()), argv.data(), out, err);
+    result.out = readAll(out);
+    result.err = readAll(err);
+    return result;
+}
+
+}  // namespace marlix::test

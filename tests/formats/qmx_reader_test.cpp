@@ -1,0 +1,276 @@
+#include "formats/qmx_reader.h"
+
+#include "formats/text_reader.h"
+#include "model/lmkcomm.h"
+#include "model/platform.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace marlix;
+using testing::ThrowsMessage;
+
+namespace {
+
+const NumberFormat point = NumberFormat::fromDecimal('.');
+const NumberFormat comma = NumberFormat::fromDecimal(',');
+
+using Labels = std::optional<std::vector<std::string>>;
+using Table = std::vector<std::vector<std::string>>;
+
+QmxMatrix readMatrix(const std::string& text, NumberFormat format = point)
+{
+    auto in = TextReader::fromString(text);
+    QmxMatrix m;
+    EXPECT_TRUE(ReadQmxMatrix(in, format, m));
+    return m;
+}
+
+Table cellsOf(const QmxMatrix& m)
+{
+    Table t;
+    for (std::size_t r = 1; r <= m.cells.nRows(); ++r) {
+        t.emplace_back();
+        for (std::size_t c = 1; c <= m.cells.nCols(); ++c)
+            t.back().emplace_back(m.cells(r, c));
+    }
+    return t;
+}
+
+std::unique_ptr<TdataList> readLandmarks(const std::string& text, NumberFormat format = point)
+{
+    auto in = TextReader::fromString(text);
+    auto list = std::make_unique<TdataList>();
+    TSpecimen* last = nullptr;
+    EXPECT_TRUE(ReadQmxLandmarks(in, format, last, *list));
+    EXPECT_TRUE(list->Count() > 0 && last == &(*list)[list->Count() - 1]);
+    return list;
+}
+
+class CountingPlatform : public Platform {
+public:
+    void processEvents() override { ++events; }
+    void showError(std::string_view) override {}
+    bool askYesNo(std::string_view) override { return false; }
+    int events = 0;
+};
+
+}  // namespace
+
+TEST(ReadQmxMatrix, HeaderFormsLabelsAndContinuedRows)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        NumberFormat format;
+        int rows, cols, flag;
+        std::string code;
+        int dims;
+        Labels rowLabels, colLabels;
+        Table cells;
+    };
+    const Case cases[] = {
+        {"comment, L rows and L columns",
+         "\" a comment\r\n1 2L 4L 0\r\nA B\r\nX1 Y1 X2 Y2\r\n1 2 3 4\r\n5 6 7 8\r\n", point, 2, 4, 0, "9999", 2,
+         Labels{{"A", "B"}}, Labels{{"X1", "Y1", "X2", "Y2"}}, {{"1", "2", "3", "4"}, {"5", "6", "7", "8"}}},
+        {"blank lines and apostrophe comments before the header, lower-case letters",
+         "\n  \n' note\n  \" another\n1 3l 2l 0\nA\nB C D\nx y\n1 2\n3 4\n5 6\n", point, 3, 2, 0, "9999", 2,
+         Labels{{"A", "B", "C", "D"}}, Labels{{"x", "y"}}, {{"1", "2"}, {"3", "4"}, {"5", "6"}}},
+        {"B: the label is the row's first field",
+         "1 2b 3 0\nfirst 1 2 3\n\"second row\"\n4 5 6\n", point, 2, 3, 0, "9999", 2,
+         Labels{{"first", "second row"}}, std::nullopt, {{"1", "2", "3"}, {"4", "5", "6"}}},
+        {"E: the label follows the last value, on the same line or the next",
+         "1 2E 2 0\n1 2 one\n3\n4\n\ntwo ignored\n", point, 2, 2, 0, "9999", 2, Labels{{"one", "two"}},
+         std::nullopt, {{"1", "2"}, {"3", "4"}}},
+        {"row over two lines, rest of a line ignored, blank lines skipped",
+         "1 2 6 0\n1 2 3 4\n\n5 6 7 8\n\t9 10 11 12\n13 14\n", point, 2, 6, 0, "9999", 2, std::nullopt,
+         std::nullopt, {{"1", "2", "3", "4", "5", "6"}, {"9", "10", "11", "12", "13", "14"}}},
+        {"missing-value flag, code and DIM after the code",
+         "1 1 3 1 -99 DIM=3 ignored\n1 . 3\n", point, 1, 3, 1, "-99", 3, std::nullopt, std::nullopt,
+         {{"1", "-99", "3"}}},
+        {"DIM after the flag, any case; a lone decimal character sets the flag",
+         "1 1 3 0 dim=3\n, 2,5 +3e1\n", comma, 1, 3, 1, "9999", 3, std::nullopt, std::nullopt,
+         {{"9999", "2,5", "+3e1"}}},
+        {"a field after the flag that is not DIM= is ignored",
+         "1 1 2 0 -99 DIM=3\n1 2\n", point, 1, 2, 0, "9999", 2, std::nullopt, std::nullopt, {{"1", "2"}}},
+        {"CR CR LF line ends and tabs",
+         "1 1L 2 0\r\r\nrow\r\r\n1.5\t-2.\r\r\n", point, 1, 2, 0, "9999", 2, Labels{{"row"}}, std::nullopt,
+         {{"1.5", "-2."}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QmxMatrix m = readMatrix(c.text, c.format);
+        EXPECT_EQ(m.nRows, c.rows);
+        EXPECT_EQ(m.nCols, c.cols);
+        EXPECT_EQ(m.missingFlag, c.flag);
+        EXPECT_EQ(m.missingCode, c.code);
+        EXPECT_EQ(m.dims, c.dims);
+        EXPECT_EQ(m.rowLabels, c.rowLabels);
+        EXPECT_EQ(m.colLabels, c.colLabels);
+        EXPECT_EQ(cellsOf(m), c.cells);
+    }
+}
+
+TEST(ReadQmxMatrix, CellAccessIsChecked)
+{
+    const QmxMatrix m = readMatrix("1 2 3 0\n1 2 3\n4 5 6\n");
+    EXPECT_EQ(m.cells.cell(2, 3), "6");
+    EXPECT_THROW(m.cells.cell(3, 1), RangeError);
+    EXPECT_THROW(m.cells.cell(1, 4), RangeError);
+    EXPECT_THROW(m.cells.cell(0, 1), RangeError);
+}
+
+TEST(ReadQmxMatrix, Failures)
+{
+    struct Case {
+        std::string text;
+        NumberFormat format;
+        std::string message;
+    };
+    const std::string decimalMessage = ", character found but decimal option set to .\nChange decimal separation character?";
+    const Case elmk[] = {
+        {"", point, "Empty file"},
+        {" \r\n\r\n\t\r\n", point, "Empty file"},
+        {"\" only a comment\r\n' and another\r\n\r\n", point, "Empty file"},
+        {"LM=10\n1 2\n", point, "Wrong format, perhaps this is a lmk file?"},
+        {"\n  lm3=2\n", point, "Wrong format, perhaps this is a lmk file?"},
+        {"1 2 3\n", point, "Bad format for QMX header line."},
+        {"\" c\n1 2L 3L\n", point, "Bad format for QMX header line."},
+        {"2 2 3 0\n", point, "Must be Qmxstat matrix type = 1"},
+        {"1 2 3 1\n1 2 3\n", point, "Missing value code must be provided."},
+        {"1 2 3 1 9,9\n", point, decimalMessage},
+        {"1 0 3 0\n1 2 3\n", point, "Bad format for QMX header line.\nThe number of rows must be 1 or more."},
+        {"1 -2L 3 0\nA B\n", point, "Bad format for QMX header line.\nThe number of rows must be 1 or more."},
+        {"1 2 0L 0\n", point, "Bad format for QMX header line.\nThe number of columns must be 1 or more."},
+        {"1 3L 2 0\nA B\n\n", point, "End of file reading row labels."},
+        {"1 2L 3L 0\nA B\nX Y\n", point, "End of file reading column labels."},
+        {"1 2 2 0\n1 2\n3\n", point, "End of file reading row 2."},
+        {"1 2B 2 0\na 1 2\nb\n", point, "End of file reading row 2."},
+        {"1 1E 2 0\n1 2\n \n", point, "End of file reading end label for row 1."},
+        {"1 1 2 0\n1 x\n", point, "Invalid data value (x) for row 1, column 2"},
+        {"1 2 2 0\n1 2\n3 nan\n", point, "Invalid data value (nan) for row 2, column 2"},
+        {"1 2 2 0\n1 2\n3 inf\n", point, "Invalid data value (inf) for row 2, column 2"},
+        {"1 1 2 0\n1,5 2\n", point, decimalMessage},
+        {"1 1 2 0\n1.5 2\n", comma, "Invalid data value (1.5) for row 1, column 1"},
+        {"1 1 2 0\n1;5 2\n", comma,
+         "; character found but decimal option set to ,\nChange decimal separation character?"},
+        {"1 1 2 1 NA\n1 .\n", point, "Invalid data value (NA) for row 1, column 2"},
+        // Counts far beyond the data fail at the end of the file, storage growing with the data only.
+        {"1 2147483647 2 0\n1 2\n", point, "End of file reading row 2."},
+        {"1 2147483647L 2 0\nA B C\n", point, "End of file reading row labels."},
+        {"1 2 2147483647L 0\nA B\nX\n", point, "End of file reading column labels."},
+        {"1 2 2147483647 0\n1 2\n3 4\n", point, "End of file reading row 1."},
+    };
+    for (const auto& c : elmk) {
+        SCOPED_TRACE(c.text);
+        auto in = TextReader::fromString(c.text);
+        QmxMatrix m;
+        EXPECT_THAT([&] { ReadQmxMatrix(in, c.format, m); }, ThrowsMessage<ElmkException>(testing::StrEq(c.message)));
+    }
+    const Case conversions[] = {
+        {"1 x 3 0\n", point, "'x' is not a valid integer value"},
+        {"1 L 3 0\n", point, "'L' is not a valid integer value"},
+        {"1 2X 3 0\n", point, "'2X' is not a valid integer value"},
+        {"1 2 3.0 0\n", point, "'3.0' is not a valid integer value"},
+        {"1 2 3 no\n", point, "'no' is not a valid integer value"},
+        {"1 2 3 0 DIM=three\n", point, "'three' is not a valid integer value"},
+        {"1 99999999999 3 0\n", point, "'99999999999' is not a valid integer value"},
+    };
+    for (const auto& c : conversions) {
+        SCOPED_TRACE(c.text);
+        auto in = TextReader::fromString(c.text);
+        QmxMatrix m;
+        EXPECT_THAT([&] { ReadQmxMatrix(in, c.format, m); },
+                    ThrowsMessage<ConversionError>(testing::StrEq(c.message)));
+    }
+}
+
+TEST(ReadQmxMatrix, LetsEventsRunBeforeEvery200thRow)
+{
+    std::string text = "1 450 1 0\n";
+    for (int k = 0; k < 450; ++k)
+        text += "1\n";
+    CountingPlatform counting;
+    setPlatform(&counting);
+    readMatrix(text);
+    setPlatform(nullptr);
+    EXPECT_EQ(counting.events, 2);
+}
+
+TEST(ReadQmxLandmarks, TurnsRowsIntoSpecimens)
+{
+    const auto list = readLandmarks("1 3 9 0 DIM=3\n"
+                                    "1 2 3 4 5 6 7 8 9\n"
+                                    "0 0 0 2 0 0 0 2 0\n"
+                                    "-1 -1 -1 1 1 1 0 0 3\n");
+    ASSERT_EQ(list->Count(), 3);
+    EXPECT_FALSE(list->AnyImages());
+    const TSpecimen& s = (*list)[1];
+    EXPECT_EQ(s.nDims(), 3);
+    EXPECT_EQ(s.nLM(), 3);
+    EXPECT_EQ(s.ID(), "Spec2");
+    EXPECT_EQ((*list)[0].ID(), "Spec1");
+    EXPECT_EQ((*list)[2].ID(), "Spec3");
+    EXPECT_EQ(s.getXY3(2, 1), 2);
+    EXPECT_EQ(s.getXY3(3, 2), 2);
+    EXPECT_EQ(s.ImageFn(), "");
+    EXPECT_EQ(s.scale(), 0);
+    // Centroids and ranges are computed for every specimen, 3-D included.
+    EXPECT_DOUBLE_EQ(s.Centroid().x, 2.0 / 3);
+    EXPECT_DOUBLE_EQ(s.Centroid().y, 2.0 / 3);
+    EXPECT_DOUBLE_EQ(s.xMax(), 2);
+    EXPECT_GT(s.csize(), 0);
+}
+
+TEST(ReadQmxLandmarks, LabelsBecomeIDsAndImageNames)
+{
+    const auto list = readLandmarks("1 5B 6 0\n"
+                                    "wing1.jpg 0 0 1 0 1 1\n"
+                                    "plain 0 0 1 0 1 1\n"
+                                    "\"\" 0 0 1 0 1 1\n"
+                                    "\"with blank.tif\" 0 0 1 0 1 1\n"
+                                    "x 0,5 0 1 0 1 1\n",
+                                    comma);
+    ASSERT_EQ(list->Count(), 5);
+    EXPECT_EQ((*list)[0].ID(), "wing1.jpg");
+    EXPECT_EQ((*list)[0].ImageFn(), "wing1.jpg");
+    EXPECT_EQ((*list)[1].ID(), "plain");
+    EXPECT_EQ((*list)[1].ImageFn(), "");
+    EXPECT_EQ((*list)[2].ID(), "Spec3");
+    EXPECT_EQ((*list)[3].ID(), "with blank.tif");
+    EXPECT_EQ((*list)[3].ImageFn(), "with blank.tif");
+    EXPECT_EQ((*list)[4].GetXY(1).x, 0.5);
+    EXPECT_EQ((*list)[4].nDims(), 2);
+}
+
+TEST(ReadQmxLandmarks, Refusals)
+{
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"\" two rows of four\n1 2L 4L 0\nA B\nX1 Y1 X2 Y2\n1 2 3 4\n5 6 7 8\n", "Error: cannot use < 3 landmarks"},
+        {"1 3L 6L 0 DIM=3\nA B C\nX1 Y1 Z1 X2 Y2 Z2\n1 2 3 4 5 6\n1 2 3 4 5 6\n1 2 3 4 5 6\n",
+         "Error: cannot use < 3 landmarks"},
+        {"1 1 6 0\n1 2 3 . 5 6\n", "No misssing values permitted"},
+        {"1 1 6 1 -1\n1 2 3 4 5 6\n", "No misssing values permitted"},
+        {"1 1 7 1 -1\n1 2 3 4 5 6 7\n", "No misssing values permitted"},
+        {"1 1 7 0\n1 2 3 4 5 6 7\n", "Error: number of columns not a multple of dimensions"},
+        {"1 1 8 0 DIM=3\n1 2 3 4 5 6 7 8\n", "Error: number of columns not a multple of dimensions"},
+        {"1 1 6 0 DIM=0\n1 2 3 4 5 6\n", "Error: number of dimensions must be 2 or 3"},
+        {"1 1 12 0 DIM=4\n1 2 3 4 5 6 7 8 9 10 11 12\n", "Error: number of dimensions must be 2 or 3"},
+        {"LM=3\n1 2\n", "Wrong format, perhaps this is a lmk file?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto in = TextReader::fromString(c.text);
+        TdataList list;
+        TSpecimen* last = nullptr;
+        EXPECT_THAT([&] { ReadQmxLandmarks(in, point, last, list); },
+                    ThrowsMessage<ElmkException>(testing::StrEq(c.message)));
+        EXPECT_EQ(list.Count(), 0);
+    }
+}
