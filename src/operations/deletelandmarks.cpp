@@ -1,6 +1,6 @@
 #include "operations/deletelandmarks.h"
 
-#include "formats/qmx_reader.h"
+#include "formats/lmk_file.h"
 #include "formats/qmx_writer.h"
 #include "formats/text_writer.h"
 #include "model/platform.h"
@@ -203,10 +203,11 @@ bool CreateLandmarkOrderFile(const TdataList& data, const TLandmarkRows& rows, i
     if (!ApplyLandmarkOrder(*output, rows.KeepList(), p))
         return false;
 
-    if (files.OutputExtension == ".LMK" || files.OutputExtension == ".QMX") {
-        WriteDataFile(files.OutputFileName, *output, fmt);
+    if (files.OutputExtension == ".LMK") {
+        SaveLmkFile(files.OutputFileName, *output, fmt);
     } else {
-        // Landmark data as a QMX matrix whatever the extension says.
+        // One scaled QMX matrix, checked before the file is created.
+        CheckExportable(*output, true);
         TextWriter f(files.OutputFileName);
         WriteQmxLandmarks(f, *output, fmt, true, false, false);
         f.close();

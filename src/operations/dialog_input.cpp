@@ -1,5 +1,6 @@
 #include "operations/dialog_input.h"
 
+#include "formats/lmk_file.h"
 #include "formats/qmx_reader.h"
 #include "formats/text_reader.h"
 #include "model/lmkcnst.h"
@@ -30,7 +31,15 @@ int ReadDialogInput(MarlixState& state)
 {
     state.InputData.reset();
     state.SpecimenCount = 0;
-    auto list = LoadLandmarkFile(state.InputFileName, state.numberFormat());
+    std::unique_ptr<TdataList> list;
+    if (state.InputExtension == ".LMK") {
+        list = LoadLmkFile(state.InputFileName, state.numberFormat());
+    } else {
+        list = std::make_unique<TdataList>();
+        TextReader file{std::filesystem::path(state.InputFileName)};
+        TSpecimen* last = nullptr;
+        ReadQmxLandmarks(file, state.numberFormat(), last, *list);
+    }
     if (!list || list->Count() == 0)
         throw ElmkException(fmt::format("No specimens in {}", state.InputFileName));
     const int p = (*list)[0].nLM();

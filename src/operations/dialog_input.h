@@ -18,7 +18,8 @@ std::string FileNotFoundMessage(const std::string& fileName);
 /// opened for reading.
 void CheckCanOpen(const std::string& fileName);
 
-/// Reads `state.InputFileName` into `state.InputData` (replacing any list),
+/// Reads `state.InputFileName` into `state.InputData` (replacing any list)
+/// with the LMK reader when `InputExtension` is ".LMK", else as QMX landmarks;
 /// sets `SpecimenCount` and returns p, the landmark count of the first
 /// specimen. On any error InputData stays empty.
 int ReadDialogInput(MarlixState& state);

@@ -1,5 +1,6 @@
 #include "operations/MakeSym.h"
 
+#include "formats/lmk_file.h"
 #include "formats/qmx_reader.h"
 #include "formats/text_reader.h"
 #include "ops_test_support.h"
@@ -166,7 +167,7 @@ TEST_F(PairsFiles, IncompleteOrEmptyTableWritesNoFile)
 
 TEST_F(PairsFiles, ReflectedKeepsPairedLandmarksMirrored)
 {
-    auto input = LoadLandmarkFile(test::DataFile("six_landmarks.lmk"), NumberFormat{});
+    auto input = LoadLmkFile(test::DataFile("six_landmarks.lmk"), NumberFormat{});
     TSymPairs pairs(6);
     pairs.AddPair(4, 3, 1);
     pairs.AddPair(1, 2, 2);
@@ -180,7 +181,7 @@ TEST_F(PairsFiles, ReflectedKeepsPairedLandmarksMirrored)
 
 TEST_F(PairsFiles, ReflectedQmxReadsBack)
 {
-    auto input = LoadLandmarkFile(test::DataFile("six_landmarks.lmk"), NumberFormat{});
+    auto input = LoadLmkFile(test::DataFile("six_landmarks.lmk"), NumberFormat{});
     TSymPairs pairs(6);
     pairs.AddPair(1, 6, 1);
     pairs.AddPair(2, 5, 2);

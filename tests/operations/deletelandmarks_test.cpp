@@ -1,5 +1,6 @@
 #include "operations/deletelandmarks.h"
 
+#include "formats/lmk_file.h"
 #include "formats/qmx_reader.h"
 #include "formats/text_reader.h"
 #include "ops_test_support.h"
@@ -216,7 +217,7 @@ protected:
 
 TEST_F(CreateLandmarkOrder, WritesLmkAndListsDeletedRows)
 {
-    auto input = LoadLandmarkFile(test::DataFile("five_landmarks.lmk"), NumberFormat{});
+    auto input = LoadLmkFile(test::DataFile("five_landmarks.lmk"), NumberFormat{});
     const auto rows = TLandmarkRows::FromKeepList(5, {5, 1, 3});
     const TLandmarkOrderFiles files{"in.lmk", dir / "out.lmk", ".LMK"};
     ASSERT_TRUE(CreateLandmarkOrderFile(*input, rows, 5, files, NumberFormat{}, listing));
@@ -229,7 +230,7 @@ TEST_F(CreateLandmarkOrder, WritesLmkAndListsDeletedRows)
 
 TEST_F(CreateLandmarkOrder, QmxOutputIsScaledAndReadsBack)
 {
-    auto input = LoadLandmarkFile(test::DataFile("five_landmarks.lmk"), NumberFormat{});
+    auto input = LoadLmkFile(test::DataFile("five_landmarks.lmk"), NumberFormat{});
     const auto rows = TLandmarkRows::FromKeepList(5, {5, 1, 3});
     const TLandmarkOrderFiles files{"in.lmk", dir / "out.qmx", ".QMX"};
     ASSERT_TRUE(CreateLandmarkOrderFile(*input, rows, 5, files, NumberFormat{}, listing));
@@ -245,7 +246,7 @@ TEST_F(CreateLandmarkOrder, QmxOutputIsScaledAndReadsBack)
 TEST_F(CreateLandmarkOrder, DecliningToSaveEmptySpecimensWritesNothing)
 {
     AnsweringPlatform no(false);
-    auto input = LoadLandmarkFile(test::DataFile("five_landmarks.lmk"), NumberFormat{});
+    auto input = LoadLmkFile(test::DataFile("five_landmarks.lmk"), NumberFormat{});
     TLandmarkRows rows(5);
     rows.ExcludeAll();
     const TLandmarkOrderFiles files{"in.lmk", dir / "out.lmk", ".LMK"};
@@ -257,7 +258,7 @@ TEST_F(CreateLandmarkOrder, DecliningToSaveEmptySpecimensWritesNothing)
 TEST_F(CreateLandmarkOrder, AcceptingEmptySpecimensWritesLmZero)
 {
     AnsweringPlatform yes(true);
-    auto input = LoadLandmarkFile(test::DataFile("five_landmarks.lmk"), NumberFormat{});
+    auto input = LoadLmkFile(test::DataFile("five_landmarks.lmk"), NumberFormat{});
     TLandmarkRows rows(5);
     rows.ExcludeAll();
     const TLandmarkOrderFiles files{"in.lmk", dir / "out.lmk", ".LMK"};
@@ -268,7 +269,7 @@ TEST_F(CreateLandmarkOrder, AcceptingEmptySpecimensWritesLmZero)
 
 TEST_F(CreateLandmarkOrder, CountMismatchWritesNoFile)
 {
-    auto input = LoadLandmarkFile(test::DataFile("unequal_landmarks.lmk"), NumberFormat{});
+    auto input = LoadLmkFile(test::DataFile("unequal_landmarks.lmk"), NumberFormat{});
     const TLandmarkOrderFiles files{"in.lmk", dir / "out.lmk", ".LMK"};
     EXPECT_THROW(CreateLandmarkOrderFile(*input, TLandmarkRows(3), 3, files, NumberFormat{}, listing),
                  ElmkException);
