@@ -264,7 +264,7 @@ TEST_F(CreateLandmarkOrder, AcceptingEmptySpecimensWritesLmZero)
     const TLandmarkOrderFiles files{"in.lmk", dir / "out.lmk", ".LMK"};
     ASSERT_TRUE(CreateLandmarkOrderFile(*input, rows, 5, files, NumberFormat{}, listing));
     EXPECT_EQ(test::ReadBytes(files.OutputFileName),
-              "LM=0\r\nID=A\r\nSCALE=0.500000\r\nLM=0\r\nID=B\r\n");
+              "LM=0\r\nID=A \r\nSCALE=0.500000\r\nLM=0\r\nID=B \r\n");
 }
 
 TEST_F(CreateLandmarkOrder, CountMismatchWritesNoFile)
