@@ -120,7 +120,7 @@ TEST(CliBinary, ExitStatusesOfTheExecutable)
     EXPECT_EQ(status("list"), 0);
     EXPECT_EQ(status("scramble /tmp/a.lmk /tmp/a.lmk"), 1);
     EXPECT_EQ(status("scramble"), 2);
-    EXPECT_EQ(status("split-lmk a.lmk out"), 2);
+    EXPECT_EQ(status("split-lmk --no-such-option a.lmk out"), 2);
 }
 
 }  // namespace
