@@ -247,7 +247,7 @@ TEST(WriteUnbentQmx, LabelsWrapAfterTwentyAndNumbersUseThePoint)
         labels += "S" + std::to_string(j) + " ";
     const std::string expected = "\" output from unbending\r\n1 21L 4L 0\r\n" + labels + "\r\nS21 \r\n1x 1y 2x 2y \r\n";
     ASSERT_EQ(text.substr(0, expected.size()), expected);
-    EXPECT_EQ(text.substr(expected.size(), 42), " 1.500000 0.000000 0.000000 -0.250000\r\n 1");
+    EXPECT_EQ(text.substr(expected.size(), 41), " 1.500000 0.000000 0.000000 -0.250000\r\n 1");
 
     // It reads back as a labelled matrix.
     TextReader reader = TextReader::fromString(text);
