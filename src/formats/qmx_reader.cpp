@@ -56,13 +56,53 @@ char upper(char c)
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+/// The common plain form of a value ([-]digits[decimal digits], at most 15
+/// digits) converted exactly as TryParseReal does: the digits are an exact
+/// integer below 2^53 and the power of ten is exact, so one division gives
+/// the correctly rounded value. False for anything else (then TryParseReal
+/// decides).
+bool parsePlainReal(std::string_view text, char decimal, double& value)
+{
+    static constexpr double pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (negative)
+        ++p;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    bool point = false;
+    for (; p != end; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9') {
+            if (++digits > 15)
+                return false;
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+            decimals += point ? 1 : 0;
+        } else if (c == decimal && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0)
+        return false;
+    const double v = static_cast<double>(mantissa) / pow10[decimals];
+    value = negative ? -v : v;
+    return true;
+}
+
 /// The fields of the line in hand, taken one after another. The views
 /// point into the reader's line, so they are used before the next read.
 class FieldCursor {
 public:
-    void split(std::string_view line)
+    void split(std::string_view line, char listSeparator)
     {
         next_ = 0;
+        // No field can hold the separator unless the line does.
+        hasSeparator_ = line.find(listSeparator) != std::string_view::npos;
         count_ = SplitBlankFields(line, fields_, quoted_);
         if (count_ > fields_.size()) {
             fields_.resize(count_ + count_ / 2);
@@ -75,6 +115,7 @@ public:
         next_ = 0;
     }
     bool more() const { return next_ < count_; }
+    bool hasSeparator() const { return hasSeparator_; }
     std::string_view take() { return fields_[next_++]; }
 
 private:
@@ -82,6 +123,7 @@ private:
     TarrayString quoted_;
     std::size_t count_ = 0;
     std::size_t next_ = 0;
+    bool hasSeparator_ = false;
 };
 
 /// Lines of the file; a line's view lives until the next read.
@@ -98,23 +140,25 @@ private:
 
 /// Appends the fields of whole lines to `labels` until it holds `count`.
 void readLabelLines(LineSource& src, FieldCursor& fields, TarrayString& labels, long long count,
-                    const char* eofMessage)
+                    const char* eofMessage, char listSeparator)
 {
     while (static_cast<long long>(labels.size()) < count) {
         if (src.atEnd())
             throw ElmkException(eofMessage);
-        fields.split(src.next());
+        fields.split(src.next(), listSeparator);
         while (fields.more())
             labels.emplace_back(fields.take());
     }
 }
 
-/// Reads the header and labels into `m`, then every value, handing each one
-/// (its text after missing-value substitution and its number) to `sink`.
+/// Reads the header and labels into `m`, then every value. `sink` hears of
+/// the header (begin), of each value (its text after missing-value
+/// substitution, and its number) and of the end of each row.
 template <class Sink>
-void readMatrix(TextReader& file, NumberFormat format, QmxMatrix& m, Sink&& sink)
+void readMatrix(TextReader& file, NumberFormat format, QmxMatrix& m, Sink& sink)
 {
     m = QmxMatrix{};
+    const char listSeparator = format.listSeparator;
     LineSource src(file);
     FieldCursor fields;
 
@@ -184,11 +228,12 @@ void readMatrix(TextReader& file, NumberFormat format, QmxMatrix& m, Sink&& sink
     if (rowLetter != 0)
         m.rowLabels.emplace();
     if (rowLetter == 'L')
-        readLabelLines(src, fields, *m.rowLabels, nRows, "End of file reading row labels.");
+        readLabelLines(src, fields, *m.rowLabels, nRows, "End of file reading row labels.", format.listSeparator);
     if (colLabels) {
         m.colLabels.emplace();
-        readLabelLines(src, fields, *m.colLabels, nCols, "End of file reading column labels.");
+        readLabelLines(src, fields, *m.colLabels, nCols, "End of file reading column labels.", format.listSeparator);
     }
+    sink.begin(m);
 
     for (long long k = 1; k <= nRows; ++k) {
         if (k % 200 == 0)
@@ -200,7 +245,7 @@ void readMatrix(TextReader& file, NumberFormat format, QmxMatrix& m, Sink&& sink
             if (!fields.more()) {
                 if (src.atEnd())
                     throw ElmkException(formatMessage("End of file reading row %d.", k));
-                fields.split(src.next());
+                fields.split(src.next(), listSeparator);
                 continue;
             }
             std::string_view text = fields.take();
@@ -214,82 +259,130 @@ void readMatrix(TextReader& file, NumberFormat format, QmxMatrix& m, Sink&& sink
                 m.missingFlag = 1;
                 text = m.missingCode;
             }
-            CheckDecimalChar(text, format);
+            if (fields.hasSeparator())
+                CheckDecimalChar(text, format);
             double value = 0;
-            if (!TryParseReal(text, format.decimal, value)) {
+            if (!parsePlainReal(text, format.decimal, value) && !TryParseReal(text, format.decimal, value)) {
                 throw ElmkException("Invalid data value (" + std::string(text) + ") for row " +
                                     std::to_string(k) + ", column " + std::to_string(col));
             }
-            sink(text, value);
+            sink.value(text, value);
         }
         if (rowLetter == 'E') {
             while (!fields.more()) {
                 if (src.atEnd())
                     throw ElmkException(formatMessage("End of file reading end label for row %d.", k));
-                fields.split(src.next());
+                fields.split(src.next(), listSeparator);
             }
             m.rowLabels->emplace_back(fields.take());
         }
+        sink.rowDone(m, k);
     }
 }
+
+/// Keeps every value as text in the matrix's cells.
+struct CellSink {
+    QmxCells& cells;
+    void begin(const QmxMatrix&) {}
+    void value(std::string_view text, double) { cells.append(text); }
+    void rowDone(const QmxMatrix&, long long) {}
+};
+
+/// Turns each row into a specimen as soon as it is complete, when the header
+/// allows landmark data at all; otherwise only reads on, so that the errors
+/// of the data come first as they would for a whole matrix.
+class SpecimenSink {
+public:
+    explicit SpecimenSink(TdataList& list) : list_(list) {}
+
+    void begin(const QmxMatrix& m)
+    {
+        d_ = m.dims;
+        active_ = m.missingFlag == 0 && (d_ == 2 || d_ == 3) && m.nCols % d_ == 0 && m.nCols / d_ >= 3;
+        nLM_ = active_ ? m.nCols / d_ : 0;
+    }
+    void value(std::string_view, double v)
+    {
+        if (active_)
+            row_.push_back(v);
+    }
+    void rowDone(const QmxMatrix& m, long long r)
+    {
+        if (!active_)
+            return;
+        auto s = std::make_unique<TSpecimen>(nLM_, d_);
+        const double* v = row_.data();
+        if (d_ == 2) {
+            for (auto& p : s->xy()->data()) {
+                p = Tcoords{v[0], v[1]};
+                v += 2;
+            }
+        } else {
+            for (auto& p : s->xyz()->data()) {
+                p = Tcoords3{v[0], v[1], v[2]};
+                v += 3;
+            }
+        }
+        row_.clear();
+        const auto at = static_cast<std::size_t>(r - 1);
+        if (m.rowLabels && at < m.rowLabels->size() && !(*m.rowLabels)[at].empty())
+            s->setID((*m.rowLabels)[at]);
+        else
+            s->setID("Spec" + std::to_string(r));
+        if (s->ID().find('.') != std::string::npos)
+            s->setImageFn(s->ID());
+        TSpecimen& added = list_.Add(std::move(s));
+        added.Centroids();
+        added.MinMax();
+        last_ = &added;
+    }
+    TSpecimen* last() const { return last_; }
+
+private:
+    TdataList& list_;
+    std::vector<double> row_;
+    TSpecimen* last_ = nullptr;
+    bool active_ = false;
+    int d_ = 2;
+    int nLM_ = 0;
+};
 
 }  // namespace
 
 bool ReadQmxMatrix(TextReader& file, NumberFormat format, QmxMatrix& matrix)
 {
-    readMatrix(file, format, matrix, [&matrix](std::string_view text, double) { matrix.cells.append(text); });
+    CellSink sink{matrix.cells};
+    readMatrix(file, format, matrix, sink);
     return true;
 }
 
 bool ReadQmxLandmarks(TextReader& file, NumberFormat format, TSpecimen*& specimen, TdataList& list)
 {
-    QmxMatrix m;
-    std::vector<double> values;
-    readMatrix(file, format, m, [&values](std::string_view, double v) { values.push_back(v); });
-
-    if (m.missingFlag != 0)
-        throw ElmkException("No misssing values permitted");
-    const int d = m.dims;
-    // Anything but 2 or 3 has no specimen form (and 0 would divide by zero).
-    if (d != 2 && d != 3)
-        throw ElmkException("Error: number of dimensions must be 2 or 3");
-    if (m.nCols % d != 0)
-        throw ElmkException("Error: number of columns not a multple of dimensions");
-    const int nLM = m.nCols / d;
-    if (nLM < 3)
-        throw ElmkException("Error: cannot use < 3 landmarks");
-
     list.setAnyImages(false);
-    const std::size_t nCols = static_cast<std::size_t>(m.nCols);
-    const double* row = values.data();
-    bool any = false;
-    for (int r = 1; r <= m.nRows; ++r, row += nCols) {
-        auto s = std::make_unique<TSpecimen>(nLM, d);
-        if (d == 2) {
-            auto pts = s->xy()->data();
-            for (std::size_t i = 0; i < pts.size(); ++i)
-                pts[i] = Tcoords{row[2 * i], row[2 * i + 1]};
-        } else {
-            auto pts = s->xyz()->data();
-            for (std::size_t i = 0; i < pts.size(); ++i)
-                pts[i] = Tcoords3{row[3 * i], row[3 * i + 1], row[3 * i + 2]};
-        }
-        const std::string* label = nullptr;
-        if (m.rowLabels && static_cast<std::size_t>(r) <= m.rowLabels->size())
-            label = &(*m.rowLabels)[static_cast<std::size_t>(r - 1)];
-        if (label != nullptr && !label->empty())
-            s->setID(*label);
-        else
-            s->setID("Spec" + std::to_string(r));
-        if (s->ID().find('.') != std::string::npos)
-            s->setImageFn(s->ID());
-        TSpecimen& added = list.Add(std::move(s));
-        added.Centroids();
-        added.MinMax();
-        specimen = &added;
-        any = true;
+    try {
+        QmxMatrix m;
+        SpecimenSink sink(list);
+        readMatrix(file, format, m, sink);
+
+        if (m.missingFlag != 0)
+            throw ElmkException("No misssing values permitted");
+        const int d = m.dims;
+        // Anything but 2 or 3 has no specimen form (and 0 would divide by zero).
+        if (d != 2 && d != 3)
+            throw ElmkException("Error: number of dimensions must be 2 or 3");
+        if (m.nCols % d != 0)
+            throw ElmkException("Error: number of columns not a multple of dimensions");
+        if (m.nCols / d < 3)
+            throw ElmkException("Error: cannot use < 3 landmarks");
+
+        if (sink.last() == nullptr)
+            return false;
+        specimen = sink.last();
+        return true;
+    } catch (...) {
+        list.Clear();
+        throw;
     }
-    return any;
 }
 
 }  // namespace marlix

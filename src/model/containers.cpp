@@ -103,6 +103,22 @@ void Tixy::Putij(int i, int j, std::int32_t xx)
     (j == 1 ? p.x : p.y) = xx;
 }
 
+const std::string& Txy::ID() const
+{
+    static const std::string empty;
+    return Fid ? *Fid : empty;
+}
+
+void Txy::setID(std::string id)
+{
+    if (id.empty())
+        Fid.reset();
+    else if (Fid)
+        *Fid = std::move(id);
+    else
+        Fid = std::make_unique<std::string>(std::move(id));
+}
+
 Tcoords Txy::GetXY(int i) const
 {
     if (!inRange(i, n()))

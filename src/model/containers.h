@@ -6,7 +6,9 @@
 #include "model/lmkcnst.h"
 #include "model/number_format.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <climits>
 #include <memory>
 #include <ranges>
 #include <span>
@@ -26,6 +28,44 @@ namespace detail {
 /// Size of a new container; a negative count raises RangeError.
 std::size_t checkedCount(long long n);
 }  // namespace detail
+
+/// Fixed-size owning array: a pointer and a 32-bit count (lighter than a
+/// vector for the millions of small point sets a large file holds).
+template <class T>
+class FixedArray {
+public:
+    explicit FixedArray(std::size_t n)
+        : FData(n ? std::make_unique<T[]>(n) : nullptr), Fn(static_cast<std::int32_t>(n))
+    {
+        if (n > static_cast<std::size_t>(INT32_MAX))
+            throw RangeError();
+    }
+    FixedArray(const FixedArray& o) : FixedArray(o.size()) { std::copy(o.begin(), o.end(), begin()); }
+    FixedArray& operator=(const FixedArray& o)
+    {
+        if (this != &o)
+            *this = FixedArray(o);
+        return *this;
+    }
+    FixedArray(FixedArray&&) noexcept = default;
+    FixedArray& operator=(FixedArray&&) noexcept = default;
+
+    std::size_t size() const { return static_cast<std::size_t>(Fn); }
+    T* begin() { return FData.get(); }
+    T* end() { return FData.get() + Fn; }
+    const T* begin() const { return FData.get(); }
+    const T* end() const { return FData.get() + Fn; }
+    T& operator[](std::size_t i) { return FData[i]; }
+    const T& operator[](std::size_t i) const { return FData[i]; }
+    operator std::span<T>() { return {begin(), size()}; }
+    operator std::span<const T>() const { return {begin(), size()}; }
+
+    bool operator==(const FixedArray& o) const { return std::equal(begin(), end(), o.begin(), o.end()); }
+
+private:
+    std::unique_ptr<T[]> FData;
+    std::int32_t Fn = 0;
+};
 
 /// Integer vector of n elements, 1-based: geti(i) / Puti(i, v).
 class TiVect {
@@ -100,8 +140,8 @@ public:
     explicit Txy(int n) : Fxy(detail::checkedCount(n)) {}
 
     int n() const { return static_cast<int>(Fxy.size()); }
-    const std::string& ID() const { return Fid; }
-    void setID(std::string id) { Fid = std::move(id); }
+    const std::string& ID() const;
+    void setID(std::string id);
 
     Tcoords GetXY(int i) const;
     void PutXY(int i, Tcoords xy);
@@ -119,11 +159,21 @@ public:
     std::span<Tcoords> data() { return Fxy; }
     std::span<const Tcoords> data() const { return Fxy; }
 
-    bool operator==(const Txy&) const = default;
+    bool operator==(const Txy& o) const { return Fxy == o.Fxy && ID() == o.ID(); }
+
+    Txy(const Txy& o) : Fxy(o.Fxy), Fid(o.Fid ? std::make_unique<std::string>(*o.Fid) : nullptr) {}
+    Txy& operator=(const Txy& o)
+    {
+        if (this != &o)
+            *this = Txy(o);
+        return *this;
+    }
+    Txy(Txy&&) noexcept = default;
+    Txy& operator=(Txy&&) noexcept = default;
 
 private:
-    std::vector<Tcoords> Fxy;
-    std::string Fid;
+    FixedArray<Tcoords> Fxy;
+    std::unique_ptr<std::string> Fid;  // rarely set: null while empty
 };
 
 /// Real 3-D points (landmarks of a 3-D specimen), 1-based: GetXYZ(i) /
@@ -150,7 +200,7 @@ public:
     bool operator==(const Txyz&) const = default;
 
 private:
-    std::vector<Tcoords3> Fxyz;
+    FixedArray<Tcoords3> Fxyz;
 };
 
 /// Ordered list that owns its items (never null). Positions count from 0;

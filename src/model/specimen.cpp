@@ -38,6 +38,50 @@ TSpecimen::TSpecimen(int n, int dims) : FnLM(static_cast<std::int32_t>(detail::c
     }
 }
 
+namespace {
+const std::string emptyText;
+}
+
+std::string& TSpecimen::textField(std::string TText::*field)
+{
+    if (!FText)
+        FText = std::make_unique<TText>();
+    return (*FText).*field;
+}
+
+const std::string& TSpecimen::comment() const
+{
+    return FText ? FText->Fcomment : emptyText;
+}
+
+void TSpecimen::setComment(std::string v)
+{
+    if (FText || !v.empty())
+        textField(&TText::Fcomment) = std::move(v);
+}
+
+const std::string& TSpecimen::Variables() const
+{
+    return FText ? FText->Fvariables : emptyText;
+}
+
+void TSpecimen::setVariables(std::string v)
+{
+    if (FText || !v.empty())
+        textField(&TText::Fvariables) = std::move(v);
+}
+
+const std::string& TSpecimen::ImageFn() const
+{
+    return FText ? FText->FImageFn : emptyText;
+}
+
+void TSpecimen::setImageFn(std::string v)
+{
+    if (FText || !v.empty())
+        textField(&TText::FImageFn) = std::move(v);
+}
+
 bool TSpecimen::hasLandmark(int i) const
 {
     if (i < 1 || i > FnLM)
@@ -398,11 +442,11 @@ void TSpecimen::CopyTo(std::unique_ptr<TSpecimen>& other) const
         FCurves->CopyTo(o.FCurves);
     if (FOutlineList)
         FOutlineList->CopyTo(o.FOutlineList);
-    o.FImageFn = FImageFn;
+    o.setImageFn(ImageFn());
     o.Fscale = Fscale;
     o.Fid = Fid;
-    o.Fcomment = Fcomment;
-    o.Fvariables = Fvariables;
+    o.setComment(comment());
+    o.setVariables(Variables());
     o.FOrigScale = FOrigScale;
     o.FOrigCsize = FOrigCsize;
     for (int j = 1; j <= dims; ++j)

@@ -28,12 +28,12 @@ public:
 
     const std::string& ID() const { return Fid; }
     void setID(std::string v) { Fid = std::move(v); }
-    const std::string& comment() const { return Fcomment; }
-    void setComment(std::string v) { Fcomment = std::move(v); }
-    const std::string& Variables() const { return Fvariables; }
-    void setVariables(std::string v) { Fvariables = std::move(v); }
-    const std::string& ImageFn() const { return FImageFn; }
-    void setImageFn(std::string v) { FImageFn = std::move(v); }
+    const std::string& comment() const;
+    void setComment(std::string v);
+    const std::string& Variables() const;
+    void setVariables(std::string v);
+    const std::string& ImageFn() const;
+    void setImageFn(std::string v);
 
     int nDims() const { return FnDims; }
     void setNDims(int v) { FnDims = v; }
@@ -130,9 +130,17 @@ public:
 private:
     bool hasLandmark(int i) const;
 
+    // Comment, variables and image name are absent from most records: they
+    // live in one block created when the first of them is set.
+    struct TText {
+        std::string Fcomment;
+        std::string Fvariables;
+        std::string FImageFn;
+    };
+    std::string& textField(std::string TText::*field);
+
     std::string Fid;
-    std::string Fcomment;
-    std::string Fvariables;
+    std::unique_ptr<TText> FText;
     std::int32_t FnLM = 0;
     std::int32_t FnDims = 2;
     std::unique_ptr<TxyList> FCurves;
@@ -141,7 +149,6 @@ private:
     double FXmin = 0, FYmin = 0, FXmax = 0, FYmax = 0, FZmin = 0, FZmax = 0;
     Tcoords3 Fcentroid;
     double FCsize = 0;
-    std::string FImageFn;
     double FbaseX = 0;
     double FbaseY = -1;
     double Fscale = 0;

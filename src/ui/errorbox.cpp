@@ -3,16 +3,13 @@
 #include "qtext.h"
 
 #include "model/platform.h"
+#include "shell/dispatch.h"
 
 namespace marlix::ui {
 
 QString errorBoxText(const QString& message)
 {
-    // The rule compares characters, not sentences: anything sorting after
-    // '.' (letters, digits, '?') gets a full stop.
-    if (!message.isEmpty() && message.back() > QChar(u'.'))
-        return message + u'.';
-    return message;
+    return toQString(ErrorBoxText(message.toStdString()));
 }
 
 void showErrorBox(QWidget*, const QString& message)

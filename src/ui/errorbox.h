@@ -8,8 +8,6 @@ class QWidget;
 
 namespace marlix::ui {
 
-inline constexpr const char* kAppTitle = "Marlix - file utilities";
-
 /// The text the user sees for an error message.
 QString errorBoxText(const QString& message);
 

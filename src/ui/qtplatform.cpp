@@ -2,15 +2,13 @@
 
 #include "qtext.h"
 
+#include "shell/dispatch.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QMessageBox>
 
 namespace marlix::ui {
-
-namespace {
-const char* const errorTitle = "Marlix - file utilities";
-}
 
 QtPlatform::QtPlatform()
 {
@@ -51,7 +49,7 @@ void QtPlatform::showError(std::string_view message)
         shown_.append(text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, errorTitle, text, QMessageBox::Ok, parent_);
+    QMessageBox box(QMessageBox::Critical, toQString(ErrorBoxTitle), text, QMessageBox::Ok, parent_);
     box.exec();
 }
 
@@ -63,7 +61,7 @@ bool QtPlatform::askYesNo(std::string_view message)
         shown_.append(text);
         return false;
     }
-    QMessageBox box(QMessageBox::Warning, errorTitle, text, QMessageBox::Yes | QMessageBox::No, parent_);
+    QMessageBox box(QMessageBox::Warning, toQString(ErrorBoxTitle), text, QMessageBox::Yes | QMessageBox::No, parent_);
     return box.exec() == QMessageBox::Yes;
 }
 

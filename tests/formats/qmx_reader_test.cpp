@@ -1,5 +1,6 @@
 #include "formats/qmx_reader.h"
 
+#include "formats/params.h"
 #include "formats/text_reader.h"
 #include "model/lmkcomm.h"
 #include "model/platform.h"
@@ -7,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 using namespace marlix;
@@ -272,5 +274,57 @@ TEST(ReadQmxLandmarks, Refusals)
         EXPECT_THAT([&] { ReadQmxLandmarks(in, point, last, list); },
                     ThrowsMessage<ElmkException>(testing::StrEq(c.message)));
         EXPECT_EQ(list.Count(), 0);
+    }
+}
+
+TEST(ReadQmxLandmarks, ValuesEqualParseRealBitForBit)
+{
+    // Plain values take a shortcut in the reader; every form must still give
+    // exactly ParseReal's double.
+    std::vector<std::string> texts = {"0",     "-0",         "436.",     ".5",         "-.25", "007.50",
+                                      "1e3",   "+1",         "-2.5E-3",  "0.1",        "0.3",  "123456789012345",
+                                      "1234567890123456", "9007199254740993", "0.000000000000001",
+                                      "99999.99999", "-12345.678901234"};
+    unsigned seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int k = 0; k < 3000; ++k) {
+        std::string t = next() % 3 == 0 ? "-" : "";
+        const unsigned before = next() % 9;
+        const unsigned after = next() % 10;
+        for (unsigned i = 0; i < before; ++i)
+            t += static_cast<char>('0' + next() % 10);
+        if (after > 0 || before == 0) {
+            t += '.';
+            for (unsigned i = 0; i < after + (before == 0 ? 1 : 0); ++i)
+                t += static_cast<char>('0' + next() % 10);
+        }
+        texts.push_back(t);
+    }
+    while (texts.size() % 6 != 0)
+        texts.push_back("1");
+    for (char decimal : {'.', ','}) {
+        SCOPED_TRACE(decimal);
+        std::string text = "1 1 " + std::to_string(texts.size()) + " 0\n";
+        for (auto t : texts) {
+            for (char& c : t)
+                if (c == '.')
+                    c = decimal;
+            text += t + ' ';
+        }
+        const auto list = readLandmarks(text, NumberFormat::fromDecimal(decimal));
+        const TSpecimen& s = (*list)[0];
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            std::string t = texts[i];
+            for (char& c : t)
+                if (c == '.')
+                    c = decimal;
+            const double expected = ParseReal(t, NumberFormat::fromDecimal(decimal));
+            const double got = s.getXY3(static_cast<int>(i / 2 + 1), static_cast<int>(i % 2 + 1));
+            ASSERT_EQ(std::signbit(got), std::signbit(expected)) << t;
+            ASSERT_EQ(got, expected) << t;
+        }
     }
 }

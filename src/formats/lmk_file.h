@@ -1,0 +1,42 @@
+#pragma once
+// LMK files: the reader (the whole grammar, as users' files hold it), the
+// writer (the canonical form) and the loaders every operation uses.
+
+#include "model/lmkcomm.h"
+#include "model/number_format.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace marlix {
+
+class TextReader;
+class TextWriter;
+
+/// Reads a whole LMK file into `list` (an empty list made by the caller).
+/// True when the whole file was read; `firstSpecimen` then points at the
+/// first specimen (left unchanged for a file without specimens). False when
+/// a count after '=' was empty (or -1) or a RADII header did not hold four
+/// fields; `whyStopped`, when given, then says which line. On false or on an
+/// error (ElmkException, ConversionError, RangeError, ListIndexError,
+/// FileError) the data read so far is released: `list` and `firstSpecimen`
+/// are cleared. Lets pending events run once per specimen.
+bool ReadLmkFile(TextReader& file, TSpecimen*& firstSpecimen, std::unique_ptr<TdataList>& list,
+                 NumberFormat fmt, std::string* whyStopped = nullptr);
+
+/// Writes `list` in the canonical form (CR LF line ends). Before a specimen
+/// without an image name is written, its ranges are recomputed and baseY is
+/// set to yMax. Write failures raise FileError.
+void WriteLmkFile(TextWriter& file, TdataList& list, NumberFormat fmt);
+
+/// Opens and reads `path`. A file the reader stops on without an error
+/// raises ElmkException naming the file; errors pass unchanged.
+std::unique_ptr<TdataList> LoadLmkFile(const std::filesystem::path& path, NumberFormat fmt);
+
+/// Creates or truncates `path`, writes `list` and closes the file; any
+/// failure raises FileError naming the file.
+void SaveLmkFile(const std::filesystem::path& path, TdataList& list, NumberFormat fmt);
+
+}  // namespace marlix

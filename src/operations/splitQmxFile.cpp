@@ -1,0 +1,274 @@
+#include "operations/splitQmxFile.h"
+
+#include "formats/text_reader.h"
+#include "formats/text_writer.h"
+#include "model/platform.h"
+#include "model/text_helpers.h"
+#include "operations/groupSizes.h"
+#include "shell/marlix_globals.h"
+
+#include <fmt/format.h>
+
+#include <cctype>
+#include <charconv>
+
+namespace marlix {
+
+namespace {
+
+int HeaderInt(std::string_view text)
+{
+    std::int32_t value = 0;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+')
+        ++first;
+    const auto [ptr, ec] = std::from_chars(first, last, value);
+    if (text.empty() || ec != std::errc() || ptr != last)
+        throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
+    return value;
+}
+
+// Removes a trailing label letter (any case) from a count field.
+char TakeLabelLetter(std::string& field, std::string_view letters)
+{
+    if (field.size() > 1) {
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(field.back())));
+        if (letters.find(c) != std::string_view::npos) {
+            field.pop_back();
+            return c;
+        }
+    }
+    return 0;
+}
+
+void SkipLabelLines(TextReader& file, char separator, int count, const char* endMessage)
+{
+    std::vector<std::string> fields;
+    long long held = 0;
+    while (held < count) {
+        if (file.seekEof())
+            throw ElmkException(endMessage);
+        held += SplitFields(file.readLine(), separator, fields);
+    }
+}
+
+// The fields of one line of a row and the position of the next one to take.
+class RowLines {
+public:
+    RowLines(TextReader& file, char separator) : file_(file), separator_(separator) {}
+
+    // Each row starts on the next line; blank lines are not skipped.
+    void startRow(int row)
+    {
+        if (file_.eof())
+            throw endOfFile(row, 1);
+        nextLine();
+    }
+    // True when the next field is empty and nothing but empty fields follow
+    // it: the line ends with a separator and the row goes on.
+    bool atContinuation(int row, int column) const
+    {
+        if (index_ >= fields_.size() || !fields_[index_].empty())
+            return false;
+        for (std::size_t i = index_ + 1; i < fields_.size(); ++i)
+            if (!fields_[i].empty())
+                // Continuing here would silently drop the fields after it.
+                throw ElmkException(fmt::format("Empty value for row {}, column {} in line {} of input file.", row,
+                                                column, lines_));
+        return true;
+    }
+    // The next field; past the line's last field, the list-index error.
+    const std::string& take()
+    {
+        if (index_ >= fields_.size())
+            throw ListIndexError(static_cast<long long>(index_));
+        return fields_[index_++];
+    }
+    bool atEndOfFile() { return file_.seekEof(); }
+    void nextLine()
+    {
+        SplitFields(file_.readLine(), separator_, fields_);
+        index_ = 0;
+        ++lines_;
+        if (lines_ % 200 == 0)
+            ProcessEvents();
+    }
+    ElmkException endOfFile(int row, int column) const
+    {
+        return ElmkException(fmt::format(
+            "End of file encountered when trying to read row {} column {} from line {} of input file.", row,
+            column, lines_));
+    }
+
+private:
+    TextReader& file_;
+    char separator_;
+    std::vector<std::string> fields_;
+    std::size_t index_ = 0;
+    long long lines_ = 0;
+};
+
+}  // namespace
+
+SplitQmxInput ReadSplitQmxMatrix(TextReader& file, NumberFormat format)
+{
+    SplitQmxInput in;
+    const char separator = format.listSeparator;
+
+    std::string header;
+    bool found = false;
+    while (!file.eof()) {
+        const std::string_view line = file.readLine();
+        const std::string_view trimmed = TrimBlanks(line);
+        if (trimmed.empty())
+            continue;
+        if (trimmed.front() == '"' || trimmed.front() == '\'') {
+            in.comments.emplace_back(line);
+            continue;
+        }
+        header = line;
+        found = true;
+        break;
+    }
+    if (!found)
+        return in;  // no matrix: nothing but blanks and comments
+
+    std::vector<std::string> fields = SplitFields(header, separator);
+    if (fields.size() < 4)
+        throw ElmkException("Bad format for QMX header line.");
+    if (fields[0] != "1")
+        throw ElmkException("Must be Qmxstat matrix type = 1");
+    const char rowLetter = TakeLabelLetter(fields[1], "LBE");
+    const char colLetter = TakeLabelLetter(fields[2], "L");
+    const int nRows = HeaderInt(fields[1]);
+    const int nCols = HeaderInt(fields[2]);
+    if (nRows < 0 || nCols < 0)
+        throw ElmkException("Bad format for QMX header line.");
+    in.missingFlag = HeaderInt(fields[3]);
+    if (in.missingFlag > 0) {
+        if (fields.size() < 5)
+            throw ElmkException("No missing value code given.");
+        in.missingCode = fields[4];
+    }
+
+    if (rowLetter == 'L')
+        SkipLabelLines(file, separator, nRows, "End of file reading row labels.");
+    if (colLetter == 'L')
+        SkipLabelLines(file, separator, nCols, "End of file reading column labels.");
+
+    in.cells.reset(static_cast<std::size_t>(nCols));
+    const std::string missing(1, format.decimal);
+    RowLines lines(file, separator);
+    for (int k = 1; k <= nRows; ++k) {
+        lines.startRow(k);
+        if (rowLetter == 'B')
+            lines.take();
+        int column = 0;
+        while (column < nCols) {
+            if (lines.atContinuation(k, column + 1)) {
+                if (lines.atEndOfFile())
+                    throw lines.endOfFile(k, column + 1);
+                lines.nextLine();
+                continue;
+            }
+            const std::string& cell = lines.take();
+            if (cell == missing && in.missingFlag == 0)
+                in.missingFlag = 1;
+            in.cells.append(cell);
+            ++column;
+        }
+        if (rowLetter == 'E') {
+            while (lines.atContinuation(k, nCols + 1)) {
+                if (lines.atEndOfFile())
+                    throw ElmkException(fmt::format("End of file reading end label for row {}.", k));
+                lines.nextLine();
+            }
+            lines.take();
+        }
+    }
+    in.nRows = nRows;
+    in.nCols = nCols;
+    return in;
+}
+
+SplitQmxInput OpenSplitQmxFile(MarlixState& state)
+{
+    SplitQmxInput input;
+    {
+        BusyCursorGuard busy;
+        TextReader file(state.InputFileName);
+        input = ReadSplitQmxMatrix(file, state.numberFormat());
+    }
+    state.Listing("@H..... Split QMX file .....");
+    return input;
+}
+
+namespace {
+
+// Everything Create refuses, checked before any file is written.
+std::vector<GroupSize> CheckSplit(const SplitQmxInput& input, std::span<const std::string> memo, bool onePerLine,
+                                  int perLandmark)
+{
+    std::vector<GroupSize> sizes = ParseGroupSizes(memo);
+    CheckGroupSizes(sizes, input.nRows);
+    if (onePerLine && input.nCols % perLandmark != 0)
+        throw ElmkException(fmt::format("Number of columns not a multiple of {}.", perLandmark));
+    return sizes;
+}
+
+}  // namespace
+
+void CreateSplitQmxFile(MarlixState& state, const SplitQmxInput& input, std::span<const std::string> memo,
+                        bool onePerLine, int dims)
+{
+    const int perLandmark = dims == 3 ? 3 : 2;
+    const std::vector<GroupSize> sizes = CheckSplit(input, memo, onePerLine, perLandmark);
+
+    state.Listing("Split the QMX file into group sizes:");
+    for (const GroupSize& g : sizes)
+        state.Listing(fmt::format("{:3d}  {:5d}", g.line, g.size));
+
+    // A flag set by a missing cell has no code of its own; the default code
+    // keeps the written header readable.
+    const std::string code =
+        input.missingFlag != 0 && input.missingCode.empty() ? std::string("9999") : input.missingCode;
+
+    TextWriter file(state.OutputFileName);
+    for (const std::string& comment : input.comments)
+        file.writeLine(comment);
+    file.writeLine("\" Output of Marlix: split QMX file by rows");
+    file.writeLine("\" input file: " + state.InputFileName);
+    std::size_t row = 1;
+    const auto nCols = static_cast<std::size_t>(input.nCols);
+    for (const GroupSize& g : sizes) {
+        file.writeLine(fmt::format("1 {}  {}  {} {}", g.size, input.nCols, input.missingFlag, code));
+        for (int r = 0; r < g.size; ++r, ++row) {
+            for (std::size_t c = 1; c <= nCols; ++c) {
+                file.write(input.cells(row, c));
+                file.put(' ');
+                if (onePerLine && c % static_cast<std::size_t>(perLandmark) == 0)
+                    file.endLine();
+            }
+            file.endLine();
+        }
+    }
+    file.close();
+    state.Listing(fmt::format("{} saved to file {}", MatrixCountText(static_cast<int>(sizes.size())),
+                              state.OutputFileName));
+}
+
+void SplitQmxFile(MarlixState& state, const SplitQmxFileOptions& options)
+{
+    const SplitQmxInput input = OpenSplitQmxFile(state);
+    std::vector<std::string> memo =
+        options.memo ? *options.memo : std::vector<std::string>{std::to_string(input.nRows)};
+    if (!options.loadGroupN.empty())
+        memo = LoadGroupNFile(options.loadGroupN, state.numberFormat(), input.nRows, state.Listing);
+    const std::vector<GroupSize> sizes = CheckSplit(input, memo, options.onePerLine, options.dims == 3 ? 3 : 2);
+    if (!options.saveGroupN.empty())
+        SaveGroupNFile(options.saveGroupN, state.OutputFileName, sizes, state.Listing);
+    CreateSplitQmxFile(state, input, memo, options.onePerLine, options.dims);
+}
+
+}  // namespace marlix

@@ -1,0 +1,16 @@
+#pragma once
+// The dialogs of the operations that need choices. Each operation's dialog
+// is created here by its code; the main window shows it without waiting.
+
+#include "shell/marlix_globals.h"
+
+class QWidget;
+
+namespace marlix::ui {
+
+/// Creates the dialog of operation `code` (a window owned by `mainWindow`,
+/// freed when closed), or returns nullptr when this build has none for it.
+/// May throw MarlixError while reading its input.
+QWidget* createOperationDialog(int code, MarlixState& state, QWidget* mainWindow);
+
+}  // namespace marlix::ui

@@ -1,0 +1,72 @@
+#pragma once
+// Helpers for the LMK reader and writer tests.
+
+#include "formats/lmk_file.h"
+#include "formats/text_reader.h"
+#include "formats/text_writer.h"
+#include "model/lmkcnst.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace marlix::testing_support {
+
+constexpr NumberFormat kPoint = NumberFormat::fromDecimal('.');
+constexpr NumberFormat kComma = NumberFormat::fromDecimal(',');
+
+/// Reads `text` through a small buffer so that lines straddle refills.
+/// Fails the test when the reader returns false.
+inline std::unique_ptr<TdataList> readLmk(const std::string& text, NumberFormat fmt = kPoint)
+{
+    auto reader = TextReader::fromString(text, 13);
+    auto list = std::make_unique<TdataList>();
+    TSpecimen* first = nullptr;
+    std::string why;
+    const bool ok = ReadLmkFile(reader, first, list, fmt, &why);
+    EXPECT_TRUE(ok) << why;
+    if (ok && list->Count() > 0) {
+        EXPECT_EQ(first, &list->Items(0));
+    }
+    return list;
+}
+
+/// What reading `text` gives: "true", "false: <why>", or "<error kind>: <message>".
+inline std::string readOutcome(const std::string& text, NumberFormat fmt = kPoint)
+{
+    auto reader = TextReader::fromString(text, 13);
+    auto list = std::make_unique<TdataList>();
+    TSpecimen* first = nullptr;
+    std::string why;
+    try {
+        if (ReadLmkFile(reader, first, list, fmt, &why))
+            return "true";
+        EXPECT_EQ(list, nullptr);
+        EXPECT_EQ(first, nullptr);
+        return "false: " + why;
+    } catch (const ElmkException& e) {
+        EXPECT_EQ(list, nullptr);
+        return std::string("ElmkException: ") + e.what();
+    } catch (const ConversionError& e) {
+        EXPECT_EQ(list, nullptr);
+        return std::string("ConversionError: ") + e.what();
+    } catch (const RangeError& e) {
+        EXPECT_EQ(list, nullptr);
+        return std::string("RangeError: ") + e.what();
+    } catch (const ListIndexError& e) {
+        EXPECT_EQ(list, nullptr);
+        return std::string("ListIndexError: ") + e.what();
+    }
+}
+
+/// The canonical text of `list`.
+inline std::string writeLmk(TdataList& list, NumberFormat fmt = kPoint)
+{
+    auto writer = TextWriter::toMemory();
+    WriteLmkFile(writer, list, fmt);
+    writer.close();
+    return writer.str();
+}
+
+}  // namespace marlix::testing_support

@@ -1,0 +1,247 @@
+#include "operations/splitQmxFile.h"
+
+#include "file_operation_fixture.h"
+#include "formats/qmx_reader.h"
+#include "formats/text_reader.h"
+#include "operations/groupSizes.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace marlix {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::DataDir;
+using testing::FileOperationTest;
+using testing::ReadBytes;
+using testing::ReplaceAll;
+
+std::string Expected(const std::string& name, const std::string& input, const std::string& output = "")
+{
+    return ReplaceAll(ReplaceAll(ReadBytes(DataDir("splitQmxFile") / name), "@INPUT@", input), "@OUTPUT@", output);
+}
+
+// Every matrix of a split output, read one after the other.
+std::vector<QmxMatrix> ReadAllMatrices(const std::string& fileName, int count)
+{
+    TextReader file(fileName);
+    std::vector<QmxMatrix> matrices(static_cast<std::size_t>(count));
+    for (QmxMatrix& m : matrices)
+        ReadQmxMatrix(file, NumberFormat{}, m);
+    EXPECT_TRUE(file.seekEof());
+    return matrices;
+}
+
+SplitQmxInput ReadText(const std::string& text, NumberFormat format = {})
+{
+    TextReader file = TextReader::fromString(text);
+    return ReadSplitQmxMatrix(file, format);
+}
+
+template <class Error>
+std::string MessageOf(const std::string& text, NumberFormat format = {})
+{
+    try {
+        ReadText(text, format);
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+class SplitQmxFileTest : public FileOperationTest {};
+
+TEST_F(SplitQmxFileTest, SizesThreeEmptyLineAndTwo)
+{
+    const std::string input = copyFixture("splitQmxFile", "five_rows.qmx");
+    const std::string before = ReadBytes(input);
+    setFiles(input, path("split.qmx"));
+    SplitQmxFile(state, {.memo = std::vector<std::string>{"3", "", "2"}});
+
+    EXPECT_EQ(ReadBytes(path("split.qmx")), Expected("five_rows_3_2.qmx", input));
+    EXPECT_EQ(ReadBytes(input), before);
+    EXPECT_THAT(listing.lines, ElementsAre("@H..... Split QMX file .....", "Split the QMX file into group sizes:",
+                                           "  1      3", "  3      2",
+                                           "2 matrices saved to file " + path("split.qmx")));
+    const auto matrices = ReadAllMatrices(path("split.qmx"), 2);
+    EXPECT_EQ(matrices[0].nRows, 3);
+    EXPECT_EQ(matrices[1].nRows, 2);
+    EXPECT_EQ(matrices[1].nCols, 4);
+    EXPECT_EQ(matrices[1].cells(2, 4), "20");
+}
+
+TEST_F(SplitQmxFileTest, DefaultIsOneGroupOneLandmarkPerLine)
+{
+    const std::string input = copyFixture("splitQmxFile", "five_rows.qmx");
+    setFiles(input, path("split.qmx"));
+    SplitQmxFile(state, {.onePerLine = true, .dims = 2});
+    EXPECT_EQ(ReadBytes(path("split.qmx")), Expected("five_rows_one_per_line.qmx", input));
+    EXPECT_EQ(listing.lines.back(), "1 matrix saved to file " + path("split.qmx"));
+    EXPECT_EQ(ReadAllMatrices(path("split.qmx"), 1)[0].cells(5, 3), "19");
+}
+
+TEST_F(SplitQmxFileTest, SeparatedRowsLabelsAndMissingValues)
+{
+    const struct {
+        const char* input;
+        std::vector<std::string> memo;
+        const char* expected;
+        int matrices;
+    } cases[] = {
+        {"comma_labels_b.qmx", {"2", "1"}, "comma_labels_b_2_1.qmx", 2},
+        {"labels_e_missing.qmx", {"2"}, "labels_e_missing_out.qmx", 1},
+        {"missing_code.qmx", {"1", "1"}, "missing_code_out.qmx", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const std::string input = copyFixture("splitQmxFile", c.input);
+        setFiles(input, path("split.qmx"));
+        SplitQmxFile(state, {.memo = c.memo});
+        EXPECT_EQ(ReadBytes(path("split.qmx")), Expected(c.expected, input));
+        ReadAllMatrices(path("split.qmx"), c.matrices);
+    }
+}
+
+TEST_F(SplitQmxFileTest, GroupNFileLoadedAndSaved)
+{
+    const std::string input = copyFixture("splitQmxFile", "five_rows.qmx");
+    setFiles(input, path("split.qmx"));
+    SplitQmxFile(state, {.loadGroupN = copyFixture("splitQmxFile", "group_n_3_2.qmx"),
+                         .saveGroupN = path("saved.qmx")});
+    EXPECT_EQ(ReadBytes(path("split.qmx")), Expected("five_rows_3_2.qmx", input));
+    EXPECT_THAT(listing.lines, ::testing::IsSupersetOf(std::vector<std::string>{"Load group N file: " + path("group_n_3_2.qmx"),
+                                                        "Save group N file: " + path("saved.qmx"), "  2      2"}));
+    EXPECT_EQ(ReadBytes(path("saved.qmx")), Expected("group_n_saved_3_2.qmx", input, path("split.qmx")));
+}
+
+TEST_F(SplitQmxFileTest, SavedGroupNFileLeavesEmptyLinesOut)
+{
+    const std::string input = copyFixture("splitQmxFile", "five_rows.qmx");
+    setFiles(input, path("split.qmx"));
+    SplitQmxFile(state, {.memo = std::vector<std::string>{" 3", "", "2 "}, .saveGroupN = path("saved.qmx")});
+    EXPECT_EQ(ReadBytes(path("saved.qmx")), Expected("group_n_saved_3_2.qmx", input, path("split.qmx")));
+    TextReader file(path("saved.qmx"));
+    QmxMatrix m;
+    ReadQmxMatrix(file, NumberFormat{}, m);
+    EXPECT_EQ(m.nRows, 2);
+    EXPECT_EQ(m.nCols, 1);
+}
+
+TEST_F(SplitQmxFileTest, RefusedSizesWriteNothing)
+{
+    const struct {
+        SplitQmxFileOptions options;
+        const char* message;
+    } cases[] = {
+        {{.memo = std::vector<std::string>{"3", "1"}}, "Group sizes total = 4.\nShould be = 5"},
+        {{.memo = std::vector<std::string>{"6", "-1"}}, "Group size on line 2 is negative (-1)."},
+        {{.memo = std::vector<std::string>{"3", "two"}}, "'two' is not a valid integer value"},
+        {{.loadGroupN = "group_n_total_6.qmx"}, "Group N file total = 6.\nShould be = 5"},
+        {{.loadGroupN = "group_n_two_columns.qmx"}, "Group N file must have just a single column."},
+        {{.onePerLine = true, .dims = 3}, "Number of columns not a multiple of 3."},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::string input = copyFixture("splitQmxFile", "five_rows.qmx");
+        const std::string before = ReadBytes(input);
+        setFiles(input, path("split.qmx"));
+        if (!c.options.loadGroupN.empty())
+            c.options.loadGroupN = copyFixture("splitQmxFile", c.options.loadGroupN);
+        c.options.saveGroupN = path("saved.qmx");
+        try {
+            SplitQmxFile(state, c.options);
+            ADD_FAILURE() << "not refused";
+        } catch (const MarlixError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_FALSE(std::filesystem::exists(path("split.qmx")));
+        EXPECT_FALSE(std::filesystem::exists(path("saved.qmx")));
+        EXPECT_EQ(ReadBytes(input), before);
+    }
+}
+
+TEST_F(SplitQmxFileTest, ReadErrorLeavesNoOutputAndNoHeading)
+{
+    setFiles(writeFile("bad.qmx", "1 3 2 0\n1 2\n3 4\n"), path("split.qmx"));
+    EXPECT_THROW(SplitQmxFile(state, {}), ElmkException);
+    EXPECT_FALSE(std::filesystem::exists(path("split.qmx")));
+    EXPECT_TRUE(listing.lines.empty());
+}
+
+TEST(ReadSplitQmxMatrix, ReadsTextAsGiven)
+{
+    const SplitQmxInput in = ReadText("\" c1\n\n  ' c2\n1 2L 3 0 DIM=3\nr1\nr2\n1 2 3\n4 5 6 extra\n");
+    EXPECT_THAT(in.comments, ElementsAre("\" c1", "  ' c2"));
+    EXPECT_EQ(in.nRows, 2);
+    EXPECT_EQ(in.nCols, 3);
+    EXPECT_EQ(in.missingFlag, 0);
+    EXPECT_EQ(in.missingCode, "");
+    EXPECT_EQ(in.cells(2, 3), "6");
+}
+
+TEST(ReadSplitQmxMatrix, SemicolonSeparatorWithDecimalComma)
+{
+    const SplitQmxInput in = ReadText("1;2;2;0\n1,5;2,5;\n;\n3;4\n", NumberFormat{',', ';'});
+    EXPECT_EQ(in.cells(1, 1), "1,5");
+    EXPECT_EQ(in.cells(1, 2), "2,5");
+    EXPECT_EQ(in.cells(2, 2), "4");
+}
+
+TEST(ReadSplitQmxMatrix, EmptyFileHasNoMatrix)
+{
+    const SplitQmxInput in = ReadText("  \n\n");
+    EXPECT_EQ(in.nRows, 0);
+    EXPECT_EQ(in.nCols, 0);
+}
+
+TEST(ReadSplitQmxMatrix, RowOfSixtyOverTwoLines)
+{
+    std::string first;
+    std::string second;
+    for (int i = 1; i <= 40; ++i)
+        first += std::to_string(i) + " ";
+    for (int i = 41; i <= 60; ++i)
+        second += std::to_string(i) + " ";
+    const std::string header = "1 1 60 0\n";
+    EXPECT_EQ(MessageOf<ListIndexError>(header + first + "\n" + second + "\n"), "List index out of bounds (40)");
+    const SplitQmxInput in = ReadText(header + first + ",\n" + second + "\n");
+    EXPECT_EQ(in.cells(1, 60), "60");
+}
+
+TEST(ReadSplitQmxMatrix, Messages)
+{
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"1 2 2\n", "Bad format for QMX header line."},
+        {"2 2 2 0\n", "Must be Qmxstat matrix type = 1"},
+        {"1 2 2 1\n1 2\n", "No missing value code given."},
+        {"1 3L 2 0\nr1 r2\n", "End of file reading row labels."},
+        {"1 1 3L 0\nX Y\n", "End of file reading column labels."},
+        {"1 2 2 0\n1 2\n3,\n\n", "End of file encountered when trying to read row 2 column 2 from line 2 of input file."},
+        {"1 3 2 0\n1 2\n3 4\n", "End of file encountered when trying to read row 3 column 1 from line 2 of input file."},
+        {"1 1E 2 0\n1 2,\n", "End of file reading end label for row 1."},
+        {"1 1 3 0\n1,,2,3\n", "Empty value for row 1, column 2 in line 1 of input file."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MessageOf<ElmkException>(c.text), c.message) << c.text;
+
+    EXPECT_EQ(MessageOf<ConversionError>("1 xB 2 0\n"), "'x' is not a valid integer value");
+    EXPECT_EQ(MessageOf<ListIndexError>("1 2 2 0\n1 2\n\n3 4\n"), "List index out of bounds (0)");
+    EXPECT_EQ(MessageOf<ListIndexError>("1 1E 2 0\n1 2\n"), "List index out of bounds (2)");
+}
+
+TEST(GroupSizes, MemoLines)
+{
+    const std::vector<std::string> memo{"3", "  ", "2", ""};
+    EXPECT_THAT(ParseGroupSizes(memo), ElementsAre(GroupSize{1, 3}, GroupSize{3, 2}));
+    EXPECT_THAT(SplitSizesList("3,,2"), ElementsAre("3", "", "2"));
+    EXPECT_THAT(SplitSizesList("7"), ElementsAre("7"));
+    EXPECT_EQ(MatrixCountText(1), "1 matrix");
+    EXPECT_EQ(MatrixCountText(0), "0 matrices");
+}
+
+}  // namespace
+}  // namespace marlix
