@@ -5,11 +5,69 @@
 #include "model/containers.h"
 #include "model/text_helpers.h"
 
+#include <cstdint>
+
 namespace marlix {
+
+namespace {
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// One pass over a line of plain decimals ("-123.45680 7."): exactly `dims`
+// fields, each read as TryParseReal would read it (one division of two exact
+// doubles is correctly rounded). Anything else, including the list
+// separator, quotes and exponents, is left to the full path, which also
+// finds the right message.
+bool parseSimpleLine(std::string_view line, int dims, char decimal, double* out)
+{
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    for (int j = 0; j < dims; ++j) {
+        while (p != end && IsBlank(*p))
+            ++p;
+        bool negative = false;
+        if (p != end && (*p == '-' || *p == '+')) {
+            negative = *p == '-';
+            ++p;
+        }
+        std::uint64_t mantissa = 0;
+        int decimals = 0;
+        bool seenDecimal = false;
+        bool anyDigit = false;
+        for (; p != end; ++p) {
+            const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+            if (digit < 10) {
+                if (mantissa > (std::uint64_t{1} << 53) / 10)
+                    return false;
+                mantissa = mantissa * 10 + digit;
+                anyDigit = true;
+                decimals += seenDecimal ? 1 : 0;
+            } else if (*p == decimal && !seenDecimal) {
+                seenDecimal = true;
+            } else if (IsBlank(*p)) {
+                break;
+            } else {
+                return false;
+            }
+        }
+        if (!anyDigit || decimals > 22)
+            return false;
+        const double v = static_cast<double>(mantissa) / kPow10[decimals];
+        out[j] = negative ? -v : v;
+    }
+    while (p != end && IsBlank(*p))
+        ++p;
+    return p == end;
+}
+
+}  // namespace
 
 void ParseCoordinateLine(std::string_view line, int dims, NumberFormat fmt, double* out,
                          std::vector<std::string>& storage)
 {
+    if (parseSimpleLine(line, dims, fmt.decimal, out))
+        return;
     CheckDecimalChar(line, fmt);
     std::string_view fields[3];
     const std::size_t count = SplitBlankFields(line, fields, storage);

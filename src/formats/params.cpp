@@ -157,8 +157,52 @@ std::string GetToken(std::string_view text, int n)
     return s.substr(start, space == std::string::npos ? std::string::npos : space - start);
 }
 
+namespace {
+
+// Plain decimals ("-123.45678", "436.", ".5") with at most 2^53 as mantissa
+// and 22 decimals: one division of two exact doubles is correctly rounded,
+// so this gives what from_chars gives, several times faster. False means
+// "not handled here", not "not a number".
+bool parsePlainDecimal(const char* p, const char* end, char decimal, double& value)
+{
+    bool negative = false;
+    if (p != end && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
+    }
+    std::uint64_t mantissa = 0;
+    int decimals = 0;
+    bool seenDecimal = false;
+    bool anyDigit = false;
+    for (; p != end; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9') {
+            if (mantissa > (std::uint64_t{1} << 53) / 10)
+                return false;
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+            anyDigit = true;
+            if (seenDecimal)
+                ++decimals;
+        } else if (c == decimal && !seenDecimal) {
+            seenDecimal = true;
+        } else {
+            return false;
+        }
+    }
+    if (!anyDigit || decimals > 22)
+        return false;
+    const double v = static_cast<double>(mantissa) / kPow10[decimals];
+    value = negative ? -v : v;
+    return true;
+}
+
+}  // namespace
+
 bool TryParseReal(std::string_view text, char decimal, double& value)
 {
+    if (!text.empty() && text.front() != ' ' && text.back() != ' ' &&
+        parsePlainDecimal(text.data(), text.data() + text.size(), decimal, value))
+        return true;
     while (!text.empty() && text.front() == ' ')
         text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ')
@@ -245,41 +289,46 @@ char* FormatFixedTo(char* out, double value, int precision, int digits, char dec
         e = std::max(-300, static_cast<int>(std::floor(std::log10(a))));
     const int decimals = std::min(digits, precision - 1 - e);
 
-    char body[kFormatFixedMaxLength + 32];
-    char* end = nullptr;
-    bool isZero = false;
-    const double scaled = a * kPow10[decimals];
+    const double scaled = decimals <= 17 ? a * kPow10[decimals] : 0.0;
     const double whole = std::floor(scaled);
     const double frac = scaled - whole;
     // Fast path unless the product's rounding error could decide a tie.
-    if (decimals <= 17 && scaled < 4e15 && std::fabs(frac - 0.5) > scaled * 1e-15 + 1e-300) {
+    // Digits go straight to `out`, right to left, with constant divisors.
+    if (decimals <= 17 && scaled < 4e15 && std::fabs(frac - 0.5) > scaled * 1e-15) {
         std::uint64_t r = static_cast<std::uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
-        const std::uint64_t unit = kIntPow10[decimals];
-        const std::uint64_t intPart = r / unit;
-        if (intPart >= kIntPow10[precision])
+        int digitCount = 1;
+        while (digitCount < 17 && r >= kIntPow10[digitCount])
+            ++digitCount;
+        const int count = std::max(digitCount, decimals + 1);
+        const int intDigits = count - decimals;
+        if (intDigits > precision)
             return writeScientific(out, value, precision, decimal);
-        isZero = r == 0;
-        end = std::to_chars(body, body + sizeof body, intPart).ptr;
-        if (decimals > 0) {
-            *end++ = '.';
-            std::uint64_t fracPart = r % unit;
-            for (int k = decimals - 1; k >= 0; --k) {
-                end[k] = static_cast<char>('0' + fracPart % 10);
-                fracPart /= 10;
-            }
-            end += decimals;
+        if (negative && r != 0)
+            *out++ = '-';
+        char* const numberEnd = out + count + (decimals > 0 ? 1 : 0);
+        char* w = numberEnd;
+        for (int k = 0; k < decimals; ++k) {
+            *--w = static_cast<char>('0' + r % 10);
+            r /= 10;
         }
+        if (decimals > 0)
+            *--w = decimal;
+        for (int k = 0; k < intDigits; ++k) {
+            *--w = static_cast<char>('0' + r % 10);
+            r /= 10;
+        }
+        out = numberEnd;
     } else {
-        end = writeFixedSlow(body, a, decimals, precision);
+        char body[kFormatFixedMaxLength + 32];
+        char* end = writeFixedSlow(body, a, decimals, precision);
         if (!end)
             return writeScientific(out, value, precision, decimal);
-        isZero = std::all_of(body, end, [](char c) { return c == '0' || c == '.'; });
+        const bool isZero = std::all_of(body, end, [](char ch) { return ch == '0' || ch == '.'; });
+        if (negative && !isZero)
+            *out++ = '-';
+        for (const char* p = body; p != end; ++p)
+            *out++ = *p == '.' ? decimal : *p;
     }
-
-    if (negative && !isZero)
-        *out++ = '-';
-    for (const char* p = body; p != end; ++p)
-        *out++ = *p == '.' ? decimal : *p;
     if (digits > 0) {
         if (decimals == 0)
             *out++ = decimal;

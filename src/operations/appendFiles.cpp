@@ -1,0 +1,271 @@
+#include "operations/appendFiles.h"
+
+#include "formats/qmx_reader.h"
+#include "formats/text_reader.h"
+#include "formats/text_writer.h"
+#include "model/lmkcnst.h"
+#include "model/platform.h"
+#include "model/text_helpers.h"
+#include "shell/file_names.h"
+#include "shell/marlix_globals.h"
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace marlix::ops {
+
+namespace {
+
+constexpr std::string_view kLmk = ".LMK";
+constexpr std::string_view kQmx = ".QMX";
+
+std::string OutputKind(const MarlixState& state)
+{
+    std::string ext = UpperExtension(state.OutputFileName);
+    if (ext != kLmk && ext != kQmx)
+        throw ElmkException("Output file type must be .LMK or .QMX");
+    return ext;
+}
+
+bool StartsWithNoCase(std::string_view line, std::string_view prefix)
+{
+    if (line.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(line[i])) != prefix[i])
+            return false;
+    return true;
+}
+
+std::string Padded(int value, std::size_t width)
+{
+    std::string s = std::to_string(value);
+    if (s.size() < width)
+        s.insert(0, width - s.size(), ' ');
+    return s;
+}
+
+// Copies every non-blank line without its leading blanks; returns the number
+// of specimens (lines starting with LM= or LM3=, any case).
+int CopyLmkLines(TextReader& in, TextWriter& out)
+{
+    int count = 0;
+    while (!in.seekEof()) {
+        const std::string_view line = in.readLine();
+        out.writeLine(line);
+        if (StartsWithNoCase(line, "LM=") || StartsWithNoCase(line, "LM3="))
+            ++count;
+    }
+    return count;
+}
+
+// Texts ten to a line, each followed by one blank; a line end after the last
+// one unless it ended a line already.
+void WriteTenToALine(TextWriter& out, const std::vector<std::string_view>& texts)
+{
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        out.write(texts[i]);
+        out.put(' ');
+        if ((i + 1) % 10 == 0)
+            out.endLine();
+    }
+    if (texts.size() % 10 != 0)
+        out.endLine();
+}
+
+// The QMX files read so far, stacked.
+struct StackedMatrix {
+    std::vector<std::string> comments;
+    std::vector<QmxMatrix> parts;
+    std::vector<std::string> rowLabels;
+    int nCols = 0;
+    bool missing = false;
+    std::string missingCode = "9999";
+};
+
+int StackQmxFile(TextReader& in, const std::string& fileName, int fileNumber, NumberFormat format,
+                 StackedMatrix& stack)
+{
+    stack.comments.push_back("\" ----- file: " + fileName + " -----");
+    QmxMatrix m;
+    ReadQmxMatrix(in, format, m);
+    const int rows = m.nRows;
+    const bool missing = m.missingFlag != 0;
+    if (stack.parts.empty()) {
+        stack.nCols = m.nCols;
+        stack.missing = missing;
+        if (missing)
+            stack.missingCode = m.missingCode;
+    } else {
+        if (m.nCols != stack.nCols)
+            throw ElmkException("Numbers of columns (" + std::to_string(m.nCols) + ") must be the same");
+        if (missing != stack.missing)
+            throw ElmkException("All matrices must have or not have missing values");
+        if (missing && m.missingCode != stack.missingCode)
+            throw ElmkException("Missing values codes must be the same.");
+    }
+    for (int r = 1; r <= rows; ++r) {
+        if (m.rowLabels && static_cast<std::size_t>(r) <= m.rowLabels->size())
+            stack.rowLabels.push_back((*m.rowLabels)[static_cast<std::size_t>(r - 1)]);
+        else
+            stack.rowLabels.push_back("Mx" + std::to_string(fileNumber) + "-Row-" + std::to_string(r));
+    }
+    stack.parts.push_back(std::move(m));
+    return rows;
+}
+
+void WriteStackedMatrix(TextWriter& out, const StackedMatrix& stack, int total)
+{
+    for (const std::string& comment : stack.comments)
+        out.writeLine(comment);
+    out.writeLine("\" Output of Marlix: append QMX files");
+
+    std::vector<std::string_view> colLabels;
+    if (!stack.parts.empty() && stack.parts.front().colLabels) {
+        const auto& labels = *stack.parts.front().colLabels;
+        for (std::size_t c = 0; c < labels.size() && c < static_cast<std::size_t>(stack.nCols); ++c)
+            colLabels.push_back(labels[c]);
+    }
+    const bool rowLabelled = !stack.rowLabels.empty();
+    const bool colLabelled = !colLabels.empty();
+    out.writeLine("1 " + std::to_string(total) + (rowLabelled ? "L" : " ") + " " + std::to_string(stack.nCols) +
+                  (colLabelled ? "L" : " ") + " " + (stack.missing ? "1" : "0") + " " + stack.missingCode);
+
+    WriteTenToALine(out, std::vector<std::string_view>(stack.rowLabels.begin(), stack.rowLabels.end()));
+    if (colLabelled)
+        WriteTenToALine(out, colLabels);
+
+    std::vector<std::string_view> row;
+    for (const QmxMatrix& m : stack.parts) {
+        const auto nCols = static_cast<std::size_t>(m.nCols);
+        for (std::size_t r = 1; r <= static_cast<std::size_t>(m.nRows); ++r) {
+            row.clear();
+            for (std::size_t c = 1; c <= nCols; ++c)
+                row.push_back(m.cells(r, c));
+            WriteTenToALine(out, row);
+        }
+    }
+}
+
+void WriteGroupFile(const std::string& fileName, std::string_view what, const std::string& outputName,
+                    int rows, const std::vector<int>& values)
+{
+    TextWriter g(fileName);
+    g.writeLine("\" Group " + std::string(what) + " file for file: " + outputName);
+    g.writeLine("1 " + std::to_string(rows) + " 1 0");
+    for (int v : values)
+        g.writeLine(std::to_string(v));
+    g.close();
+}
+
+void CheckNotJoined(const std::string& groupFile, std::string_view what, const MarlixState& state,
+                    const std::vector<std::string>& joined)
+{
+    if (groupFile.empty())
+        return;
+    bool clash = SameFile(groupFile, state.OutputFileName);
+    for (const std::string& name : joined)
+        clash = clash || SameFile(groupFile, name);
+    if (clash)
+        throw ElmkException("The group " + std::string(what) +
+                            " file must not be the output file or one of the files to append: " + groupFile);
+}
+
+}  // namespace
+
+AppendFilesOptions PrepareAppendFiles(MarlixState& state)
+{
+    const std::string ext = OutputKind(state);
+    state.InputDirectory = ExtractFileDir(state.InputFileName);
+    state.Listing("@H..... Append files .....");
+
+    AppendFilesOptions options;
+    for (FileEntry& entry : ListFileEntries(state.InputDirectory, "*" + ext)) {
+        // Joining the output into itself while it is rewritten would lose it.
+        if (!SameFile(InDirectory(state.InputDirectory, entry.name), state.OutputFileName))
+            options.entries.push_back(std::move(entry));
+    }
+    return options;
+}
+
+void ChooseGroupNFile(MarlixState& state, AppendFilesOptions& options, std::string fileName)
+{
+    options.groupNFile = std::move(fileName);
+    state.Listing("Group N file: " + options.groupNFile);
+}
+
+void ChooseGroupIDFile(MarlixState& state, AppendFilesOptions& options, std::string fileName)
+{
+    options.groupIDFile = std::move(fileName);
+    state.Listing("Group ID file: " + options.groupIDFile);
+}
+
+void AppendFiles(MarlixState& state, const AppendFilesOptions& options)
+{
+    if (options.entries.empty())
+        throw ElmkException("No files, nothing to do.");
+    const std::string ext = OutputKind(state);
+    const bool lmk = ext == kLmk;
+    state.OutputDirectory = ExtractFileDir(state.OutputFileName);
+    state.Listing("Appending files");
+    state.Listing("From directory: " + state.InputDirectory);
+    state.Listing("Files selected:");
+
+    // Refuse names that would be overwritten while they are still needed.
+    std::vector<std::string> joined;
+    for (const FileEntry& entry : options.entries) {
+        if (!entry.ticked)
+            continue;
+        joined.push_back(InDirectory(state.InputDirectory, TrimBlanks(entry.name)));
+        if (SameFile(joined.back(), state.OutputFileName))
+            throw ElmkException("The output file cannot be one of the files to append: " + joined.back());
+    }
+    CheckNotJoined(options.groupNFile, "N", state, joined);
+    CheckNotJoined(options.groupIDFile, "ID", state, joined);
+    if (!options.groupNFile.empty() && !options.groupIDFile.empty() &&
+        SameFile(options.groupNFile, options.groupIDFile))
+        throw ElmkException("The group N and group ID files must be different files.");
+
+    TextWriter out(state.OutputFileName);
+    std::vector<int> counts;
+    int total = 0;
+    StackedMatrix stack;
+    for (const FileEntry& entry : options.entries) {
+        if (!entry.ticked)
+            continue;
+        state.Listing(" " + entry.name);
+        const int fileNumber = static_cast<int>(counts.size()) + 1;
+        state.InputFileName = joined[counts.size()];
+        int count = 0;
+        {
+            TextReader in(state.InputFileName);
+            if (lmk)
+                count = CopyLmkLines(in, out);
+            else
+                count = StackQmxFile(in, state.InputFileName, fileNumber, state.numberFormat(), stack);
+        }
+        if (count != 0)
+            state.Listing("  " + Padded(count, 4) + " specimens.");
+        counts.push_back(count);
+        total += count;
+    }
+    if (!lmk)
+        WriteStackedMatrix(out, stack, total);
+    out.close();
+
+    if (!options.groupNFile.empty())
+        WriteGroupFile(options.groupNFile, "N", state.OutputFileName, static_cast<int>(counts.size()), counts);
+    if (!options.groupIDFile.empty()) {
+        std::vector<int> ids;
+        for (std::size_t j = 0; j < counts.size(); ++j)
+            ids.insert(ids.end(), static_cast<std::size_t>(counts[j]), static_cast<int>(j + 1));
+        WriteGroupFile(options.groupIDFile, "ID", state.OutputFileName, total, ids);
+    }
+
+    state.Listing(std::to_string(counts.size()) + " files combined");
+    if (!counts.empty() && counts.back() != 0)
+        state.Listing("A total of " + std::to_string(total) + " specimens.");
+}
+
+}  // namespace marlix::ops

@@ -1,0 +1,93 @@
+#include "operations/file_entries.h"
+
+#include "model/lmkcnst.h"
+#include "model/text_helpers.h"
+#include "shell/file_names.h"
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+
+namespace marlix::ops {
+
+namespace {
+
+std::string UpperCased(std::string_view text)
+{
+    std::string s(text);
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+FileEntries ListFileEntries(const std::string& directory, std::string_view masks)
+{
+    FileEntries entries;
+    for (const std::string& full : MyGetFiles(directory, masks))
+        entries.push_back({ExtractFileName(full), true});
+    return entries;
+}
+
+void SortFileEntries(FileEntries& entries)
+{
+    std::vector<std::pair<std::string, FileEntry>> keyed;
+    keyed.reserve(entries.size());
+    for (auto& e : entries)
+        keyed.emplace_back(UpperCased(e.name), std::move(e));
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        entries[i] = std::move(keyed[i].second);
+}
+
+void TickOnly(FileEntries& entries, const std::vector<std::string>& names)
+{
+    FileEntries chosen;
+    std::vector<bool> taken(entries.size(), false);
+    for (const std::string& name : names) {
+        const auto it = std::find_if(entries.begin(), entries.end(),
+                                     [&](const FileEntry& e) { return e.name == name; });
+        if (it == entries.end())
+            throw ElmkException("File not in the list: " + name);
+        const auto k = static_cast<std::size_t>(it - entries.begin());
+        if (taken[k])
+            throw ElmkException("File named more than once: " + name);
+        taken[k] = true;
+        chosen.push_back({it->name, true});
+    }
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        if (!taken[k])
+            chosen.push_back({entries[k].name, false});
+    entries = std::move(chosen);
+}
+
+int CountTicked(const FileEntries& entries)
+{
+    return static_cast<int>(std::count_if(entries.begin(), entries.end(),
+                                          [](const FileEntry& e) { return e.ticked; }));
+}
+
+std::string InDirectory(std::string_view directory, std::string_view name)
+{
+    std::string s(directory);
+    s += static_cast<char>(std::filesystem::path::preferred_separator);
+    s += name;
+    return s;
+}
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(a, ec) && std::filesystem::exists(b, ec)) {
+        const bool same = std::filesystem::equivalent(a, b, ec);
+        if (!ec)
+            return same;
+    }
+    const auto na = std::filesystem::absolute(a, ec).lexically_normal();
+    const auto nb = std::filesystem::absolute(b, ec).lexically_normal();
+    return na == nb;
+}
+
+}  // namespace marlix::ops

@@ -1,0 +1,199 @@
+#include "operations/appendFiles.h"
+
+#include "file_ops_support.h"
+#include "model/lmkcnst.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace marlix::testing_support;
+using marlix::ElmkException;
+using marlix::ops::AppendFiles;
+using marlix::ops::AppendFilesOptions;
+using marlix::ops::FileEntry;
+using marlix::ops::PrepareAppendFiles;
+using testing::ElementsAre;
+using testing::ThrowsMessage;
+using testing::UnorderedElementsAre;
+
+const char* const kArea = "appendFiles";
+
+class AppendFilesTest : public testing::Test {
+protected:
+    void SetUp() override { state.Listing = recorder.sink(); }
+
+    // Opens the "dialog" on a copy of fixture directory `dir`, output `out`
+    // (a name in the scratch directory `outDir`), and ticks `names` in order.
+    AppendFilesOptions open(const std::string& dir, const std::string& out, std::vector<std::string> names)
+    {
+        in.copyContents(kArea, dir);
+        SetNames(state, in.file(names.empty() ? "x" : names.front()), outDir.file(out));
+        auto options = PrepareAppendFiles(state);
+        marlix::ops::TickOnly(options.entries, names);
+        return options;
+    }
+
+    ScratchDir in;
+    ScratchDir outDir;
+    marlix::MarlixState state;
+    marlix::ListingRecorder recorder;
+};
+
+TEST_F(AppendFilesTest, JoinsLmkFilesOf4_0_2WithBothGroupFiles)
+{
+    auto options = open("lmk", "all.lmk", {"a_four.lmk", "b_empty.lmk", "c_two.lmk"});
+    marlix::ops::ChooseGroupNFile(state, options, outDir.file("n.qmx"));
+    marlix::ops::ChooseGroupIDFile(state, options, outDir.file("id.qmx"));
+    AppendFiles(state, options);
+
+    const std::string out = outDir.file("all.lmk");
+    EXPECT_EQ(ReadBytes(out), Expected(kArea, "expected_a_b_c.lmk"));
+    EXPECT_EQ(ReadBytes(outDir.file("n.qmx")), Expected(kArea, "expected_group_n_4_0_2.qmx", {{"@OUT@", out}}));
+    EXPECT_EQ(ReadBytes(outDir.file("id.qmx")), Expected(kArea, "expected_group_id_4_0_2.qmx", {{"@OUT@", out}}));
+    EXPECT_THAT(recorder.lines,
+                ElementsAre("@H..... Append files .....", "Group N file: " + outDir.file("n.qmx"),
+                            "Group ID file: " + outDir.file("id.qmx"), "Appending files",
+                            "From directory: " + in.path().string(), "Files selected:", " a_four.lmk",
+                            "     4 specimens.", " b_empty.lmk", " c_two.lmk", "     2 specimens.",
+                            "3 files combined", "A total of 6 specimens."));
+    EXPECT_EQ(state.InputFileName, in.file("c_two.lmk"));
+}
+
+TEST_F(AppendFilesTest, EmptyLastFileOmitsTheTotalAndNothingTickedGivesAnEmptyOutput)
+{
+    auto options = open("lmk", "all.lmk", {"c_two.lmk", "b_empty.lmk"});
+    AppendFiles(state, options);
+    EXPECT_THAT(std::vector<std::string>(recorder.lines.end() - 4, recorder.lines.end()),
+                ElementsAre(" c_two.lmk", "     2 specimens.", " b_empty.lmk", "2 files combined"));
+
+    recorder.lines.clear();
+    for (auto& entry : options.entries)
+        entry.ticked = false;
+    AppendFiles(state, options);
+    EXPECT_EQ(ReadBytes(outDir.file("all.lmk")), "");
+    EXPECT_EQ(recorder.lines.back(), "0 files combined");
+    EXPECT_EQ(recorder.lines[recorder.lines.size() - 2], "Files selected:");
+}
+
+TEST_F(AppendFilesTest, ListsFilesWithTheOutputExtensionButNotTheOutputItself)
+{
+    in.copyContents(kArea, "lmk");
+    WriteBytes(in.path() / "UPPER.LMK", "LM=0\r\n");
+    SetNames(state, in.file("a_four.lmk"), in.file("c_two.lmk"));
+    auto options = PrepareAppendFiles(state);
+    EXPECT_THAT(options.entries, UnorderedElementsAre(FileEntry{"a_four.lmk", true}, FileEntry{"b_empty.lmk", true},
+                                                      FileEntry{"UPPER.LMK", true}));
+    EXPECT_THAT(recorder.lines, ElementsAre("@H..... Append files ....."));
+
+    SetNames(state, in.file("a_four.lmk"), in.file("d_matrix.qmx"));
+    EXPECT_TRUE(PrepareAppendFiles(state).entries.empty());
+}
+
+TEST_F(AppendFilesTest, OutputTypeOtherThanLmkOrQmxAndEmptyListAreRefused)
+{
+    in.copyContents(kArea, "lmk");
+    SetNames(state, in.file("a_four.lmk"), outDir.file("all.txt"));
+    EXPECT_THAT([&] { PrepareAppendFiles(state); },
+                ThrowsMessage<ElmkException>("Output file type must be .LMK or .QMX"));
+    EXPECT_THAT([&] { AppendFiles(state, AppendFilesOptions{{{"a_four.lmk", true}}, "", ""}); },
+                ThrowsMessage<ElmkException>("Output file type must be .LMK or .QMX"));
+    EXPECT_FALSE(fs::exists(outDir.file("all.txt")));
+
+    SetNames(state, in.file("a_four.lmk"), outDir.file("all.lmk"));
+    EXPECT_THAT([&] { AppendFiles(state, AppendFilesOptions{}); },
+                ThrowsMessage<ElmkException>("No files, nothing to do."));
+    EXPECT_FALSE(fs::exists(outDir.file("all.lmk")));
+}
+
+TEST_F(AppendFilesTest, OutputOrGroupFileNamingAJoinedFileIsRefusedBeforeAnythingIsWritten)
+{
+    auto options = open("lmk", "all.lmk", {"a_four.lmk", "c_two.lmk"});
+    const std::string original = ReadBytes(in.file("a_four.lmk"));
+
+    options.groupNFile = in.file("a_four.lmk");
+    EXPECT_THAT([&] { AppendFiles(state, options); },
+                ThrowsMessage<ElmkException>(
+                    "The group N file must not be the output file or one of the files to append: " +
+                    in.file("a_four.lmk")));
+    options.groupNFile = outDir.file("g.qmx");
+    options.groupIDFile = outDir.file("g.qmx");
+    EXPECT_THAT([&] { AppendFiles(state, options); },
+                ThrowsMessage<ElmkException>("The group N and group ID files must be different files."));
+    options.groupNFile.clear();
+    options.groupIDFile.clear();
+    SetNames(state, in.file("a_four.lmk"), in.file("a_four.lmk"));
+    EXPECT_THAT([&] { AppendFiles(state, options); },
+                ThrowsMessage<ElmkException>("The output file cannot be one of the files to append: " +
+                                             in.file("a_four.lmk")));
+
+    EXPECT_EQ(ReadBytes(in.file("a_four.lmk")), original);
+    EXPECT_FALSE(fs::exists(outDir.file("all.lmk")));
+    EXPECT_FALSE(fs::exists(outDir.file("g.qmx")));
+}
+
+TEST_F(AppendFilesTest, StacksQmxMatrices)
+{
+    struct Case {
+        const char* dir;
+        std::vector<std::string> names;
+        const char* expected;
+        std::vector<int> counts;
+    };
+    const Case cases[] = {
+        {"qmx", {"m1.qmx", "m2.qmx"}, "expected_m1_m2.qmx", {2, 3}},
+        {"qmx", {"m2.qmx", "m1.qmx"}, "expected_m2_m1.qmx", {3, 2}},
+        {"qmx", {"mv1.qmx", "mv3.qmx"}, "expected_mv1_mv3.qmx", {1, 1}},
+        {"qmx_wrap", {"tall.qmx"}, "expected_tall.qmx", {12}},
+        {"qmx_wrap", {"wide.qmx"}, "expected_wide.qmx", {1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        ScratchDir scratchIn;
+        ScratchDir scratchOut;
+        scratchIn.copyContents(kArea, c.dir);
+        SetNames(state, scratchIn.file(c.names.front()), scratchOut.file("out.qmx"));
+        auto options = PrepareAppendFiles(state);
+        marlix::ops::TickOnly(options.entries, c.names);
+        marlix::ops::ChooseGroupNFile(state, options, scratchOut.file("n.qmx"));
+        AppendFiles(state, options);
+
+        EXPECT_EQ(ReadBytes(scratchOut.file("out.qmx")), Expected(kArea, c.expected, {{"@DIR@", scratchIn.prefix()}}));
+        std::string groupN = "\" Group N file for file: " + scratchOut.file("out.qmx") + "\r\n1 " +
+                             std::to_string(c.counts.size()) + " 1 0\r\n";
+        for (int n : c.counts)
+            groupN += std::to_string(n) + "\r\n";
+        EXPECT_EQ(ReadBytes(scratchOut.file("n.qmx")), groupN);
+    }
+}
+
+TEST_F(AppendFilesTest, QmxMismatchesAndBadFilesLeaveAnEmptyOutputAndNoGroupFiles)
+{
+    struct Case {
+        std::vector<std::string> names;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"m1.qmx", "m3_four_cols.qmx"}, "Numbers of columns (4) must be the same"},
+        {{"m1.qmx", "mv1.qmx"}, "All matrices must have or not have missing values"},
+        {{"mv1.qmx", "mv2.qmx"}, "Missing values codes must be the same."},
+        {{"m2.qmx", "bad.qmx"}, "Invalid data value (x) for row 1, column 2"},
+    };
+    in.copyContents(kArea, "qmx");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        SetNames(state, in.file(c.names.front()), outDir.file("out.qmx"));
+        auto options = PrepareAppendFiles(state);
+        marlix::ops::TickOnly(options.entries, c.names);
+        options.groupNFile = outDir.file("n.qmx");
+        options.groupIDFile = outDir.file("id.qmx");
+        EXPECT_THAT([&] { AppendFiles(state, options); }, ThrowsMessage<ElmkException>(c.message));
+        EXPECT_EQ(ReadBytes(outDir.file("out.qmx")), "");
+        EXPECT_FALSE(fs::exists(outDir.file("n.qmx")));
+        EXPECT_FALSE(fs::exists(outDir.file("id.qmx")));
+        EXPECT_NE(recorder.lines.back(), "2 files combined");
+    }
+}
+
+}  // namespace
