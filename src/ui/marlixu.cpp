@@ -489,7 +489,7 @@ void TMarlixF::openOperationDialog(MarlixState& s)
         open->activateWindow();
         return;
     }
-    QWidget* dialog = createOperationDialog(code, s, this);
+    QWidget* dialog = dialogFactory_ ? dialogFactory_(code, s, this) : createOperationDialog(code, s, this);
     if (!dialog)
         throw ElmkException("Operation not available yet: " + s.OperationName);
     dialogs_[code] = dialog;
