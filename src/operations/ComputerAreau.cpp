@@ -4,13 +4,14 @@
 #include "model/lmkcomm.h"
 #include "model/platform.h"
 #include "operations/landmarkInput.h"
+#include "shell/file_names.h"
 #include "shell/marlix_globals.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <numeric>
 #include <system_error>
 
@@ -63,9 +64,9 @@ std::string FormatAreaNumber(double v)
     // fmt gives d.ddddddddddddddE+xx with at least two exponent digits.
     const std::string m = fmt::format("{:.14E}", std::abs(v));
     const auto e = m.find('E');
-    const int exponent = std::atoi(m.c_str() + e + 1);
-    return fmt::format("{}{}E{}{:04d}", v < 0 ? '-' : ' ', std::string_view(m).substr(0, e),
-                       exponent < 0 ? '-' : '+', std::abs(exponent));
+    int exponent = 0;
+    std::from_chars(m.data() + e + 2, m.data() + m.size(), exponent);
+    return fmt::format("{}{}E{}{:04d}", v < 0 ? '-' : ' ', std::string_view(m).substr(0, e), m[e + 1], exponent);
 }
 
 void CheckAreaDefinition(const TdataList& list, std::span<const int> lms)
@@ -122,7 +123,7 @@ void WriteAreaPerimeterFile(const std::filesystem::path& fileName, const TdataLi
                                    FormatAreaNumber(r.circularity)));
     }
     file.close();
-    listing("Areas & perimeters written to: " + fileName.filename().string());
+    listing("Areas & perimeters written to: " + ExtractFileName(fileName.string()));
     listing("in directory: " + outputDirectory);
 }
 
