@@ -55,8 +55,8 @@ measure() {
     set -e
     end=$(now)
     # Exit status 2 is a usage error: a pending command, or options this
-    # build does not know yet.
-    if [ $status -eq 2 ]; then
+    # build does not know yet; pending operation cores say so.
+    if [ $status -eq 2 ] || grep -q "not available yet" "$tmp/err.txt"; then
         wall=n/a
         rss=n/a
         return
