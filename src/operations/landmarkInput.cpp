@@ -1,25 +1,15 @@
 #include "operations/landmarkInput.h"
 
-#include "formats/lmk_file.h"
-#include "formats/qmx_reader.h"
-#include "formats/text_reader.h"
+#include "formats/landmark_file.h"
 #include "shell/marlix_globals.h"
 
 namespace marlix {
 
 std::unique_ptr<TdataList> ReadLandmarkInput(const MarlixState& state)
 {
-    std::unique_ptr<TdataList> list;
-    if (state.InputExtension == ".LMK") {
-        list = LoadLmkFile(state.InputFileName, state.numberFormat());
-    } else {
-        TextReader file(state.InputFileName);
-        list = std::make_unique<TdataList>();
-        TSpecimen* last = nullptr;
-        ReadQmxLandmarks(file, state.numberFormat(), last, *list);
-    }
+    std::unique_ptr<TdataList> list = LoadLandmarkFile(state.InputFileName, state.numberFormat());
     if (list->empty())
-        throw ElmkException("File \"" + state.InputFileName + "\" holds no specimens.");
+        throw ElmkException("File \"" + state.InputFileName + "\" was not read:\nit holds no specimens");
     return list;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The landmark input of the dialog operations: an LMK file when the input's
-// extension is ".LMK", landmark data in a QMX matrix otherwise.
+// The landmark input of the dialog operations: an LMK file or landmark data
+// in a QMX matrix, chosen by the input's name.
 
 #include "model/lmkcomm.h"
 
@@ -10,8 +10,9 @@ namespace marlix {
 
 struct MarlixState;
 
-/// Reads `InputFileName` by `InputExtension`. A file that gives no specimen
-/// is refused with ElmkException, so no operation writes an empty result.
+/// Reads `InputFileName` with LoadLandmarkFile. A file without specimens
+/// is refused with ElmkException as well, so no operation writes an empty
+/// result and reports it saved.
 std::unique_ptr<TdataList> ReadLandmarkInput(const MarlixState& state);
 
 }  // namespace marlix

@@ -458,6 +458,10 @@ bool TMarlixF::runCompute()
     lastError_.clear();
     setRunning(true);
     runTimer_.start();
+    // Compute lets events run once at its start, so the listing shows the
+    // operation's line before the work begins.
+    if (platform_)
+        platform_->resetThrottle();
     bool ok = false;
     try {
         Compute(state_, [this](MarlixState& s) { openOperationDialog(s); });

@@ -152,5 +152,19 @@ TEST_F(ConvertLmkFileTest, ReadErrorLeavesNoData)
     EXPECT_FALSE(std::filesystem::exists(path("out.lmk")));
 }
 
+TEST_F(ConvertLmkFileTest, LmkInputWithoutSpecimensIsRefused)
+{
+    const std::string input = writeFile("empty.lmk", "\n  \n");
+    setFiles(input, path("out.lmk"));
+    try {
+        ConvertLmkFile(state, {});
+        FAIL() << "not refused";
+    } catch (const ElmkException& e) {
+        EXPECT_EQ(std::string(e.what()), "File \"" + input + "\" was not read:\nit holds no specimens");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("out.lmk")));
+    EXPECT_THAT(listing.lines, ::testing::Not(::testing::Contains("File saved.")));
+}
+
 }  // namespace
 }  // namespace marlix
