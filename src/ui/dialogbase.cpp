@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
 
 #include <algorithm>
 #include <new>
@@ -71,8 +72,8 @@ void OperationDialog::closeEvent(QCloseEvent* e)
         closed_ = true;
         released();
     }
+    // Not QDialog's: it would reject() again from inside the close.
     e->accept();
-    QDialog::closeEvent(e);
 }
 
 void OperationDialog::restorePlacement()
@@ -216,10 +217,11 @@ void CheckList::ExchangeItems(int i, int j)
     const int lo = std::min(i, j) - 1;
     const int hi = std::max(i, j) - 1;
     // Taken and put back, the items keep their texts, ticks and selections.
+    // Selection is the view's, so it is read before the items leave it.
+    const bool aSel = topLevelItem(lo)->isSelected();
+    const bool bSel = topLevelItem(hi)->isSelected();
     QTreeWidgetItem* b = takeTopLevelItem(hi);
     QTreeWidgetItem* a = takeTopLevelItem(lo);
-    const bool aSel = a->isSelected();
-    const bool bSel = b->isSelected();
     insertTopLevelItem(lo, b);
     insertTopLevelItem(hi, a);
     a->setSelected(aSel);

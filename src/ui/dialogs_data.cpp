@@ -228,7 +228,6 @@ public:
         auto* top = new QHBoxLayout(this);
         top->addWidget(ListView, 1);
         top->addLayout(right);
-        rightWidth_ = right->sizeHint().width();
 
         connect(MoveUpBtn, &QPushButton::clicked, this, [this] {
             ListView->moveSelectedUp();
@@ -289,7 +288,7 @@ public:
             return;
         const int n = ListView->topLevelItemCount();
         std::vector<bool> keep;
-        FileLabel->setText(fromFileName(ExtractFileName(*name)));
+        FileLabel->setProperty("fullText", fromFileName(ExtractFileName(*name)));
         setElidedFileLabel();
         if (!guarded([&] { keep = ops::ReadKeepDeleteFile(state_, *name, n); }))
             return;
@@ -331,18 +330,16 @@ private:
 
     void setElidedFileLabel()
     {
-        const QString full = FileLabel->property("fullText").toString().isEmpty() ? FileLabel->text()
-                                                                                  : FileLabel->property("fullText").toString();
-        if (full == "File:")
+        // The name is cut with an ellipsis at its end to fit the panel.
+        const QString full = FileLabel->property("fullText").toString();
+        if (full.isEmpty())
             return;
-        FileLabel->setProperty("fullText", full);
         FileLabel->setToolTip(full);
         const int width = std::max(KeepDelete_panel->contentsRect().width() - 16, 60);
         FileLabel->setText(FileLabel->fontMetrics().elidedText(full, Qt::ElideRight, width));
     }
 
     HeldInput input_;
-    int rightWidth_ = 0;
     CheckList* ListView;
     QGroupBox* ButtonPanel;
     QGroupBox* KeepDelete_panel;

@@ -7,6 +7,7 @@
 
 #include "model/lmkcnst.h"
 #include "model/platform.h"
+#include "model/specimen.h"
 #include "operations/groupSizes.h"
 #include "operations/splitLmkFile.h"
 #include "operations/splitQmxFile.h"
