@@ -49,6 +49,7 @@ public:
         Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
         Memo->setMinimumWidth(90);
+        Memo->setMaximumWidth(140);
 
         GroupBox1 = new QGroupBox("Load");
         GroupBox1->setObjectName("GroupBox1");
