@@ -277,10 +277,7 @@ private slots:
         w->selectFromMenu(7);
         w->chooseInputFile(path("fish.lmk"));
         w->chooseOutputFile(path("plain.lmk"));
-        const bool ok = w->runCompute();
-        if (!ok && w->lastError().contains("not available yet"))
-            QSKIP("the batch operations are not built yet");
-        QVERIFY2(ok, qPrintable(w->lastError()));
+        QVERIFY2(w->runCompute(), qPrintable(w->lastError()));
         const QByteArray out = readFile(path("plain.lmk"));
         QVERIFY(out.startsWith("LM=3"));
         QVERIFY(out.contains("ID=fish1"));
