@@ -13,6 +13,10 @@
 
 namespace marlix {
 
+/// A signed 32-bit decimal integer; anything else raises ConversionError
+/// "'%s' is not a valid integer value".
+int StrToInt(std::string_view text);
+
 /// One size of the memo and the memo line (1-based, empty lines counted)
 /// that holds it.
 struct GroupSize {

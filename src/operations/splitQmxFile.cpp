@@ -10,24 +10,10 @@
 #include <fmt/format.h>
 
 #include <cctype>
-#include <charconv>
 
 namespace marlix {
 
 namespace {
-
-int HeaderInt(std::string_view text)
-{
-    std::int32_t value = 0;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (first != last && *first == '+')
-        ++first;
-    const auto [ptr, ec] = std::from_chars(first, last, value);
-    if (text.empty() || ec != std::errc() || ptr != last)
-        throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
-    return value;
-}
 
 // Removes a trailing label letter (any case) from a count field.
 char TakeLabelLetter(std::string& field, std::string_view letters)
@@ -141,11 +127,11 @@ SplitQmxInput ReadSplitQmxMatrix(TextReader& file, NumberFormat format)
         throw ElmkException("Must be Qmxstat matrix type = 1");
     const char rowLetter = TakeLabelLetter(fields[1], "LBE");
     const char colLetter = TakeLabelLetter(fields[2], "L");
-    const int nRows = HeaderInt(fields[1]);
-    const int nCols = HeaderInt(fields[2]);
+    const int nRows = StrToInt(fields[1]);
+    const int nCols = StrToInt(fields[2]);
     if (nRows < 0 || nCols < 0)
         throw ElmkException("Bad format for QMX header line.");
-    in.missingFlag = HeaderInt(fields[3]);
+    in.missingFlag = StrToInt(fields[3]);
     if (in.missingFlag > 0) {
         if (fields.size() < 5)
             throw ElmkException("No missing value code given.");

@@ -2,6 +2,7 @@
 
 #include "model/platform.h"
 #include "operations/batch_operations.h"
+#include "model/text_helpers.h"
 #include "shell/file_names.h"
 #include "shell/settings.h"
 
@@ -30,7 +31,7 @@ FileStepResult ChooseInput(MarlixState& state, const FileDialogFn& dialog)
     FileStepResult result;
     if (state.IniFile)
         state.CurrentDirectory = state.IniFile->ReadString("Files", "Directory", state.CurrentDirectory);
-    state.CurrentDirectory = WithoutTrailingSeparator(state.CurrentDirectory);
+    state.CurrentDirectory = StripTrailingBackslash(state.CurrentDirectory);
     state.Listing("@H..... Load input file .....");
     if (const auto picked = dialog(InputDialogSettings(state.OptCode), state.CurrentDirectory)) {
         state.InputFileName = *picked;
@@ -42,7 +43,7 @@ FileStepResult ChooseInput(MarlixState& state, const FileDialogFn& dialog)
         state.InputExtension = UpperExtension(state.InputFileName);
         state.Listing("Input file: " + state.InputFileName);
     }
-    state.InputDirectory = WithoutTrailingSeparator(state.CurrentDirectory);
+    state.InputDirectory = StripTrailingBackslash(state.CurrentDirectory);
     result.computeEnabled = false;
     return result;
 }
@@ -52,7 +53,7 @@ FileStepResult ChooseOutput(MarlixState& state, const FileDialogFn& dialog)
     OperationInfo(state.OptCode);
     FileStepResult result;
     state.Listing("@H..... Specify output file .....");
-    state.CurrentDirectory = WithoutTrailingSeparator(state.InputDirectory);
+    state.CurrentDirectory = StripTrailingBackslash(state.InputDirectory);
     if (const auto picked = dialog(OutputDialogSettings(state.OptCode, state.InputExtension),
                                    state.CurrentDirectory)) {
         state.OutputFileName = *picked;
@@ -64,7 +65,7 @@ FileStepResult ChooseOutput(MarlixState& state, const FileDialogFn& dialog)
         state.OutputExtension = UpperExtension(state.OutputFileName);
         state.Listing("Output file: " + state.OutputFileName);
     }
-    state.OutputDirectory = WithoutTrailingSeparator(state.CurrentDirectory);
+    state.OutputDirectory = StripTrailingBackslash(state.CurrentDirectory);
     result.computeEnabled = !state.InputFileName.empty() && !state.OutputFileName.empty();
     return result;
 }

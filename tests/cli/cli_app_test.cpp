@@ -91,9 +91,9 @@ TEST(Cli, ListingShowsStepsOperationAndHeadingsWithoutMarkers)
 
 TEST(Cli, CommandsNotYetBuiltAnswerNotAvailable)
 {
-    const auto r = runCli({"make-links", "--only", "a.lmk", "dir", "out.qmx"});
+    const auto r = runCli({"make-pairs", "--only", "a.lmk", "dir", "out.qmx"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "marlix-cli: make-links is not available yet\n");
+    EXPECT_EQ(r.err, "marlix-cli: make-pairs is not available yet\n");
 }
 
 TEST(ConsolePlatform, WarnsOnStderrAndAnswersFromYes)
@@ -120,7 +120,7 @@ TEST(CliBinary, ExitStatusesOfTheExecutable)
     EXPECT_EQ(status("list"), 0);
     EXPECT_EQ(status("scramble /tmp/a.lmk /tmp/a.lmk"), 1);
     EXPECT_EQ(status("scramble"), 2);
-    EXPECT_EQ(status("split-lmk a.lmk out"), 2);
+    EXPECT_EQ(status("split-lmk --no-such-option a.lmk out"), 2);
 }
 
 }  // namespace

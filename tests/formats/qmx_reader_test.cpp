@@ -265,6 +265,10 @@ TEST(ReadQmxLandmarks, Refusals)
         {"1 1 6 0 DIM=0\n1 2 3 4 5 6\n", "Error: number of dimensions must be 2 or 3"},
         {"1 1 12 0 DIM=4\n1 2 3 4 5 6 7 8 9 10 11 12\n", "Error: number of dimensions must be 2 or 3"},
         {"LM=3\n1 2\n", "Wrong format, perhaps this is a lmk file?"},
+        // Specimens made before the error are released.
+        {"1 3 6 0\n1 2 3 4 5 6\n1 2 3 4 5 6\n1 2\n", "End of file reading row 3."},
+        {"1 2 6 0\n1 2 3 4 5 6\n1 2 3 . 5 6\n", "No misssing values permitted"},
+        {"1 2 2147483646 0\n1 2 3 4\n", "End of file reading row 1."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -389,3 +389,55 @@ TEST(LandmarkExport, QmxRoundTrip)
     }
 }
 
+TEST(WriteDataFile, ChoosesWriterByExtension)
+{
+    TempDir dir;
+    TdataList list = smallList2D();
+    const TdataList expected = smallList2D();
+
+    WriteDataFile(dir.path() / "out.QMX", list, point);
+    auto qmx = TextWriter::toMemory();
+    WriteQmxLandmarks(qmx, expected, point, true, false, false);
+    EXPECT_EQ(fileBytes(dir.path() / "out.QMX"), qmx.str());
+
+    WriteDataFile(dir.path() / "out.csv", list, point);
+    EXPECT_EQ(fileBytes(dir.path() / "out.csv"), fileBytes(dataDir / "csv_2d_scaled_images.csv"));
+
+    WriteDataFile(dir.path() / "out.m", list, point);
+    auto m = TextWriter::toMemory();
+    WriteMatlabLandmarks(m, expected, true);
+    EXPECT_EQ(fileBytes(dir.path() / "out.m"), m.str());
+}
+
+TEST(WriteDataFile, RefusalsLeaveNoFileBehind)
+{
+    TempDir dir;
+    TdataList list = smallList2D();
+    EXPECT_THAT([&] { WriteDataFile(dir.path() / "out.txt", list, point); },
+                ThrowsMessage<ElmkException>(testing::StrEq("File extension must be QMX or LMK.")));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.txt"));
+
+    add2D(list, "odd", {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}});
+    {
+        std::ofstream old(dir.path() / "keep.qmx");
+        old << "old";
+    }
+    EXPECT_THAT([&] { WriteDataFile(dir.path() / "keep.qmx", list, point); },
+                ThrowsMessage<ElmkException>(testing::StrEq("All specimens must have\nsame number of landmarks.")));
+    EXPECT_EQ(fileBytes(dir.path() / "keep.qmx"), "old");
+    EXPECT_THAT([&] { WriteDataFile(dir.path() / "new.csv", list, point); },
+                ThrowsMessage<ElmkException>(testing::StrEq("All specimens must have\nsame number of landmarks.")));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "new.csv"));
+}
+
+TEST(WriteDataFile, FailedWriteRemovesThePartialFile)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    TempDir dir;
+    const auto link = dir.path() / "full.qmx";
+    std::filesystem::create_symlink("/dev/full", link);
+    TdataList list = smallList2D();
+    EXPECT_THROW(WriteDataFile(link, list, point), FileError);
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+}

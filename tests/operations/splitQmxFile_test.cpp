@@ -241,6 +241,10 @@ TEST(GroupSizes, MemoLines)
     EXPECT_THAT(SplitSizesList("7"), ElementsAre("7"));
     EXPECT_EQ(MatrixCountText(1), "1 matrix");
     EXPECT_EQ(MatrixCountText(0), "0 matrices");
+    EXPECT_EQ(StrToInt("+7"), 7);
+    EXPECT_EQ(StrToInt("-7"), -7);
+    for (const char* bad : {"", "+", "+-7", "7x", "3.0", "2147483648"})
+        EXPECT_THROW(StrToInt(bad), ConversionError) << bad;
 }
 
 }  // namespace

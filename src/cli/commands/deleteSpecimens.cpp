@@ -1,10 +1,81 @@
 #include "commands/commands.h"
 
+#include "model/lmkcomm.h"
+#include "operations/deleteSpecimens.h"
+#include "shell/marlix_globals.h"
+
+#include <charconv>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace marlix::cli {
+namespace {
+
+// "2,5,1" -> {2, 5, 1}; an empty text keeps no specimen.
+std::vector<int> ParseKeepList(const std::string& text)
+{
+    std::vector<int> numbers;
+    if (text.find_first_not_of(' ') == std::string::npos)
+        return numbers;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const auto first = item.find_first_not_of(' ');
+        const auto last = item.find_last_not_of(' ');
+        item = first == std::string::npos ? std::string() : item.substr(first, last - first + 1);
+        int value = 0;
+        const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), value);
+        if (item.empty() || ec != std::errc{} || end != item.data() + item.size())
+            throw CLI::ValidationError("--keep", "'" + item + "' is not a specimen number");
+        numbers.push_back(value);
+        if (comma == std::string::npos)
+            return numbers;
+        start = comma + 1;
+    }
+}
+
+}  // namespace
 
 void addDeleteSpecimensCommand(CLI::App& app, CommandContext& context)
 {
-    addPendingCommand(app, context, 16, "Delete/reorder specimens: keeps the given specimens in the given order");
+    struct Choice {
+        std::optional<std::string> keep;
+        std::optional<std::vector<int>> keepNumbers;
+        std::string keepFile;
+    };
+    auto choice = std::make_shared<Choice>();
+    CLI::App* command = addOperationCommand(
+        app, context, 16,
+        "Delete/reorder specimens: writes the kept specimens unchanged, in the chosen order (OUTPUT .lmk, "
+        "otherwise QMX)",
+        [choice](MarlixState& state) {
+            const auto& keep = choice->keepNumbers;
+            auto options = ops::OpenDeleteSpecimens(state);
+            const int n = state.InputData->Count();
+            if (keep)
+                options = ops::RowsFromKeepList(n, *keep);
+            if (!choice->keepFile.empty())
+                ops::ApplyKeepFlags(options, ops::ReadKeepDeleteFile(state, choice->keepFile, n));
+            ops::DeleteSpecimens(state, options);
+        });
+    command->add_option("--keep", choice->keep,
+                        "Comma-separated 1-based input numbers of the specimens to keep, in their new order "
+                        "(default: all, in order; an empty LIST keeps none)");
+    command->add_option("--keep-file", choice->keepFile,
+                        "Keep/delete file: a one-column QMX matrix with a row per specimen, 1 meaning keep "
+                        "(cannot follow a reordering --keep)");
+    // Both options are known here, before anything runs.
+    command->parse_complete_callback([choice] {
+        choice->keepNumbers.reset();
+        if (!choice->keep)
+            return;
+        choice->keepNumbers = ParseKeepList(*choice->keep);
+        if (!choice->keepFile.empty() && ops::IsReordered(*choice->keepNumbers))
+            throw CLI::ValidationError("--keep-file", "Cannot load file after list reordered.");
+    });
 }
 
 }  // namespace marlix::cli

@@ -1,0 +1,24 @@
+#pragma once
+// Loading the landmark data an operation works on, from an LMK file or
+// from a QMX matrix, chosen by the file name as every operation chooses.
+
+#include "model/number_format.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace marlix {
+
+class TdataList;
+
+/// True when the file name ends in ".lmk" (any case): such files are read
+/// with the LMK reader, every other name as QMX landmark data.
+bool IsLmkFileName(const std::filesystem::path& path);
+
+/// Reads `path` with ReadLmkFile for an ".lmk" name and ReadQmxLandmarks
+/// otherwise. The readers' errors pass unchanged; a reader that gives up
+/// without a message raises ElmkException naming the file. An LMK file
+/// without specimens gives an empty list.
+std::unique_ptr<TdataList> LoadLandmarkFile(const std::filesystem::path& path, NumberFormat format);
+
+}  // namespace marlix

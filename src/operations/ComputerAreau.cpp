@@ -1,0 +1,182 @@
+#include "operations/ComputerAreau.h"
+
+#include "formats/text_writer.h"
+#include "model/lmkcomm.h"
+#include "model/platform.h"
+#include "operations/landmarkInput.h"
+#include "shell/file_names.h"
+#include "shell/marlix_globals.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numeric>
+#include <system_error>
+
+namespace marlix {
+
+namespace {
+
+constexpr double FourPi = 12.566370614359172;
+
+Tcoords landmarkXY(const TSpecimen& s, int i)
+{
+    return {s.getXY3(i, 1), s.getXY3(i, 2)};
+}
+
+}  // namespace
+
+AreaPerimeter ComputeAreaPerimeter(const TSpecimen& s, std::span<const int> lms, bool useScale)
+{
+    AreaPerimeter r;
+    const std::size_t k = lms.size();
+    if (k == 0)
+        return r;
+    double a = 0;
+    double b = 0;
+    double perimeter = 0;
+    Tcoords first = landmarkXY(s, lms[0]);
+    Tcoords cur = first;
+    for (std::size_t j = 0; j < k; ++j) {
+        const Tcoords next = j + 1 < k ? landmarkXY(s, lms[j + 1]) : first;
+        a += cur.x * next.y;
+        b += cur.y * next.x;
+        perimeter += std::sqrt((cur.x - next.x) * (cur.x - next.x) + (cur.y - next.y) * (cur.y - next.y));
+        cur = next;
+    }
+    double area = std::abs((a - b) / 2);
+    // All chosen landmarks at one point: the ratio is undefined; 0 keeps the
+    // file numeric and is reported by the writer.
+    r.circularity = perimeter > 0 ? area * FourPi / (perimeter * perimeter) : 0;
+    if (useScale && s.scale() != 0) {
+        area *= s.scale() * s.scale();
+        perimeter *= s.scale();
+    }
+    r.area = area;
+    r.perimeter = perimeter;
+    return r;
+}
+
+std::string FormatAreaNumber(double v)
+{
+    // fmt gives d.ddddddddddddddE+xx with at least two exponent digits.
+    const std::string m = fmt::format("{:.14E}", std::abs(v));
+    const auto e = m.find('E');
+    int exponent = 0;
+    std::from_chars(m.data() + e + 2, m.data() + m.size(), exponent);
+    return fmt::format("{}{}E{}{:04d}", v < 0 ? '-' : ' ', std::string_view(m).substr(0, e), m[e + 1], exponent);
+}
+
+void CheckAreaDefinition(const TdataList& list, std::span<const int> lms)
+{
+    int m = 0;
+    for (int n : lms)
+        m = std::max(m, n);
+    if (m <= 2)
+        throw ElmkException("Less than 3 landmarks, no area to compute.");
+    for (std::size_t j = 0; j < lms.size(); ++j)
+        if (lms[j] < 1)
+            throw ElmkException(fmt::format("Area landmark no. {} ({})\nis not a landmark number.", j + 1, lms[j]));
+    std::vector<int> sorted(lms.begin(), lms.end());
+    std::sort(sorted.begin(), sorted.end());
+    if (const auto twice = std::adjacent_find(sorted.begin(), sorted.end()); twice != sorted.end())
+        throw ElmkException(fmt::format("Landmark {} is listed twice in the area definition.", *twice));
+    for (const TSpecimen& s : list.all())
+        if (s.nLM() < m)
+            throw ElmkException("All specimens must have same number of landmarks.");
+}
+
+void WriteAreaPerimeterFile(const std::filesystem::path& fileName, const TdataList& list,
+                            std::span<const int> lms, bool useScale,
+                            const std::string& outputDirectory, const AddProc& listing)
+{
+    CheckAreaDefinition(list, lms);
+    BusyCursorGuard busy;
+    struct BeepAtEnd {
+        ~BeepAtEnd() { platform().beep(); }
+    } beepAtEnd;
+
+    // Every row is computed before the file is created: a refused run leaves
+    // no truncated matrix behind.
+    std::vector<AreaPerimeter> rows;
+    int number = 0;
+    for (const TSpecimen& s : list.all()) {
+        ++number;
+        const AreaPerimeter r = ComputeAreaPerimeter(s, lms, useScale);
+        if (!std::isfinite(r.area) || !std::isfinite(r.perimeter) || !std::isfinite(r.circularity))
+            throw ElmkException(fmt::format("Specimen {}: coordinates too large to compute an area.", number));
+        rows.push_back(r);
+    }
+
+    TextWriter file(fileName);
+    file.writeLine("\" Areas ");
+    file.writeLine(fmt::format("1 {} 3L 0", list.Count()));
+    file.writeLine("Area Perimeter circularity");
+    number = 0;
+    for (const AreaPerimeter& r : rows) {
+        ++number;
+        if (r.perimeter == 0)
+            listing(fmt::format("Specimen {}: perimeter = 0, circularity written as 0", number));
+        file.writeLine(fmt::format("{} {} {}", FormatAreaNumber(r.area), FormatAreaNumber(r.perimeter),
+                                   FormatAreaNumber(r.circularity)));
+    }
+    file.close();
+    listing("Areas & perimeters written to: " + ExtractFileName(fileName.string()));
+    listing("in directory: " + outputDirectory);
+}
+
+namespace {
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+}  // namespace
+
+int OpenComputeArea(MarlixState& state)
+{
+    state.InputData.reset();
+    state.Listing("@H..... Compute area .....");
+    state.InputData = ReadLandmarkInput(state);
+    state.Listing(fmt::format("{} specimens", state.InputData->Count()));
+    return state.InputData->empty() ? 0 : state.InputData->Items(0).nLM();
+}
+
+void ComputeAreas(MarlixState& state, const ComputeAreaOptions& options)
+{
+    if (!state.InputData)
+        throw ElmkException("No input data.");
+    std::vector<int> lms;
+    if (options.landmarks) {
+        lms = *options.landmarks;
+    } else {
+        lms.resize(static_cast<std::size_t>(state.InputData->empty() ? 0 : state.InputData->Items(0).nLM()));
+        std::iota(lms.begin(), lms.end(), 1);
+    }
+    for (int n : lms)
+        state.Listing(fmt::format("LM_{}", n));
+    // The area matrix would replace the landmark data it was computed from.
+    if (SameFile(state.InputFileName, state.OutputFileName))
+        throw ElmkException("Input and output files are the same.");
+    WriteAreaPerimeterFile(state.OutputFileName, *state.InputData, lms, options.useScale, state.OutputDirectory,
+                           state.Listing);
+    state.InputData.reset();
+}
+
+void ComputeArea(MarlixState& state, const ComputeAreaOptions& options)
+{
+    struct ReleaseInputData {
+        MarlixState& state;
+        ~ReleaseInputData() { state.InputData.reset(); }
+    } release{state};
+    OpenComputeArea(state);
+    ComputeAreas(state, options);
+}
+
+}  // namespace marlix

@@ -1,0 +1,186 @@
+#include "operations/MakeSlidersFile.h"
+
+#include "formats/qmx_reader.h"
+#include "formats/text_reader.h"
+#include "formats/text_writer.h"
+#include "operations/MakeLinksFile.h"
+#include "operations/dialog_input.h"
+#include "model/platform.h"
+#include "model/specimen.h"
+#include "shell/file_names.h"
+#include "shell/marlix_globals.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace marlix::ops {
+
+bool IsSemilandmark(const TSliderList& sliders, int lm)
+{
+    return std::any_of(sliders.begin(), sliders.end(),
+                       [lm](const Slider& s) { return s.slider == lm; });
+}
+
+TSemiChoice ChooseSemilandmark(const TSliderList& sliders, int start, int hit)
+{
+    if (hit <= 0 || hit == start)
+        return TSemiChoice::NoHit;
+    if (IsSemilandmark(sliders, hit))
+        return TSemiChoice::DuplicateSemi;
+    return TSemiChoice::Chosen;
+}
+
+bool SliderExists(const TSliderList& sliders, int start, int semi, int end)
+{
+    const Slider s{std::min(start, end), semi, std::max(start, end)};
+    return std::find(sliders.begin(), sliders.end(), s) != sliders.end();
+}
+
+TSliderAdd AddDraggedSlider(TSliderList& sliders, int start, int semi, int end)
+{
+    if (start <= 0 || end <= 0 || end == start || end == semi)
+        return TSliderAdd::NoSlider;
+    if (SliderExists(sliders, start, semi, end))
+        return TSliderAdd::Duplicate;
+    if (semi <= 0 || semi == start)
+        return TSliderAdd::NoSemi;
+    sliders.push_back(Slider{std::min(start, end), semi, std::max(start, end)});
+    return TSliderAdd::Added;
+}
+
+void DeleteSlider(TSliderList& sliders, int hit)
+{
+    if (hit >= 1 && hit <= static_cast<int>(sliders.size()))
+        sliders.erase(sliders.begin() + (hit - 1));
+}
+
+void DeleteLastSlider(TSliderList& sliders)
+{
+    if (!sliders.empty())
+        sliders.pop_back();
+}
+
+std::string SliderCountText(const TSliderList& sliders)
+{
+    return fmt::format("Num. sliders = {}", sliders.size());
+}
+
+void CheckSlidersInput(int p)
+{
+    if (p < 2)
+        throw ElmkException(std::string(NoLandmarksMessage));
+}
+
+namespace {
+
+// A matrix of no rows does not read back, so an empty list is never written.
+void CheckAnySliders(const TSliderList& sliders)
+{
+    if (sliders.empty())
+        throw ElmkException(std::string(NoSlidersMessage));
+}
+
+}  // namespace
+
+void WriteSlidersFile(TextWriter& f, const TSliderList& sliders)
+{
+    CheckAnySliders(sliders);
+    f.writeLine("\" Sliders file");
+    f.writeLine(fmt::format("1 {} 3 0", sliders.size()));
+    for (const Slider& s : sliders)
+        f.writeLine(fmt::format("{} {} {}", s.before, s.slider, s.after));
+}
+
+TSliderList ReadSlidersFile(const std::string& fileName, int p, const NumberFormat& fmt)
+{
+    QmxMatrix matrix;
+    {
+        CheckCanOpen(fileName);
+        TextReader file{std::filesystem::path(fileName)};
+        ReadQmxMatrix(file, fmt, matrix);
+    }
+    if (matrix.nCols != 3)
+        throw ElmkException("Sliders file must have 3 columns.");
+    if (matrix.missingFlag != 0)
+        throw ElmkException("Sliders file must not have missing values.");
+    TSliderList sliders;
+    for (int r = 1; r <= matrix.nRows; ++r) {
+        const auto row = static_cast<std::size_t>(r);
+        Slider s;
+        s.before = LandmarkCell(matrix.cells(row, 1), "Sliders", r, p);
+        s.slider = LandmarkCell(matrix.cells(row, 2), "Sliders", r, p);
+        s.after = LandmarkCell(matrix.cells(row, 3), "Sliders", r, p);
+        sliders.push_back(s);
+    }
+    return sliders;
+}
+
+void CreateSlidersFile(const TSliderList& sliders, const std::string& inputFileName,
+                       const std::string& outputFileName, const AddProc& listing)
+{
+    CheckAnySliders(sliders);
+    listing("Creating new file");
+    listing("From file: " + inputFileName);
+    listing("Slider links:");
+    TextWriter f(outputFileName);
+    WriteSlidersFile(f, sliders);
+    f.close();
+    listing("File saved to: " + outputFileName);
+}
+
+int OpenMakeSliders(MarlixState& state)
+{
+    CheckCanOpen(state.InputFileName);
+    state.Listing("@H..... Make sliders file .....");
+    const int p = ReadDialogInput(state);
+    try {
+        CheckSlidersInput(p);
+    } catch (...) {
+        state.InputData.reset();
+        throw;
+    }
+    return p;
+}
+
+TSliderList LoadSliders(MarlixState& state, const std::string& fileName, int p)
+{
+    state.Listing("Links file: " + fileName);
+    return ReadSlidersFile(fileName, p, state.numberFormat());
+}
+
+void CreateMakeSliders(MarlixState& state, const TSliderList& sliders)
+{
+    state.OutputDirectory = ExtractFileDir(state.OutputFileName);
+    CreateSlidersFile(sliders, state.InputFileName, state.OutputFileName, state.Listing);
+    state.InputData.reset();
+}
+
+void RunMakeSliders(MarlixState& state, const MakeSlidersOptions& options)
+{
+    const int p = OpenMakeSliders(state);
+    TSliderList sliders;
+    if (!options.load.empty())
+        sliders = LoadSliders(state, options.load, p);
+    int number = 0;
+    for (const Slider& s : options.sliders) {
+        ++number;
+        for (int n : {s.before, s.slider, s.after})
+            if (n < 1 || n > p)
+                throw ElmkException(
+                    fmt::format("Slider no. {} ({})\nis out of range (1 - {}).", number, n, p));
+        if (s.before == s.slider || s.slider == s.after || s.before == s.after)
+            throw ElmkException(fmt::format("Slider no. {} names a landmark twice.", number));
+        const std::string which = fmt::format(" ({}:{}:{})", s.before, s.slider, s.after);
+        if (ChooseSemilandmark(sliders, s.before, s.slider) == TSemiChoice::DuplicateSemi) {
+            ShowError(std::string(DuplicateSemiMessage) + which);
+            continue;
+        }
+        if (AddDraggedSlider(sliders, s.before, s.slider, s.after) == TSliderAdd::Duplicate)
+            ShowError(std::string(DuplicateLinkMessage) + which);
+    }
+    CreateMakeSliders(state, sliders);
+}
+
+}  // namespace marlix::ops

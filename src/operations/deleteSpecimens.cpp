@@ -1,0 +1,184 @@
+#include "operations/deleteSpecimens.h"
+
+#include "formats/landmark_file.h"
+#include "formats/lmk_file.h"
+#include "formats/qmx_reader.h"
+#include "formats/qmx_writer.h"
+#include "formats/text_reader.h"
+#include "formats/text_writer.h"
+#include "model/lmkcnst.h"
+#include "model/platform.h"
+#include "model/specimen.h"
+#include "shell/file_names.h"
+#include "shell/marlix_globals.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace marlix::ops {
+
+namespace {
+
+// Writes the specimens of the ticked rows in row order and lists the others
+// as deleted. The output list borrows the specimens from `input` and hands
+// them back however the write ends, so the input stays whole for another try.
+void WriteKeptSpecimens(MarlixState& state, TdataList& input, const DeleteSpecimensOptions& options)
+{
+    TdataList output;
+    output.setAnyImages(input.AnyImages());
+    std::vector<std::size_t> borrowed;
+    borrowed.reserve(options.rows.size());
+    struct GiveBack {
+        TdataList& from;
+        TdataList& to;
+        const std::vector<std::size_t>& positions;
+        ~GiveBack()
+        {
+            for (std::size_t k = 0; k < positions.size() && k < from.items().size(); ++k)
+                to.items()[positions[k]] = std::move(from.items()[k]);
+        }
+    } giveBack{output, input, borrowed};
+
+    std::size_t visited = 0;
+    for (const SpecimenRow& row : options.rows) {
+        if (++visited % 200 == 0)
+            ProcessEvents();
+        const auto pos = static_cast<std::size_t>(row.number - 1);
+        if (row.ticked) {
+            borrowed.push_back(pos);
+            output.Add(std::move(input.items()[pos]));
+        } else {
+            state.Listing(std::to_string(row.number) + " <-- deleted");
+        }
+    }
+
+    TextWriter out(state.OutputFileName);
+    if (UpperExtension(state.OutputFileName) == ".LMK")
+        WriteLmkFile(out, output, state.numberFormat());
+    else
+        WriteQmxLandmarks(out, output, state.numberFormat(), true, false, false);
+    out.close();
+}
+
+}  // namespace
+
+DeleteSpecimensOptions OpenDeleteSpecimens(MarlixState& state)
+{
+    BusyCursorGuard busy;
+    state.InputData.reset();
+    state.InputData = LoadLandmarkFile(state.InputFileName, state.numberFormat());
+    state.Listing("@H..... Delete specimens .....");
+    DeleteSpecimensOptions options;
+    const int n = state.InputData->Count();
+    options.rows.reserve(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i)
+        options.rows.push_back({i, true});
+    return options;
+}
+
+std::vector<SpecimenRowTexts> SpecimenRowsTexts(const MarlixState& state)
+{
+    std::vector<SpecimenRowTexts> texts;
+    if (!state.InputData)
+        return texts;
+    int i = 0;
+    for (const TSpecimen& s : state.InputData->all()) {
+        std::string number = std::to_string(++i);
+        std::string id = s.ID().empty() ? number : s.ID();
+        texts.push_back({std::move(number), std::move(id), ExtractFileName(s.ImageFn())});
+    }
+    return texts;
+}
+
+bool IsReordered(const std::vector<int>& keep)
+{
+    return !std::is_sorted(keep.begin(), keep.end());
+}
+
+DeleteSpecimensOptions RowsFromKeepList(int n, const std::vector<int>& keep)
+{
+    DeleteSpecimensOptions options;
+    std::vector<bool> kept(static_cast<std::size_t>(std::max(n, 0)), false);
+    for (int number : keep) {
+        if (number < 1 || number > n)
+            throw ElmkException("Specimen number " + std::to_string(number) + " is out of range (1 to " +
+                                std::to_string(n) + ").");
+        if (kept[static_cast<std::size_t>(number - 1)])
+            throw ElmkException("Specimen number " + std::to_string(number) + " is given more than once.");
+        kept[static_cast<std::size_t>(number - 1)] = true;
+    }
+    if (!IsReordered(keep)) {
+        // Rows never moved: input order, only the ticks differ.
+        for (int i = 1; i <= n; ++i)
+            options.rows.push_back({i, kept[static_cast<std::size_t>(i - 1)]});
+        return options;
+    }
+    for (int number : keep)
+        options.rows.push_back({number, true});
+    for (int i = 1; i <= n; ++i)
+        if (!kept[static_cast<std::size_t>(i - 1)])
+            options.rows.push_back({i, false});
+    return options;
+}
+
+std::vector<bool> ReadKeepDeleteFile(MarlixState& state, const std::string& fileName, int n)
+{
+    state.Listing("Keep/delete file: " + fileName);
+    std::optional<TextReader> in;
+    try {
+        in.emplace(fileName);
+    } catch (const FileError&) {
+        throw ElmkException("File not found,bad name? (" + fileName + ")");
+    }
+    QmxMatrix matrix;
+    ReadQmxMatrix(*in, state.numberFormat(), matrix);
+    in.reset();
+    if (matrix.nCols != 1)
+        throw ElmkException("Keep/delete file must have 1 column.");
+    if (matrix.missingFlag != 0)
+        throw ElmkException("Keep/delete file must not have missing values.");
+    if (matrix.nRows != n)
+        throw ElmkException("Keep/delete file must have a row for every specimen.");
+    std::vector<bool> keep(static_cast<std::size_t>(n));
+    for (int r = 1; r <= n; ++r)
+        keep[static_cast<std::size_t>(r - 1)] = matrix.cells(static_cast<std::size_t>(r), 1) == "1";
+    return keep;
+}
+
+int ApplyKeepFlags(DeleteSpecimensOptions& options, const std::vector<bool>& keep)
+{
+    int kept = 0;
+    for (std::size_t r = 0; r < options.rows.size() && r < keep.size(); ++r) {
+        options.rows[r].ticked = keep[r];
+        kept += keep[r] ? 1 : 0;
+    }
+    return kept;
+}
+
+void DeleteSpecimens(MarlixState& state, const DeleteSpecimensOptions& options)
+{
+    if (!state.InputData)
+        throw ElmkException("No specimens: the input file has not been read.");
+    TdataList& input = *state.InputData;
+    const int n = input.Count();
+    std::vector<bool> seen(static_cast<std::size_t>(n), false);
+    for (const SpecimenRow& row : options.rows) {
+        if (row.number < 1 || row.number > n || seen[static_cast<std::size_t>(row.number - 1)])
+            throw ElmkException("The specimen list does not match the input file.");
+        seen[static_cast<std::size_t>(row.number - 1)] = true;
+    }
+
+    state.OutputDirectory = ExtractFileDir(state.OutputFileName);
+    state.Listing("Creating new file");
+    state.Listing("From file: " + state.InputFileName);
+    state.Listing("New order of specimens:");
+
+    {
+        BusyCursorGuard busy;
+        WriteKeptSpecimens(state, input, options);
+    }
+    state.InputData.reset();
+    state.Listing("File saved to: " + state.OutputFileName);
+}
+
+}  // namespace marlix::ops

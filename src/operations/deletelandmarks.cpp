@@ -1,0 +1,247 @@
+#include "operations/deletelandmarks.h"
+
+#include "formats/lmk_file.h"
+#include "formats/qmx_writer.h"
+#include "formats/text_writer.h"
+#include "model/platform.h"
+#include "model/specimen.h"
+#include "operations/dialog_input.h"
+#include "shell/file_names.h"
+#include "shell/marlix_globals.h"
+
+#include <fmt/format.h>
+
+#include <memory>
+#include <utility>
+
+namespace marlix::ops {
+
+std::string TLandmarkRow::caption() const
+{
+    return fmt::format(" LM_{}", SourceNumber);
+}
+
+TLandmarkRows::TLandmarkRows(int p)
+{
+    if (p < 0)
+        throw RangeError();
+    FRows.reserve(static_cast<std::size_t>(p));
+    for (int i = 1; i <= p; ++i)
+        FRows.push_back(TLandmarkRow{i, true, false});
+}
+
+TLandmarkRows TLandmarkRows::FromKeepList(int p, const std::vector<int>& keep)
+{
+    CheckKeepList(keep, p);
+    TLandmarkRows rows;
+    std::vector<bool> kept(static_cast<std::size_t>(p) + 1, false);
+    for (int n : keep) {
+        rows.FRows.push_back(TLandmarkRow{n, true, false});
+        kept[static_cast<std::size_t>(n)] = true;
+    }
+    for (int i = 1; i <= p; ++i)
+        if (!kept[static_cast<std::size_t>(i)])
+            rows.FRows.push_back(TLandmarkRow{i, false, false});
+    return rows;
+}
+
+TLandmarkRow& TLandmarkRows::Row(int i)
+{
+    if (i < 1 || i > Count())
+        throw ListIndexError(i - 1);
+    return FRows[static_cast<std::size_t>(i - 1)];
+}
+
+const TLandmarkRow& TLandmarkRows::Row(int i) const
+{
+    return const_cast<TLandmarkRows*>(this)->Row(i);
+}
+
+void TLandmarkRows::ExchangeItems(int i, int j)
+{
+    std::swap(Row(i), Row(j));
+}
+
+void TLandmarkRows::MoveUp()
+{
+    if (Count() == 0 || Row(1).selected)
+        return;
+    for (int b = 2; b <= Count(); ++b)
+        if (Row(b).selected)
+            ExchangeItems(b, b - 1);
+}
+
+void TLandmarkRows::MoveDown()
+{
+    if (Count() == 0 || Row(Count()).selected)
+        return;
+    for (int a = Count() - 1; a >= 1; --a)
+        if (Row(a).selected)
+            ExchangeItems(a, a + 1);
+}
+
+void TLandmarkRows::ExcludeAll()
+{
+    for (auto& row : FRows)
+        row.ticked = false;
+}
+
+void TLandmarkRows::IncludeAll()
+{
+    for (auto& row : FRows)
+        row.ticked = true;
+}
+
+void TLandmarkRows::PropagateTick(int i)
+{
+    const bool ticked = Row(i).ticked;
+    for (auto& row : FRows)
+        if (row.selected)
+            row.ticked = ticked;
+}
+
+std::vector<int> TLandmarkRows::KeepList() const
+{
+    std::vector<int> keep;
+    for (const auto& row : FRows)
+        if (row.ticked)
+            keep.push_back(row.SourceNumber);
+    return keep;
+}
+
+int TLandmarkRows::NewNumber(int i) const
+{
+    if (!Row(i).ticked)
+        return 0;
+    int c = 0;
+    for (int r = 1; r <= i; ++r)
+        if (Row(r).ticked)
+            ++c;
+    return c;
+}
+
+void CheckKeepList(const std::vector<int>& keep, int p)
+{
+    std::vector<bool> seen(static_cast<std::size_t>(p > 0 ? p : 0) + 1, false);
+    for (std::size_t m = 0; m < keep.size(); ++m) {
+        const int n = keep[m];
+        if (n < 1 || n > p)
+            throw ElmkException(fmt::format("Kept landmark no. {} ({})\nis out of range (1 - {}).",
+                                            m + 1, n, p));
+        if (seen[static_cast<std::size_t>(n)])
+            throw ElmkException(fmt::format("Landmark {} is kept twice.", n));
+        seen[static_cast<std::size_t>(n)] = true;
+    }
+}
+
+namespace {
+
+// The new landmark container holding old landmarks keep[0], keep[1], ...
+template <class Container>
+std::unique_ptr<Container> Reordered(const Container& old, const std::vector<int>& keep)
+{
+    auto result = std::make_unique<Container>(static_cast<int>(keep.size()));
+    const auto from = old.data();
+    auto to = result->data();
+    for (std::size_t m = 0; m < keep.size(); ++m)
+        to[m] = from[static_cast<std::size_t>(keep[m] - 1)];
+    return result;
+}
+
+}  // namespace
+
+bool ApplyLandmarkOrder(TdataList& list, const std::vector<int>& keep, int p)
+{
+    if (keep.empty()) {
+        if (!AskYesNo("All landmarks deleted, OK to save?"))
+            return false;
+        for (auto& specimen : list.all()) {
+            specimen.setNLM(0);
+            specimen.setXy(nullptr);
+            specimen.setXyz(nullptr);
+        }
+        return true;
+    }
+    CheckKeepList(keep, p);
+    // Every count is checked before anything changes, so a refusal leaves the
+    // specimens as read and Create can be tried again.
+    for (const auto& specimen : list.all())
+        if (specimen.nLM() != p)
+            throw ElmkException(
+                fmt::format("Number of landmarks ({}) not identical for all specimens", p));
+
+    const int k = static_cast<int>(keep.size());
+    int number = 0;
+    for (auto& specimen : list.all()) {
+        ++number;
+        if (number % 20 == 19)
+            ProcessEvents();
+        // Each specimen keeps its own dimension count, so a file that mixes
+        // 2-D and 3-D specimens is not corrupted.
+        if (specimen.nDims() == 2)
+            specimen.setXy(Reordered(*specimen.xy(), keep));
+        else
+            specimen.setXyz(Reordered(*specimen.xyz(), keep));
+        specimen.setNLM(k);
+    }
+    return true;
+}
+
+bool CreateLandmarkOrderFile(const TdataList& data, const TLandmarkRows& rows, int p,
+                             const TLandmarkOrderFiles& files, const NumberFormat& fmt,
+                             const AddProc& listing)
+{
+    listing("Creating new file");
+    listing("From file: " + files.InputFileName);
+    listing("New order of landmarks:");
+    for (int i = 1; i <= rows.Count(); ++i)
+        if (!rows.Row(i).ticked)
+            listing(rows.Row(i).caption() + " <-- deleted");
+
+    std::unique_ptr<TdataList> output;
+    data.CopyTo(output);
+    if (!ApplyLandmarkOrder(*output, rows.KeepList(), p))
+        return false;
+
+    if (files.OutputExtension == ".LMK") {
+        SaveLmkFile(files.OutputFileName, *output, fmt);
+    } else {
+        // One scaled QMX matrix, checked before the file is created.
+        CheckExportable(*output, true);
+        TextWriter f(files.OutputFileName);
+        WriteQmxLandmarks(f, *output, fmt, true, false, false);
+        f.close();
+    }
+    listing("File saved to: " + files.OutputFileName);
+    return true;
+}
+
+int OpenDeleteLandmarks(MarlixState& state)
+{
+    const int p = ReadDialogInput(state);
+    state.Listing("@H..... Delete landmarks .....");
+    return p;
+}
+
+bool CreateDeleteLandmarks(MarlixState& state, const TLandmarkRows& rows, int p)
+{
+    if (!state.InputData)
+        throw ElmkException("No input data");
+    state.OutputDirectory = ExtractFileDir(state.OutputFileName);
+    const TLandmarkOrderFiles files{state.InputFileName, state.OutputFileName, state.OutputExtension};
+    if (!CreateLandmarkOrderFile(*state.InputData, rows, p, files, state.numberFormat(), state.Listing))
+        return false;
+    state.InputData.reset();
+    return true;
+}
+
+bool RunDeleteLandmarks(MarlixState& state, const DeleteLandmarksOptions& options)
+{
+    const int p = OpenDeleteLandmarks(state);
+    const TLandmarkRows rows = options.keep ? TLandmarkRows::FromKeepList(p, *options.keep) : TLandmarkRows(p);
+    const bool written = CreateDeleteLandmarks(state, rows, p);
+    state.InputData.reset();
+    return written;
+}
+
+}  // namespace marlix::ops

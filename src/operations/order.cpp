@@ -1,0 +1,129 @@
+// Randomly order specimens and restore the original order.
+
+#include "formats/text_reader.h"
+#include "model/lmkcomm.h"
+#include "model/numerics.h"
+#include "model/text_helpers.h"
+#include "operations/batch_operations.h"
+#include "operations/batch_support.h"
+
+#include <charconv>
+#include <vector>
+
+namespace marlix {
+
+using batch::Format;
+
+void ScrambleOrder(MarlixState& state)
+{
+    state.Listing("@H..... Scramble order of specimens .....");
+    if (state.InputFileName == state.OutputFileName)
+        throw ElmkException("Input file has same name as output file.");
+    batch::CheckLmkExtensions(state);
+    batch::RunScope scope(state, false);
+    batch::LoadInputData(state);
+
+    TdataList& input = *state.InputData;
+    const int n = input.Count();
+    state.OutputData = std::make_unique<TdataList>();
+    TVect keys(n);
+    TiVect positions(n);
+    for (int i = 1; i <= n; ++i) {
+        keys.Puti(i, RandomUnit(state));
+        positions.Puti(i, i);
+    }
+    if (n > 0)
+        IndexSort(keys, positions, n);
+
+    // Specimens move to the output; their places in the input stay empty.
+    std::vector<std::unique_ptr<TSpecimen>>& places = input.items();
+    for (int i = 1; i <= n; ++i) {
+        const int h = positions.geti(i);
+        std::unique_ptr<TSpecimen>& place = places[static_cast<std::size_t>(h - 1)];
+        std::string_view variables = place->Variables();
+        while (!variables.empty() && IsBlank(variables.front()))
+            variables.remove_prefix(1);
+        std::string t(variables);
+        if (t.find("OrigNum=") != std::string::npos)
+            throw ElmkException("Input specimens already have an \"OrigNum=\" variable field.");
+        if (!t.empty())
+            t += state.ListSeparator;
+        place->setVariables(t + Format("OrigNum=%d", h));
+        state.OutputData->Add(std::move(place));
+    }
+    places.clear();
+    batch::WriteLmkOutput(state, *state.OutputData);
+}
+
+namespace {
+
+/// A whole number as the platform converts it: optional blanks and sign, then digits.
+int ToInteger(const std::string& text)
+{
+    std::string_view s = text;
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    int value = 0;
+    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (s.empty() || ec != std::errc{} || ptr != s.data() + s.size() || s.front() == '+')
+        throw ConversionError("'" + text + "' is not a valid integer value");
+    return value;
+}
+
+}  // namespace
+
+void RestoreOrder(MarlixState& state)
+{
+    if (state.InputFileName == state.OutputFileName)
+        throw ElmkException("Input and output files are the same.");
+    batch::CheckLmkExtensions(state);
+    batch::RunScope scope(state, true);
+    batch::LoadInputData(state);
+
+    TdataList& input = *state.InputData;
+    const int n = input.Count();
+    std::vector<std::unique_ptr<TSpecimen>> places(static_cast<std::size_t>(n));
+    std::vector<int> cameFrom(static_cast<std::size_t>(n), 0);
+    std::vector<std::string> fields;
+    for (int i = 1; i <= n; ++i) {
+        std::unique_ptr<TSpecimen>& specimen = input.items()[static_cast<std::size_t>(i - 1)];
+        const auto noField = [i] {
+            return ElmkException(Format("Error: specimen %d does not have an \"OrigNum=\" variable field.", i));
+        };
+        if (SplitFields(specimen->Variables(), state.ListSeparator, fields) == 0)
+            throw noField();
+        int k = 0;
+        std::string kept;
+        for (const std::string& field : fields) {
+            if (field.find("OrigNum=") == std::string::npos) {
+                if (!kept.empty())
+                    kept += state.ListSeparator;
+                kept += field;
+                continue;
+            }
+            k = ToInteger(field.size() > 8 ? field.substr(8, 999) : std::string());
+            if (k < 1 || k > n)
+                throw ElmkException(
+                    Format("Error: OrigsNum field (%s) in specimen %d is out of range.", field.c_str(), i));
+        }
+        if (k == 0)
+            throw noField();
+        // Two specimens claiming one place would leave another place empty.
+        const auto place = static_cast<std::size_t>(k - 1);
+        if (places[place])
+            throw ElmkException(Format("Error: specimens %d and %d both have the variable field OrigNum=%d.",
+                                       cameFrom[place], i, k));
+        specimen->setVariables(kept);
+        places[place] = std::move(specimen);
+        cameFrom[place] = i;
+    }
+    state.OutputData = std::make_unique<TdataList>();
+    for (auto& specimen : places)
+        state.OutputData->Add(std::move(specimen));
+    input.Clear();
+    batch::WriteLmkOutput(state, *state.OutputData);
+}
+
+}  // namespace marlix

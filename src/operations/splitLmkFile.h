@@ -1,0 +1,55 @@
+#pragma once
+// Split LMK file: the specimens of an LMK file are divided into consecutive
+// groups, each written to an LMK file of its own named after the output.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace marlix {
+
+struct MarlixState;
+
+/// What the split dialog collects.
+struct SplitLmkFileOptions {
+    /// The memo: one group size per line, empty lines ignored. None: the
+    /// memo as the dialog opens it, one group of all specimens.
+    std::optional<std::vector<std::string>> memo{};
+    /// Loaded into the memo first (Load "Group N ..."), when not empty.
+    std::string loadGroupN{};
+    /// The memo saved as a group-N file (Save "Group N ..."), when not empty.
+    std::string saveGroupN{};
+
+    bool operator==(const SplitLmkFileOptions&) const = default;
+};
+
+struct SplitLmkFileInfo {
+    int nSpecimens = 0;
+    int nLM = 0;  // of the first specimen
+};
+
+/// `outputFileName` without its extension (the text from the last dot of
+/// its file-name part); the whole name when it has none.
+std::string SplitLmkBaseName(std::string_view outputFileName);
+
+/// "<base>_<k>.lmk" with k written with at least two digits.
+std::string SplitLmkGroupFileName(std::string_view baseName, int k);
+
+/// Opening the dialog: reads `InputFileName` into `InputData`. An input that
+/// cannot be opened gives "File not found,bad name? (%s)".
+SplitLmkFileInfo OpenSplitLmkFile(MarlixState& state);
+
+/// Save "Group N ...": lists the heading, then saves the memo's sizes.
+void SaveSplitLmkGroupN(MarlixState& state, const std::string& fileName, std::span<const std::string> memo);
+
+/// Create: checks the sizes against the specimens of `InputData` and that no
+/// group file would replace the input, lists the sizes and writes the groups.
+void CreateSplitLmkFile(MarlixState& state, std::span<const std::string> memo);
+
+/// The whole operation: open, load, save, create; sizes are checked before
+/// any file is written. `InputData` is null again afterwards.
+void SplitLmkFile(MarlixState& state, const SplitLmkFileOptions& options);
+
+}  // namespace marlix

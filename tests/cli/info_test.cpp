@@ -1,0 +1,91 @@
+#include "cli/cli_runner.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using marlix::test::runCli;
+
+class Info : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("marlix_info_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string write(const std::string& name, const std::string& text) const
+    {
+        const std::string p = (dir / name).string();
+        std::FILE* f = std::fopen(p.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        return p;
+    }
+    fs::path dir;
+};
+
+TEST_F(Info, SummarisesAnLmkFile)
+{
+    const std::string file = write("two.LMK", "LM=2\n1 2\n3 4\nCURVES=1\nPOINTS=1\n1 1\nIMAGE=a.jpg\nID=first\n"
+                                              "VARIABLES=sex=1,Age=3\nSCALE=2\n"
+                                              "LM3=3\n1 2 3\n4 5 6\n7 8 9\nOUTLINES=1\nPOINTS=1\n1 1\n"
+                                              "COMMENT=x\nVARIABLES=AGE=4 len=2\n");
+    const auto r = runCli({"info", file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "specimens: 2\ndimensions: 2 and 3\nlandmarks: 2 to 3\nwith curves: 1\nwith outlines: 1\n"
+                     "with images: 1\nwith IDs: 1\nwith comments: 1\nwith variables: 2\n"
+                     "variable names: sex, Age, len\nwith scale: 1\n");
+}
+
+TEST_F(Info, ReadsQmxLandmarksForOtherExtensions)
+{
+    const std::string file = write("rows.qmx", "\" three specimens\n1 3B 6 0\nA 1 2 3 4 5 6\nSpec2 1 2 3 4 5 7\n"
+                                               "C.jpg 1 2 3 4 5 8\n");
+    const auto r = runCli({"info", file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.out, testing::StartsWith("specimens: 3\ndimensions: 2\nlandmarks: 3 to 3\n"));
+    EXPECT_THAT(r.out, testing::HasSubstr("with images: 1\nwith IDs: 2\n"));
+}
+
+TEST_F(Info, RefusedFileGivesReaderMessageAndStatusOne)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"bad.lmk", "LM=1\n1 2 3\n", "Error in reading coordinates: 1 2 3.\n"},
+        {"lmk.qmx", "LM=3\n", "Wrong format, perhaps this is a lmk file?.\n"},
+    };
+    for (const auto& c : cases) {
+        const auto r = runCli({"info", write(c.name, c.text)});
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+    }
+    const auto missing = runCli({"info", (dir / "none.lmk").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "File not found,bad name? (" + (dir / "none.lmk").string() + ")\n");
+    EXPECT_EQ(runCli({"info"}).status, 2);
+}
+
+TEST(InfoRealData, ReadsPublishedFile)
+{
+    const fs::path file = fs::path(MARLIX_REAL_DATA_DIR) / "wing-gm__bee_wings.lmk";
+    if (!fs::exists(file))
+        GTEST_SKIP() << "no real data";
+    const auto r = runCli({"info", file.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.out, testing::StartsWith("specimens: 445\ndimensions: 2\nlandmarks: 9 to 9\n"));
+}
+
+}  // namespace

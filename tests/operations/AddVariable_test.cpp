@@ -1,0 +1,94 @@
+#include "operations/AddVariable.h"
+
+#include "file_ops_support.h"
+#include "model/lmkcnst.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace marlix::testing_support;
+using marlix::ElmkException;
+using marlix::ops::AddVariable;
+using marlix::ops::AddVariableOptions;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+
+const char* const kArea = "AddVariable";
+
+class AddVariableTest : public testing::Test {
+protected:
+    void SetUp() override { state.Listing = recorder.sink(); }
+
+    ScratchDir dir;
+    marlix::MarlixState state;
+    marlix::ListingRecorder recorder;
+};
+
+TEST_F(AddVariableTest, AppendsTheFieldToEverySpecimenAndTrimsTheTexts)
+{
+    SetNames(state, FixturePath(kArea, "three.lmk").string(), dir.file("out.lmk"));
+    AddVariableOptions options{"  sex ", "\t1  "};
+    AddVariable(state, options);
+
+    EXPECT_EQ(options, (AddVariableOptions{"sex", "1"}));
+    EXPECT_EQ(ReadBytes(dir.file("out.lmk")), Expected(kArea, "expected_sex_1.lmk"));
+    EXPECT_THAT(recorder.lines,
+                ElementsAre("Adding variable to LMK file: " + state.InputFileName,
+                            "From directory: " + state.InputDirectory, "Field: sex=1",
+                            "LMK file written to: out.lmk", "in directory: " + dir.path().string()));
+    EXPECT_EQ(state.InputData, nullptr);
+    EXPECT_EQ(state.OutputData, nullptr);
+}
+
+TEST_F(AddVariableTest, CommaDecimalUsesSemicolonSoTheValueStaysOneField)
+{
+    state.setDecimalChar(',');
+    SetNames(state, FixturePath(kArea, "comma.lmk").string(), dir.file("out.lmk"));
+    AddVariableOptions options{"w", "1,5"};
+    AddVariable(state, options);
+    EXPECT_EQ(ReadBytes(dir.file("out.lmk")), Expected(kArea, "expected_comma_w.lmk"));
+}
+
+TEST_F(AddVariableTest, RunningTwiceGivesTwoFieldsOfTheSameName)
+{
+    SetNames(state, FixturePath(kArea, "comma.lmk").string(), dir.file("once.lmk"));
+    state.setDecimalChar(',');
+    AddVariableOptions options{"g", "2"};
+    AddVariable(state, options);
+    SetNames(state, dir.file("once.lmk"), dir.file("twice.lmk"));
+    AddVariable(state, options);
+    EXPECT_THAT(ReadBytes(dir.file("twice.lmk")), HasSubstr("\r\nVARIABLES=age=3;g=2;g=2\r\n"));
+}
+
+TEST_F(AddVariableTest, BlankTextsAndUnreadableInputWriteNothing)
+{
+    SetNames(state, FixturePath(kArea, "three.lmk").string(), dir.file("out.lmk"));
+    struct Case {
+        AddVariableOptions options;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"  ", "1"}, "Variable field is blank."},
+        {{"sex", " \t "}, "Value field is blank."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        AddVariableOptions options = c.options;
+        EXPECT_THAT([&] { AddVariable(state, options); }, ThrowsMessage<ElmkException>(c.message));
+    }
+    EXPECT_TRUE(recorder.lines.empty());
+
+    WriteBytes(dir.file("bad.lmk"), "ID=1\r\nLM=3\r\n");
+    SetNames(state, dir.file("bad.lmk"), dir.file("out.lmk"));
+    AddVariableOptions options{"sex", "1"};
+    EXPECT_THAT([&] { AddVariable(state, options); },
+                ThrowsMessage<ElmkException>("Invalid format: a lmk file must begin with LM= or LM3="));
+    EXPECT_FALSE(fs::exists(dir.file("out.lmk")));
+    EXPECT_EQ(ReadBytes(dir.file("bad.lmk")), "ID=1\r\nLM=3\r\n");
+    EXPECT_EQ(state.InputData, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+#include "operations/ComputerAreau.h"
+
+#include "file_operation_fixture.h"
+#include "formats/qmx_reader.h"
+#include "formats/text_reader.h"
+#include "model/lmkcomm.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace marlix {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::FileOperationTest;
+using testing::ReadBytes;
+
+TSpecimen Square(std::initializer_list<Tcoords> points, double scale = 0)
+{
+    TSpecimen s(static_cast<int>(points.size()), 2);
+    int i = 0;
+    for (const Tcoords& p : points)
+        s.PutXY(++i, p);
+    s.setScale(scale);
+    return s;
+}
+
+TEST(ComputeAreaPerimeter, UnitSquareBothWaysRound)
+{
+    const TSpecimen ccw = Square({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    const TSpecimen cw = Square({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    const std::vector<int> all{1, 2, 3, 4};
+    for (const TSpecimen* s : {&ccw, &cw}) {
+        const AreaPerimeter r = ComputeAreaPerimeter(*s, all, false);
+        EXPECT_DOUBLE_EQ(r.area, 1);
+        EXPECT_DOUBLE_EQ(r.perimeter, 4);
+        EXPECT_DOUBLE_EQ(r.circularity, std::numbers::pi / 4);
+    }
+}
+
+TEST(ComputeAreaPerimeter, ScaleAppliesOnlyWhenAskedAndNotZero)
+{
+    const std::vector<int> all{1, 2, 3, 4};
+    const TSpecimen half = Square({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 0.5);
+    const AreaPerimeter scaled = ComputeAreaPerimeter(half, all, true);
+    EXPECT_DOUBLE_EQ(scaled.area, 0.25);
+    EXPECT_DOUBLE_EQ(scaled.perimeter, 2);
+    EXPECT_DOUBLE_EQ(scaled.circularity, std::numbers::pi / 4);
+    EXPECT_DOUBLE_EQ(ComputeAreaPerimeter(half, all, false).area, 1);
+    const TSpecimen noScale = Square({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 0);
+    EXPECT_DOUBLE_EQ(ComputeAreaPerimeter(noScale, all, true).area, 1);
+}
+
+TEST(ComputeAreaPerimeter, CrossedOrderAndCoincidentPoints)
+{
+    const TSpecimen square = Square({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    const std::vector<int> crossed{1, 3, 2, 4};
+    EXPECT_DOUBLE_EQ(ComputeAreaPerimeter(square, crossed, false).area, 0);
+
+    const TSpecimen point = Square({{5, 5}, {5, 5}, {5, 5}});
+    const std::vector<int> all{1, 2, 3};
+    const AreaPerimeter r = ComputeAreaPerimeter(point, all, false);
+    EXPECT_EQ(r.perimeter, 0);
+    EXPECT_EQ(r.circularity, 0);
+    EXPECT_FALSE(std::isnan(r.circularity));
+}
+
+TEST(ComputeAreaPerimeter, ThirdCoordinateIgnored)
+{
+    TSpecimen s(3, 3);
+    s.putXY3(1, 3, 7);
+    s.putXY3(2, 1, 3);
+    s.putXY3(3, 2, 4);
+    s.putXY3(3, 3, -2);
+    const std::vector<int> all{1, 2, 3};
+    const AreaPerimeter r = ComputeAreaPerimeter(s, all, false);
+    EXPECT_DOUBLE_EQ(r.area, 6);
+    EXPECT_DOUBLE_EQ(r.perimeter, 12);
+}
+
+TEST(FormatAreaNumber, TwentyThreeCharacterScientificForm)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {1.5, " 1.50000000000000E+0000"},
+        {0, " 0.00000000000000E+0000"},
+        {-0.000123, "-1.23000000000000E-0004"},
+        {12345.678, " 1.23456780000000E+0004"},
+        {9.999999999999999, " 1.00000000000000E+0001"},
+        {std::numbers::pi / 4, " 7.85398163397448E-0001"},
+        {1e-300, " 1.00000000000000E-0300"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatAreaNumber(c.value), c.text) << c.value;
+        EXPECT_EQ(FormatAreaNumber(c.value).size(), 23u);
+    }
+}
+
+class ComputeAreaTest : public FileOperationTest {};
+
+TEST_F(ComputeAreaTest, WritesAllLandmarksByDefault)
+{
+    const std::string input = copyFixture("ComputerAreau", "squares.lmk");
+    const std::string before = ReadBytes(input);
+    setFiles(input, path("areas.qmx"));
+    ComputeArea(state, {});
+
+    EXPECT_EQ(ReadBytes(path("areas.qmx")), ReadBytes(testing::DataDir("ComputerAreau") / "squares_areas.qmx"));
+    EXPECT_EQ(ReadBytes(input), before);
+    EXPECT_THAT(listing.lines,
+                ElementsAre("@H..... Compute area .....", "3 specimens", "LM_1", "LM_2", "LM_3", "LM_4",
+                            "Specimen 3: perimeter = 0, circularity written as 0",
+                            "Areas & perimeters written to: areas.qmx", "in directory: " + dir.string()));
+    EXPECT_EQ(state.InputData, nullptr);
+}
+
+TEST_F(ComputeAreaTest, ScaleFactorAndReadBack)
+{
+    setFiles(copyFixture("ComputerAreau", "squares.lmk"), path("areas.qmx"));
+    ComputeArea(state, {.landmarks = std::vector<int>{1, 2, 3, 4}, .useScale = true});
+    EXPECT_EQ(ReadBytes(path("areas.qmx")),
+              ReadBytes(testing::DataDir("ComputerAreau") / "squares_areas_scaled.qmx"));
+
+    TextReader file(path("areas.qmx"));
+    QmxMatrix m;
+    ASSERT_TRUE(ReadQmxMatrix(file, state.numberFormat(), m));
+    EXPECT_EQ(m.nRows, 3);
+    EXPECT_EQ(m.nCols, 3);
+    EXPECT_FALSE(m.rowLabels.has_value());
+    ASSERT_TRUE(m.colLabels.has_value());
+    EXPECT_THAT(*m.colLabels, ElementsAre("Area", "Perimeter", "circularity"));
+    EXPECT_EQ(m.cells(2, 2), "4.00000000000000E+0000");
+}
+
+TEST_F(ComputeAreaTest, QmxInput)
+{
+    setFiles(copyFixture("ComputerAreau", "triangle.qmx"), path("areas.qmx"));
+    ComputeArea(state, {});
+    EXPECT_EQ(ReadBytes(path("areas.qmx")), ReadBytes(testing::DataDir("ComputerAreau") / "triangle_areas.qmx"));
+}
+
+TEST_F(ComputeAreaTest, RefusedDefinitionsWriteNothing)
+{
+    const struct {
+        const char* fixture;
+        std::vector<int> landmarks;
+        const char* message;
+    } cases[] = {
+        {"squares.lmk", {1, 2}, "Less than 3 landmarks, no area to compute."},
+        {"squares.lmk", {}, "Less than 3 landmarks, no area to compute."},
+        {"squares.lmk", {2, 1, 2}, "Less than 3 landmarks, no area to compute."},
+        {"squares.lmk", {1, 3, 1}, "Landmark 1 is listed twice in the area definition."},
+        {"squares.lmk", {0, 1, 3}, "Area landmark no. 1 (0)\nis not a landmark number."},
+        // The second specimen lacks landmark 5: no row of the first is left behind.
+        {"five_then_four.lmk", {1, 2, 5}, "All specimens must have same number of landmarks."},
+        {"squares.lmk", {1, 2, 5}, "All specimens must have same number of landmarks."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::filesystem::remove(path("areas.qmx"));
+        setFiles(copyFixture("ComputerAreau", c.fixture), path("areas.qmx"));
+        listing.lines.clear();
+        try {
+            ComputeArea(state, {.landmarks = c.landmarks, .useScale = false});
+            ADD_FAILURE() << "not refused";
+        } catch (const ElmkException& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_FALSE(std::filesystem::exists(path("areas.qmx")));
+        for (const std::string& line : listing.lines)
+            EXPECT_EQ(line.find("written to"), std::string::npos) << line;
+        EXPECT_EQ(state.InputData, nullptr);
+    }
+}
+
+TEST_F(ComputeAreaTest, OutputNamingTheInputIsRefused)
+{
+    const std::string input = copyFixture("ComputerAreau", "squares.lmk");
+    const std::string before = ReadBytes(input);
+    setFiles(input, input);
+    try {
+        ComputeArea(state, {});
+        FAIL() << "not refused";
+    } catch (const ElmkException& e) {
+        EXPECT_STREQ(e.what(), "Input and output files are the same.");
+    }
+    EXPECT_EQ(ReadBytes(input), before);
+}
+
+TEST_F(ComputeAreaTest, DialogStepsKeepDataAfterARefusedCompute)
+{
+    setFiles(copyFixture("ComputerAreau", "squares.lmk"), path("areas.qmx"));
+    EXPECT_EQ(OpenComputeArea(state), 4);
+    EXPECT_THROW(ComputeAreas(state, {.landmarks = std::vector<int>{1, 2}, .useScale = false}), ElmkException);
+    ASSERT_NE(state.InputData, nullptr);  // the dialog stays open; Compute can be pressed again
+    ComputeAreas(state, {.landmarks = std::vector<int>{4, 3, 2, 1}, .useScale = false});
+    EXPECT_EQ(state.InputData, nullptr);
+    EXPECT_EQ(ReadBytes(path("areas.qmx")), ReadBytes(testing::DataDir("ComputerAreau") / "squares_areas.qmx"));
+}
+
+TEST_F(ComputeAreaTest, UnreadableInputReportsReaderMessage)
+{
+    setFiles(writeFile("bad.lmk", "LM=3\n1 2\n3 x\n5 6\n"), path("areas.qmx"));
+    EXPECT_THROW(ComputeArea(state, {}), MarlixError);
+    EXPECT_FALSE(std::filesystem::exists(path("areas.qmx")));
+    EXPECT_EQ(state.InputData, nullptr);
+}
+
+}  // namespace
+}  // namespace marlix

@@ -1,0 +1,170 @@
+#include "operations/ConvertLmkFileu.h"
+
+#include "file_operation_fixture.h"
+#include "formats/qmx_reader.h"
+#include "formats/text_reader.h"
+#include "model/lmkcomm.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace marlix {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::DataDir;
+using testing::FileOperationTest;
+using testing::ReadBytes;
+
+class ConvertLmkFileTest : public FileOperationTest {
+protected:
+    void convert(const std::string& input, const std::string& output, const ConvertLmkFileOptions& options)
+    {
+        listing.lines.clear();
+        setFiles(copyFixture("ConvertLmkFileu", input), path(output));
+        ConvertLmkFile(state, options);
+        EXPECT_EQ(state.InputData, nullptr);
+    }
+    std::string expected(const std::string& name) { return ReadBytes(DataDir("ConvertLmkFileu") / name); }
+};
+
+TEST_F(ConvertLmkFileTest, LmkToEveryFormat)
+{
+    const struct {
+        const char* output;
+        ConvertLmkFileOptions options;
+        const char* expected;
+    } cases[] = {
+        {"out.qmx", {}, "two_image_labels.qmx"},
+        {"out.qmx", {.useScale = true, .labelsFromID = true}, "two_id_labels_scaled.qmx"},
+        // QMX options are unavailable for LMK input: always one matrix.
+        {"out.qmx", {.useScale = true, .labelsFromID = true, .separateMatrices = true, .onePerLine = true},
+         "two_id_labels_scaled.qmx"},
+        {"out.csv", {}, "two_image_labels.csv"},
+        {"out.CSV", {.labelsFromID = true}, "two_id_labels.csv"},
+        {"out.m", {}, "two.m"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        convert("two.lmk", c.output, c.options);
+        EXPECT_EQ(ReadBytes(path(c.output)), expected(c.expected));
+        EXPECT_EQ(ReadBytes(path("two.lmk")), expected("two.lmk"));
+        EXPECT_EQ(listing.lines.back(), "File saved.");
+    }
+}
+
+TEST_F(ConvertLmkFileTest, ListingOfAQmxConversion)
+{
+    convert("two.lmk", "out.qmx", {.useScale = true});
+    EXPECT_THAT(listing.lines, ElementsAre("@H..... Convert file type .....", "Converting: " + path("two.lmk"),
+                                           "To: " + path("out.qmx"), "Scale factor will be applied",
+                                           "Convert to .QMX file format.", "File saved."));
+    convert("two.lmk", "out.m", {});
+    EXPECT_EQ(listing.lines[3], "Scale factor will not be applied");
+    EXPECT_EQ(listing.lines[4], "Convert to MATLAB .M file format.");
+}
+
+TEST_F(ConvertLmkFileTest, QmxToLmkAndSeparateMatrices)
+{
+    convert("two_rows.qmx", "out.lmk", {});
+    EXPECT_EQ(ReadBytes(path("out.lmk")), expected("two_rows.lmk"));
+    EXPECT_EQ(listing.lines[4], "Convert to .lmk file format.");
+
+    convert("two_rows.qmx", "out.qmx", {.separateMatrices = true, .onePerLine = true});
+    EXPECT_EQ(ReadBytes(path("out.qmx")), expected("two_rows_separate_one_per_line.qmx"));
+    TextReader file(path("out.qmx"));
+    for (int i = 0; i < 2; ++i) {
+        QmxMatrix m;
+        ReadQmxMatrix(file, NumberFormat{}, m);
+        EXPECT_EQ(m.nRows, 3);
+        EXPECT_EQ(m.nCols, 2);
+    }
+}
+
+TEST_F(ConvertLmkFileTest, QmxOutputReadsBackAsLandmarks)
+{
+    convert("two.lmk", "out.qmx", {});
+    TextReader file(path("out.qmx"));
+    TdataList list;
+    TSpecimen* last = nullptr;
+    ASSERT_TRUE(ReadQmxLandmarks(file, NumberFormat{}, last, list));
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Items(0).ID(), "pics/wing_one.jpg");
+    EXPECT_EQ(last->getXY3(3, 2), 12);
+}
+
+TEST_F(ConvertLmkFileTest, OtherExtensionRefusedBeforeAnythingIsWritten)
+{
+    setFiles(copyFixture("ConvertLmkFileu", "two.lmk"), path("out.txt"));
+    try {
+        ConvertLmkFile(state, {});
+        FAIL() << "not refused";
+    } catch (const ElmkException& e) {
+        EXPECT_STREQ(e.what(), "Output file type must be .LMK, .QMX, .M or .CSV");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("out.txt")));
+    EXPECT_TRUE(listing.lines.empty());
+    EXPECT_EQ(state.InputData, nullptr);
+}
+
+TEST_F(ConvertLmkFileTest, WriterErrorLeavesNoFileAndNoSuccess)
+{
+    for (const char* output : {"out.qmx", "out.csv", "out.m"}) {
+        SCOPED_TRACE(output);
+        listing.lines.clear();
+        setFiles(copyFixture("ConvertLmkFileu", "mixed_counts.lmk"), path(output));
+        try {
+            ConvertLmkFile(state, {});
+            ADD_FAILURE() << "not refused";
+        } catch (const ElmkException& e) {
+            EXPECT_STREQ(e.what(), "All specimens must have\nsame number of landmarks.");
+        }
+        EXPECT_FALSE(std::filesystem::exists(path(output)));
+        EXPECT_THAT(listing.lines, ::testing::Not(::testing::Contains("File saved.")));
+        EXPECT_EQ(state.InputData, nullptr);
+    }
+}
+
+TEST_F(ConvertLmkFileTest, DialogStepsReportWhatWasRead)
+{
+    setFiles(copyFixture("ConvertLmkFileu", "two_rows.qmx"), path("out.lmk"));
+    const ConvertLmkFileInfo info = OpenConvertLmkFile(state);
+    EXPECT_EQ(info.nSpecimens, 2);
+    EXPECT_EQ(info.nLM, 3);
+    EXPECT_EQ(info.nDims, 2);
+    EXPECT_TRUE(info.qmxOptionsEnabled);
+    CreateConvertLmkFile(state, {});
+    EXPECT_EQ(state.InputData, nullptr);
+    // Create without data (the read failed) does nothing.
+    std::filesystem::remove(path("out.lmk"));
+    CreateConvertLmkFile(state, {});
+    EXPECT_FALSE(std::filesystem::exists(path("out.lmk")));
+
+    setFiles(copyFixture("ConvertLmkFileu", "two.lmk"), path("out.qmx"));
+    EXPECT_FALSE(OpenConvertLmkFile(state).qmxOptionsEnabled);
+}
+
+TEST_F(ConvertLmkFileTest, ReadErrorLeavesNoData)
+{
+    setFiles(writeFile("bad.qmx", "1 2 6 0\n1 2 3 4 5 6\n"), path("out.lmk"));
+    EXPECT_THROW(ConvertLmkFile(state, {}), ElmkException);
+    EXPECT_EQ(state.InputData, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(path("out.lmk")));
+}
+
+TEST_F(ConvertLmkFileTest, LmkInputWithoutSpecimensIsRefused)
+{
+    const std::string input = writeFile("empty.lmk", "\n  \n");
+    setFiles(input, path("out.lmk"));
+    try {
+        ConvertLmkFile(state, {});
+        FAIL() << "not refused";
+    } catch (const ElmkException& e) {
+        EXPECT_EQ(std::string(e.what()), "File \"" + input + "\" was not read:\nit holds no specimens");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("out.lmk")));
+    EXPECT_THAT(listing.lines, ::testing::Not(::testing::Contains("File saved.")));
+}
+
+}  // namespace
+}  // namespace marlix

@@ -1,0 +1,134 @@
+#include "operations/splitLmkFile.h"
+
+#include "file_operation_fixture.h"
+#include "model/lmkcomm.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace marlix {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::DataDir;
+using testing::FileOperationTest;
+using testing::ReadBytes;
+using testing::ReplaceAll;
+
+class SplitLmkFileTest : public FileOperationTest {};
+
+TEST_F(SplitLmkFileTest, FourAndSix)
+{
+    const std::string input = copyFixture("splitLmkFile", "ten.lmk");
+    const std::string before = ReadBytes(input);
+    setFiles(input, path("ten_out.LMK"));
+    SplitLmkFile(state, {.memo = std::vector<std::string>{"4", "6"}});
+
+    EXPECT_EQ(ReadBytes(path("ten_out_01.lmk")), ReadBytes(DataDir("splitLmkFile") / "ten_01.lmk"));
+    EXPECT_EQ(ReadBytes(path("ten_out_02.lmk")), ReadBytes(DataDir("splitLmkFile") / "ten_02.lmk"));
+    EXPECT_FALSE(std::filesystem::exists(path("ten_out.LMK")));
+    EXPECT_EQ(ReadBytes(input), before);
+    EXPECT_THAT(listing.lines,
+                ElementsAre("Split the LMK file into group sizes:", "  1      4", "  2      6",
+                            "Submatrix 1 saved to file: " + path("ten_out_01.lmk"),
+                            "Submatrix 2 saved to file: " + path("ten_out_02.lmk"),
+                            "2 data sets saved to separate files with\nfile names based on: " + path("ten_out")));
+    EXPECT_EQ(state.InputData, nullptr);
+}
+
+TEST_F(SplitLmkFileTest, DialogStepsShareTheSpecimens)
+{
+    setFiles(copyFixture("splitLmkFile", "ten.lmk"), path("out.lmk"));
+    const SplitLmkFileInfo info = OpenSplitLmkFile(state);
+    EXPECT_EQ(info.nSpecimens, 10);
+    EXPECT_EQ(info.nLM, 3);
+    const std::vector<std::string> memo{"4", "", "6"};
+    CreateSplitLmkFile(state, memo);
+    // The groups were lent to the writer and given back in order.
+    ASSERT_NE(state.InputData, nullptr);
+    ASSERT_EQ(state.InputData->Count(), 10);
+    EXPECT_EQ(state.InputData->Items(9).ID(), "9");
+    EXPECT_EQ(ReadBytes(path("out_02.lmk")), ReadBytes(DataDir("splitLmkFile") / "ten_02.lmk"));
+    EXPECT_EQ(listing.lines[2], "  3      6");
+}
+
+TEST_F(SplitLmkFileTest, GroupNFileLoadedAndSaved)
+{
+    setFiles(copyFixture("splitLmkFile", "ten.lmk"), path("out.lmk"));
+    SplitLmkFile(state, {.loadGroupN = copyFixture("splitLmkFile", "group_n_4_6.qmx"),
+                         .saveGroupN = path("saved.qmx")});
+    EXPECT_EQ(ReadBytes(path("out_01.lmk")), ReadBytes(DataDir("splitLmkFile") / "ten_01.lmk"));
+    EXPECT_EQ(ReadBytes(path("saved.qmx")),
+              ReplaceAll(ReadBytes(DataDir("splitLmkFile") / "group_n_saved_4_6.qmx"), "@OUTPUT@", path("out.lmk")));
+    EXPECT_THAT(listing.lines, ::testing::IsSupersetOf(std::vector<std::string>{"Load group N file: " + path("group_n_4_6.qmx"),
+                                                        "@H..... Split LMK file .....",
+                                                        "Save group N file: " + path("saved.qmx")}));
+}
+
+TEST_F(SplitLmkFileTest, RefusedSizesWriteNothing)
+{
+    const struct {
+        SplitLmkFileOptions options;
+        const char* message;
+    } cases[] = {
+        {{.memo = std::vector<std::string>{"12", "-2"}}, "Group size on line 2 is negative (-2)."},
+        {{.memo = std::vector<std::string>{"4", "5"}}, "Group sizes total = 9.\nShould be = 10"},
+        {{.loadGroupN = "group_n_total_9.qmx"}, "Group N file total = 9.\nShould be = 10"},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.message);
+        setFiles(copyFixture("splitLmkFile", "ten.lmk"), path("out.lmk"));
+        if (!c.options.loadGroupN.empty())
+            c.options.loadGroupN = copyFixture("splitLmkFile", c.options.loadGroupN);
+        c.options.saveGroupN = path("saved.qmx");
+        try {
+            SplitLmkFile(state, c.options);
+            ADD_FAILURE() << "not refused";
+        } catch (const ElmkException& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_FALSE(std::filesystem::exists(path("out_01.lmk")));
+        EXPECT_FALSE(std::filesystem::exists(path("saved.qmx")));
+        EXPECT_EQ(state.InputData, nullptr);
+    }
+}
+
+TEST_F(SplitLmkFileTest, GroupFileNamingTheInputIsRefused)
+{
+    const std::string input = copyFixture("splitLmkFile", "ten.lmk");
+    std::filesystem::rename(input, path("g_01.lmk"));
+    const std::string before = ReadBytes(path("g_01.lmk"));
+    setFiles(path("g_01.lmk"), path("g.lmk"));
+    try {
+        SplitLmkFile(state, {.memo = std::vector<std::string>{"5", "5"}});
+        FAIL() << "not refused";
+    } catch (const ElmkException& e) {
+        EXPECT_STREQ(e.what(), "Input and output files are the same.");
+    }
+    EXPECT_EQ(ReadBytes(path("g_01.lmk")), before);
+    EXPECT_FALSE(std::filesystem::exists(path("g_02.lmk")));
+}
+
+TEST_F(SplitLmkFileTest, MissingInput)
+{
+    setFiles(path("nowhere.lmk"), path("out.lmk"));
+    try {
+        SplitLmkFile(state, {});
+        FAIL() << "not refused";
+    } catch (const ElmkException& e) {
+        EXPECT_EQ(std::string(e.what()), "File not found,bad name? (" + path("nowhere.lmk") + ")");
+    }
+}
+
+TEST(SplitLmkFileNames, BaseAndGroupNames)
+{
+    EXPECT_EQ(SplitLmkBaseName("C:\\data\\out.lmk"), "C:\\data\\out");
+    EXPECT_EQ(SplitLmkBaseName("/data/out.lm"), "/data/out");
+    EXPECT_EQ(SplitLmkBaseName("/data.v2/out"), "/data.v2/out");
+    EXPECT_EQ(SplitLmkBaseName("out.lmkx"), "out");
+    EXPECT_EQ(SplitLmkGroupFileName("C:\\data\\out", 1), "C:\\data\\out_01.lmk");
+    EXPECT_EQ(SplitLmkGroupFileName("out", 100), "out_100.lmk");
+}
+
+}  // namespace
+}  // namespace marlix
