@@ -68,26 +68,29 @@ bool parsePlainReal(std::string_view text, char decimal, double& value)
     const char* p = text.data();
     const char* const end = p + text.size();
     const bool negative = p != end && *p == '-';
-    if (negative)
-        ++p;
+    p += negative ? 1 : 0;
+    if (end - p > 16)
+        return false;
     std::uint64_t mantissa = 0;
-    int digits = 0;
-    int decimals = 0;
+    const char* const start = p;
+    while (p != end && static_cast<unsigned>(*p - '0') <= 9)
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    long decimals = 0;
     bool point = false;
-    for (; p != end; ++p) {
-        const char c = *p;
-        if (c >= '0' && c <= '9') {
-            if (++digits > 15)
-                return false;
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-            decimals += point ? 1 : 0;
-        } else if (c == decimal && !point) {
-            point = true;
-        } else {
+    if (p != end) {
+        if (*p != decimal)
             return false;
-        }
+        point = true;
+        const char* const fraction = ++p;
+        while (p != end && static_cast<unsigned>(*p - '0') <= 9)
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+        if (p != end)
+            return false;
+        decimals = p - fraction;
     }
-    if (digits == 0)
+    // At most 15 digits: the mantissa stays below 2^53.
+    const long digits = (p - start) - (point ? 1 : 0);
+    if (digits == 0 || digits > 15)
         return false;
     const double v = static_cast<double>(mantissa) / pow10[decimals];
     value = negative ? -v : v;

@@ -6,13 +6,13 @@
 #include "model/platform.h"
 #include "model/specimen.h"
 #include "operations/dialog_input.h"
+#include "operations/groupSizes.h"
 #include "shell/file_names.h"
 #include "shell/marlix_globals.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 
 namespace marlix::ops {
@@ -65,22 +65,9 @@ void WriteLinksFile(TextWriter& f, const TLinkList& links)
         f.writeLine(fmt::format("{} {}", link.from, link.to));
 }
 
-int CellToInt(std::string_view cell)
-{
-    std::string_view digits = cell;
-    if (!digits.empty() && digits.front() == '+')
-        digits.remove_prefix(1);
-    int value = 0;
-    const char* end = digits.data() + digits.size();
-    const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
-    if (digits.empty() || digits.front() == '+' || ec != std::errc{} || ptr != end)
-        throw ConversionError("'" + std::string(cell) + "' is not a valid integer value");
-    return value;
-}
-
 int LandmarkCell(std::string_view cell, std::string_view what, int row, int p)
 {
-    const int value = CellToInt(cell);
+    const int value = StrToInt(cell);
     if (value < 1 || value > p)
         throw ElmkException(
             fmt::format("{} point no. {} ({})\nis out of range (1 - {}).", what, row, value, p));

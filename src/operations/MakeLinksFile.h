@@ -63,10 +63,6 @@ TLinkList ReadLinksFile(const std::string& fileName, int p, const NumberFormat& 
 void CreateLinksFile(const TLinkList& links, const std::string& inputFileName,
                      const std::string& outputFileName, const AddProc& listing);
 
-/// A cell converted as a signed 32-bit decimal integer; anything else raises
-/// ConversionError "'%s' is not a valid integer value".
-int CellToInt(std::string_view cell);
-
 /// Cell (row, col) of a links, sliders or curve-points matrix as a landmark
 /// number in 1..p: a non-integer raises the conversion error, a number
 /// outside 1..p "<what> point no. %d (%d)\nis out of range (1 - %d).".

@@ -3,10 +3,10 @@
 #include "formats/qmx_reader.h"
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
-#include "operations/MakeLinksFile.h"
-#include "operations/dialog_input.h"
 #include "model/platform.h"
 #include "model/specimen.h"
+#include "operations/MakeLinksFile.h"
+#include "operations/dialog_input.h"
 #include "shell/file_names.h"
 #include "shell/marlix_globals.h"
 

@@ -152,7 +152,6 @@ TlmkLstF::TlmkLstF(QWidget* parent) : QMainWindow(parent)
     Editor = new LmkEditor(this);
     Editor->setObjectName("Editor");
     Editor->setAcceptRichText(true);
-    Editor->setLineWrapMode(QTextEdit::NoWrap);
     Editor->document()->setDefaultFont([] {
         QFont f;
         f.setFamilies(listingFamilies());
@@ -619,7 +618,7 @@ void TlmkLstF::ExitClick()
 
 void TlmkLstF::ContentsClick()
 {
-    showHelpTopic(1, this);
+    showHelpTopic(helpContext_ > 0 ? helpContext_ : 1, this);
 }
 
 void TlmkLstF::AboutClick()

@@ -40,7 +40,10 @@ int main(int argc, char** argv)
         "the error message on stderr when the operation is refused. Works with "
         "QT_QPA_PLATFORM=offscreen.");
     parser.addOption(screenshot);
-    parser.addPositionalArgument("CODE INPUT OUTPUT FILE.png", "With --screenshot only.");
+    parser.addPositionalArgument("CODE", "With --screenshot: the operation's code, 0 to 20.", "[CODE");
+    parser.addPositionalArgument("INPUT", "With --screenshot: the input file.");
+    parser.addPositionalArgument("OUTPUT", "With --screenshot: the output file.");
+    parser.addPositionalArgument("FILE.png", "With --screenshot: the picture to write.", "FILE.png]");
     parser.process(args);
 
     marlix::ui::QtPlatform platform;

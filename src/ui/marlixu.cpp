@@ -458,6 +458,10 @@ bool TMarlixF::runCompute()
     lastError_.clear();
     setRunning(true);
     runTimer_.start();
+    // Compute lets events run once at its start, so the listing shows the
+    // operation's line before the work begins.
+    if (platform_)
+        platform_->resetThrottle();
     bool ok = false;
     try {
         Compute(state_, [this](MarlixState& s) { openOperationDialog(s); });
@@ -485,7 +489,7 @@ void TMarlixF::openOperationDialog(MarlixState& s)
         open->activateWindow();
         return;
     }
-    QWidget* dialog = createOperationDialog(code, s, this);
+    QWidget* dialog = dialogFactory_ ? dialogFactory_(code, s, this) : createOperationDialog(code, s, this);
     if (!dialog)
         throw ElmkException("Operation not available yet: " + s.OperationName);
     dialogs_[code] = dialog;

@@ -50,6 +50,9 @@ public:
 
     /// Replaces the file dialogs (tests, --screenshot, dropped files).
     void setFileDialogs(FileDialogFn input, FileDialogFn output);
+    /// Creates the dialog of a dialog operation; createOperationDialog by default.
+    using DialogFactory = std::function<QWidget*(int code, MarlixState& state, QWidget* mainWindow)>;
+    void setDialogFactory(DialogFactory f) { dialogFactory_ = std::move(f); }
 
     /// Selection step from the operation list (0-based index, -1 for none).
     void selectFromList(int index);
@@ -125,6 +128,7 @@ private:
     TlmkLstF* lmkLstF_ = nullptr;
     FileDialogFn inputDialog_;
     FileDialogFn outputDialog_;
+    DialogFactory dialogFactory_;
     QActionGroup* operationGroup_ = nullptr;
     QMap<int, QPointer<QWidget>> dialogs_;
     bool ioEnabled_ = false;

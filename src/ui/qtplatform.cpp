@@ -17,8 +17,9 @@ QtPlatform::QtPlatform()
 
 void QtPlatform::processEvents()
 {
-    if (sinceEvents_.elapsed() < intervalMs_)
+    if (!forceNext_ && sinceEvents_.elapsed() < intervalMs_)
         return;
+    forceNext_ = false;
     if (beforeEvents_)
         beforeEvents_();
     QCoreApplication::processEvents();

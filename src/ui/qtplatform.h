@@ -39,6 +39,8 @@ public:
     int busyDepth() const { return busyDepth_; }
 
     void setIntervalMs(int ms) { intervalMs_ = ms; }
+    /// The next processEvents call runs events whatever the interval.
+    void resetThrottle() { forceNext_ = true; }
 
 private:
     QPointer<QWidget> parent_;
@@ -48,6 +50,7 @@ private:
     int intervalMs_ = 40;
     int busyDepth_ = 0;
     bool unattended_ = false;
+    bool forceNext_ = false;
     QStringList shown_;
 };
 

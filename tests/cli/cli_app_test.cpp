@@ -91,9 +91,9 @@ TEST(Cli, ListingShowsStepsOperationAndHeadingsWithoutMarkers)
 
 TEST(Cli, CommandsNotYetBuiltAnswerNotAvailable)
 {
-    const auto r = runCli({"make-pairs", "--only", "a.lmk", "dir", "out.qmx"});
+    const auto r = runCli({"unbend", "--only", "a.lmk", "dir", "out.qmx"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "marlix-cli: make-pairs is not available yet\n");
+    EXPECT_EQ(r.err, "marlix-cli: unbend is not available yet\n");
 }
 
 TEST(ConsolePlatform, WarnsOnStderrAndAnswersFromYes)

@@ -31,6 +31,13 @@ TEST(DeleteLandmarksCommand, QmxOutputAndDefaultKeepsAll)
     r = runCli({"--quiet", "delete-landmarks", OpsData("five_landmarks.lmk"), dir / "all.lmk"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(FileBytes(dir / "all.lmk"), FileBytes(OpsData("five_landmarks_written.lmk")));
+
+    // QMX input is read as landmark data.
+    r = runCli({"--quiet", "delete-landmarks", "--keep", "3,1", OpsData("keep_5_1_3.qmx"), dir / "again.qmx"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(FileBytes(dir / "again.qmx"), "1 2L 4L 0\r\n A\r\n B\r\nX1 \r\nY1 X2 Y2 \r\n"
+                                            "2.50000 3.00000 4.50000 5.00000 \r\n"
+                                            "15.00000 16.00000 19.00000 20.00000 \r\n");
 }
 
 TEST(DeleteLandmarksCommand, EmptyKeepListNeedsYes)

@@ -278,3 +278,28 @@ TEST_F(CreateLandmarkOrder, CountMismatchWritesNoFile)
 
 }  // namespace
 }  // namespace marlix::ops
+
+namespace marlix::ops {
+namespace {
+
+TEST(ApplyLandmarkOrderRealData, ReversingTwiceGivesTheFileBack)
+{
+    const std::string name = std::string(MARLIX_REAL_DATA_DIR) + "/wing-gm__bee_wings.lmk";
+    if (!std::filesystem::exists(name))
+        GTEST_SKIP() << "no real data";
+    auto list = LoadLmkFile(name, NumberFormat{});
+    std::unique_ptr<TdataList> original;
+    list->CopyTo(original);
+    const int p = (*list)[0].nLM();
+    std::vector<int> reverse;
+    for (int i = p; i >= 1; --i)
+        reverse.push_back(i);
+    ASSERT_TRUE(ApplyLandmarkOrder(*list, reverse, p));
+    EXPECT_EQ(LM((*list)[7], 1), LM((*original)[7], p));
+    ASSERT_TRUE(ApplyLandmarkOrder(*list, reverse, p));
+    for (int s = 0; s < list->Count(); ++s)
+        ASSERT_EQ(*(*list)[s].xy(), *(*original)[s].xy()) << s;
+}
+
+}  // namespace
+}  // namespace marlix::ops

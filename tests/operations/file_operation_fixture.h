@@ -13,6 +13,8 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 namespace marlix::testing {
 
 inline std::filesystem::path DataDir(const std::string& unit)
@@ -47,8 +49,9 @@ protected:
     void SetUp() override
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() /
-              (std::string("marlix_") + info->test_suite_name() + "_" + info->name());
+        // The process id keeps runs from several checkouts on one machine apart.
+        dir = std::filesystem::temp_directory_path() / (std::string("marlix_") + info->test_suite_name() + "_" +
+                                                        info->name() + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         state.Listing = listing.sink();

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -276,10 +277,7 @@ private slots:
         w->selectFromMenu(7);
         w->chooseInputFile(path("fish.lmk"));
         w->chooseOutputFile(path("plain.lmk"));
-        const bool ok = w->runCompute();
-        if (!ok && w->lastError().contains("not available yet"))
-            QSKIP("the batch operations are not built yet");
-        QVERIFY2(ok, qPrintable(w->lastError()));
+        QVERIFY2(w->runCompute(), qPrintable(w->lastError()));
         const QByteArray out = readFile(path("plain.lmk"));
         QVERIFY(out.startsWith("LM=3"));
         QVERIFY(out.contains("ID=fish1"));
@@ -287,6 +285,42 @@ private slots:
         const QStringList l = listingLines(*w);
         QVERIFY(l.contains("Operation = Delete outlines & curves"));
         QCOMPARE(l[l.size() - 2], QStringLiteral("-----------------"));
+    }
+
+    void dialogOperationOpensItsDialogOnceAndReusesIt()
+    {
+        auto w = makeWindow();
+        int created = 0;
+        bool progressShown = false;
+        w->setDialogFactory([&](int code, MarlixState& s, QWidget* main) -> QWidget* {
+            ++created;
+            s.Listing("dialog " + std::to_string(code));
+            // Fed by the platform while the dialog reads its input.
+            platform.progress(0.5);
+            progressShown = !w->ProgressBar->isHidden() && w->ProgressBar->value() == 500;
+            auto* d = new QWidget(main, Qt::Dialog);
+            d->setAttribute(Qt::WA_DeleteOnClose);
+            return d;
+        });
+        w->selectFromMenu(10);
+        w->chooseInputFile(path("a.lmk"));
+        w->chooseOutputFile(path("links.qmx"));
+        QVERIFY(w->runCompute());
+        QVERIFY(progressShown);
+        QVERIFY(w->ProgressBar->isHidden());
+        QCOMPARE(w->operationDialogs().size(), 1);
+        QVERIFY(w->runCompute());
+        QCOMPARE(created, 1);
+        QStringList l = listingLines(*w);
+        QCOMPARE(l.count("dialog 10"), 1);
+        QCOMPARE(l.count("-----------------"), 2);
+        QVERIFY(l.indexOf("dialog 10") < l.indexOf("-----------------"));
+
+        // Closed (and freed), the dialog is created anew the next time.
+        w->operationDialogs().first()->close();
+        QTRY_COMPARE(w->operationDialogs().size(), 0);
+        QVERIFY(w->runCompute());
+        QCOMPARE(created, 2);
     }
 
     void settingsWrittenAtCloseAndReadAtStart()

@@ -1,11 +1,8 @@
 #include "commands/commands.h"
 
-#include "formats/lmk_file.h"
-#include "formats/qmx_reader.h"
-#include "formats/text_reader.h"
+#include "formats/landmark_file.h"
 #include "model/lmkcomm.h"
 #include "model/text_helpers.h"
-#include "shell/file_names.h"
 
 #include <fmt/core.h>
 
@@ -25,27 +22,15 @@ std::string upperCase(std::string_view s)
     return u;
 }
 
-/// Reads `name`: LMK for ".LMK", QMX landmark data for any other extension.
+/// Reads `name` as every operation does: LMK for ".LMK", QMX landmark data
+/// for any other extension.
 std::unique_ptr<TdataList> loadSpecimens(const std::string& name, NumberFormat format, bool& isLmk)
 {
-    isLmk = UpperExtension(name) == ".LMK";
-    std::optional<TextReader> reader;
-    try {
-        reader.emplace(std::filesystem::path(name));
-    } catch (const FileError&) {
+    isLmk = IsLmkFileName(name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(name, ec))
         throw ElmkException("File not found,bad name? (" + name + ")");
-    }
-    auto list = std::make_unique<TdataList>();
-    if (isLmk) {
-        TSpecimen* first = nullptr;
-        std::string why;
-        if (!ReadLmkFile(*reader, first, list, format, &why))
-            throw ElmkException("File \"" + name + "\" was not read:\n" + why);
-    } else {
-        TSpecimen* last = nullptr;
-        ReadQmxLandmarks(*reader, format, last, *list);
-    }
-    return list;
+    return LoadLandmarkFile(name, format);
 }
 
 void printInfo(CommandContext& context, const std::string& name)

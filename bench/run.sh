@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Builds marlix-cli in Release (build-bench/), generates LMK files of
+# 10,000 / 100,000 / 1,000,000 specimens x 30 two-dimensional landmarks in a
+# temporary directory (removed at the end) and prints one table of wall time,
+# throughput and peak resident memory per command, next to the time `cat`
+# needs to read the same file.
+#
+#   bench/run.sh                      the three sizes
+#   bench/run.sh 10000 100000         chosen sizes
+#   MARLIX_BENCH_DIR=/path bench/run.sh   put the temporary files elsewhere
+#
+# A command that marlix-cli does not offer yet is printed as n/a.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${MARLIX_BENCH_BUILD:-$root/build-bench}
+sizes=("$@")
+if [ ${#sizes[@]} -eq 0 ]; then
+    sizes=(10000 100000 1000000)
+fi
+landmarks=30
+
+if [ ! -x /usr/bin/time ]; then
+    if [ "$(id -u)" -eq 0 ]; then
+        apt-get install -y -qq time >/dev/null
+    else
+        sudo apt-get install -y -qq time >/dev/null
+    fi
+fi
+
+echo "Building (Release) in $build ..." >&2
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMARLIX_BUILD_BENCH=ON \
+    -DMARLIX_BUILD_TESTS=OFF -DMARLIX_BUILD_GUI=OFF >/dev/null
+cmake --build "$build" -j2 --target marlix-cli make_lmk >/dev/null
+
+cli=$build/src/cli/marlix-cli
+gen=$build/bench/make_lmk
+
+tmp=$(mktemp -d "${MARLIX_BENCH_DIR:-${TMPDIR:-/tmp}}/marlix-bench.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+
+# Curve points for unbend: every fourth landmark along the arc (8 of 30).
+printf '" curve points\r\n1 8 1 0\r\n1\r\n5\r\n9\r\n13\r\n17\r\n21\r\n25\r\n29\r\n' >"$tmp/curve.qmx"
+
+now() { date +%s.%N; }
+
+# Runs one command under /usr/bin/time -v; sets wall (s) and rss (kB), or
+# wall=n/a when marlix-cli does not offer the command yet.
+measure() {
+    local start end status
+    start=$(now)
+    set +e
+    /usr/bin/time -v -o "$tmp/time.txt" "$@" >/dev/null 2>"$tmp/err.txt"
+    status=$?
+    set -e
+    end=$(now)
+    # Exit status 2 is a usage error: a pending command, or options this
+    # build does not know yet; pending operation cores say so.
+    if [ $status -eq 2 ] || grep -q "not available yet" "$tmp/err.txt"; then
+        wall=n/a
+        rss=n/a
+        return
+    fi
+    if [ $status -ne 0 ]; then
+        echo "FAILED ($status): $*" >&2
+        sed 's/^/    /' "$tmp/err.txt" >&2
+        wall=failed
+        rss=failed
+        return
+    fi
+    wall=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
+    rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$tmp/time.txt")
+}
+
+commands=("info" "convert to QMX" "convert to LMK" "delete-landmarks" "scramble" "area" "unbend")
+
+run_command() {
+    local in=$1 name=$2
+    case $name in
+    "info") measure "$cli" info "$in" ;;
+    "convert to QMX") measure "$cli" convert "$in" "$tmp/out.qmx" ;;
+    "convert to LMK") measure "$cli" convert "$in" "$tmp/out.lmk" ;;
+    "delete-landmarks") measure "$cli" delete-landmarks --keep 30,1,2,3,4,5,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28 "$in" "$tmp/out.lmk" ;;
+    "scramble") measure "$cli" scramble --seed 1 "$in" "$tmp/out.lmk" ;;
+    "area") measure "$cli" area --landmarks 1,5,10,15,20,25,30,28,22,16,8,3 "$in" "$tmp/out.qmx" ;;
+    "unbend") measure "$cli" unbend --curve-points "$tmp/curve.qmx" "$in" "$tmp/out.lmk" ;;
+    esac
+    rm -f "$tmp/out.qmx" "$tmp/out.lmk"
+}
+
+declare -A perSpecimen
+cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
+echo "marlix-cli $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?'), $(nproc) cores, $cpu, $(date -u '+%Y-%m-%d %H:%M UTC')"
+echo "Input: N specimens x $landmarks landmarks 2D (LMK, CR LF, IMAGE/ID/VARIABLES/SCALE lines); page cache warm."
+echo "Memory target: peak RSS <= 1.5 x file + 50 MB."
+echo
+printf '| %9s | %7s | %-16s | %8s | %7s | %8s | %8s | %6s | %11s |\n' \
+    specimens "file MB" command "wall s" "MB/s" "peak MB" "limit MB" "cat s" "us/specimen"
+printf '|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n' ----------: --------: :----------------- ---------: --------: ---------: ---------: -------: ------------:
+for n in "${sizes[@]}"; do
+    in=$tmp/in_$n.lmk
+    "$gen" "$n" "$landmarks" 2 "$in"
+    bytes=$(stat -c %s "$in")
+    mb=$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }')
+    limit=$(awk -v b="$bytes" 'BEGIN { printf "%.0f", 1.5 * b / 1048576 + 50 }')
+    cat "$in" >/dev/null
+    start=$(now)
+    cat "$in" >/dev/null
+    end=$(now)
+    catWall=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
+    for name in "${commands[@]}"; do
+        run_command "$in" "$name"
+        if [ "$wall" = n/a ] || [ "$wall" = failed ]; then
+            printf '| %9s | %7s | %-16s | %8s | %7s | %8s | %8s | %6s | %11s |\n' \
+                "$n" "$mb" "$name" "$wall" "$wall" "$rss" "$limit" "$catWall" "$wall"
+            continue
+        fi
+        rate=$(awk -v b="$bytes" -v w="$wall" 'BEGIN { printf "%.0f", b / 1e6 / w }')
+        peak=$(awk -v k="$rss" 'BEGIN { printf "%.0f", k / 1024 }')
+        per=$(awk -v w="$wall" -v n="$n" 'BEGIN { printf "%.2f", w * 1e6 / n }')
+        perSpecimen["$name,$n"]=$per
+        printf '| %9s | %7s | %-16s | %8s | %7s | %8s | %8s | %6s | %11s |\n' \
+            "$n" "$mb" "$name" "$wall" "$rate" "$peak" "$limit" "$catWall" "$per"
+    done
+    rm -f "$in"
+done
+
+first=${sizes[0]}
+last=${sizes[${#sizes[@]} - 1]}
+if [ "$first" != "$last" ]; then
+    echo
+    echo "Growth of time per specimen from $first to $last specimens (target < 1.3):"
+    for name in "${commands[@]}"; do
+        a=${perSpecimen["$name,$first"]:-}
+        b=${perSpecimen["$name,$last"]:-}
+        if [ -n "$a" ] && [ -n "$b" ]; then
+            printf '  %-16s %s\n' "$name" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", b / a }')"
+        else
+            printf '  %-16s n/a\n' "$name"
+        fi
+    done
+fi

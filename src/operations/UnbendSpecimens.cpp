@@ -1,0 +1,447 @@
+#include "operations/UnbendSpecimens.h"
+
+#include "formats/landmark_file.h"
+#include "formats/lmk_file.h"
+#include "formats/qmx_reader.h"
+#include "formats/text_reader.h"
+#include "formats/text_writer.h"
+#include "model/matrix.h"
+#include "model/numerics.h"
+#include "model/platform.h"
+#include "model/specimen.h"
+#include "shell/marlix_globals.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <memory>
+
+namespace marlix::ops {
+
+namespace {
+
+std::string fileNotFound(const std::string& name)
+{
+    return "File not found,bad name? (" + name + ")";
+}
+
+/// Opens `name` for reading, with the message the unbend steps give.
+TextReader openInput(const std::string& name)
+{
+    try {
+        return TextReader(std::filesystem::path(name));
+    } catch (const FileError&) {
+        throw ElmkException(fileNotFound(name));
+    }
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+bool parseInt(std::string_view text, int& value)
+{
+    text = trimmed(text);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc{} && end == text.data() + text.size() && !text.empty();
+}
+
+/// A landmark number from a cell; out of range or not an integer gives the
+/// numbered message of the file kind ("Curve point", "Links point").
+int landmarkNumber(std::string_view cell, const char* what, int row, int p)
+{
+    int v = 0;
+    if (!parseInt(cell, v))
+        throw ElmkException(fmt::format("{} no. {} ({})\nis out of range (1 - {}).", what, row, trimmed(cell), p));
+    if (v < 1 || v > p)
+        throw ElmkException(fmt::format("{} no. {} ({})\nis out of range (1 - {}).", what, row, v, p));
+    return v;
+}
+
+/// Releases the lists of a run that ends, however it ends.
+struct ReleaseLists {
+    MarlixState& state;
+    ~ReleaseLists()
+    {
+        state.InputData.reset();
+        state.OutputData.reset();
+    }
+};
+
+std::vector<double> fitQuadratic(const std::vector<Tcoords>& points)
+{
+    // Normal equations A b = r for rows (1, x, x^2), solved by Gauss-Jordan
+    // elimination without pivoting.
+    double A[3][3] = {};
+    double r[3] = {};
+    for (const auto& pt : points) {
+        const double row[3] = {1, pt.x, pt.x * pt.x};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j <= i; ++j)
+                A[i][j] += row[i] * row[j];
+            r[i] += row[i] * pt.y;
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int j = i + 1; j < 3; ++j)
+            A[i][j] = A[j][i];
+
+    auto divideRow = [&](int k) {
+        const double pivot = A[k][k];
+        // Fewer than three distinct x values leave nothing to divide by.
+        if (pivot == 0 || !std::isfinite(pivot))
+            throw ElmkException("Curve points do not define a quadratic curve\n(too few distinct x values).");
+        for (int j = 0; j < 3; ++j)
+            A[k][j] /= pivot;
+        r[k] /= pivot;
+    };
+    auto eliminate = [&](int row, int col) {
+        const double f = A[row][col];
+        for (int j = 0; j < 3; ++j)
+            A[row][j] -= f * A[col][j];
+        r[row] -= f * r[col];
+    };
+    divideRow(0);
+    eliminate(1, 0);
+    eliminate(2, 0);
+    divideRow(1);
+    eliminate(2, 1);
+    divideRow(2);
+    eliminate(1, 2);
+    eliminate(0, 1);
+    eliminate(0, 2);
+    return {r[0], r[1], r[2]};
+}
+
+}  // namespace
+
+void AlignToBaseline(std::vector<Tcoords>& landmarks, int P, int Q)
+{
+    const Tcoords p = landmarks.at(static_cast<std::size_t>(P - 1));
+    const Tcoords q = landmarks.at(static_cast<std::size_t>(Q - 1));
+    const double dx = q.x - p.x;
+    const double dy = q.y - p.y;
+    const double h = std::sqrt(dx * dx + dy * dy);
+    if (!(h > 0))
+        throw ElmkException("Baseline for shape coordinates is of zero length");
+    for (auto& l : landmarks) {
+        const double x = l.x - p.x;
+        const double y = l.y - p.y;
+        l = {(dx * x + dy * y) / h, (dx * y - dy * x) / h};
+    }
+}
+
+std::vector<double> FitBackbone(const std::vector<Tcoords>& points, UnbendMethod method)
+{
+    const int c = static_cast<int>(points.size());
+    if (method == UnbendMethod::Cubic) {
+        if (c < 4)
+            throw ElmkException(fmt::format("Too few points ({}) for cubic curve.", c));
+        Tmatrix X("X", Rectangular, c, 4);
+        Tmatrix Y("Y", Rectangular, c, 1);
+        for (int i = 1; i <= c; ++i) {
+            const double x = points[static_cast<std::size_t>(i - 1)].x;
+            const double x2 = x * x;
+            X.Putij(i, 1, 1);
+            X.Putij(i, 2, x);
+            X.Putij(i, 3, x2);
+            X.Putij(i, 4, x * x2);
+            Y.Putij(i, 1, points[static_cast<std::size_t>(i - 1)].y);
+        }
+        std::unique_ptr<Tmatrix> B;
+        SolveLeastSquares(X, Y, B);
+        return {B->Getij(1, 1), B->Getij(2, 1), B->Getij(3, 1), B->Getij(4, 1)};
+    }
+    if (c < 3)
+        throw ElmkException(fmt::format("Too few points ({}) for quadratic curve.", c));
+    return fitQuadratic(points);
+}
+
+double EvalPolynomial(std::span<const double> b, double x)
+{
+    double sum = 0;
+    double power = 1;
+    for (double coefficient : b) {
+        sum += coefficient * power;
+        power *= x;
+    }
+    return sum;
+}
+
+double ArcLength(std::span<const double> b, double from, double to)
+{
+    const double step = (to - from) / 50;
+    double sum = 0;
+    double previous = EvalPolynomial(b, from);
+    for (int k = 1; k <= 50; ++k) {
+        const double value = EvalPolynomial(b, from + k * step);
+        const double rise = value - previous;
+        sum += std::sqrt(step * step + rise * rise);
+        previous = value;
+    }
+    return step < 0 ? -sum : sum;
+}
+
+double FootOfPerpendicular(std::span<const double> b, double x, double y)
+{
+    const double b0 = b[0], b1 = b[1], b2 = b[2];
+    const double c3 = 2 * b2 * b2;
+    const double c2 = 3 * b1 * b2;
+    const double c1 = 2 * b2 * (b0 - y) + 1;
+    const double c0 = (b0 - y) * b1 - x;
+    double t = x;
+    for (int step = 0; step < 5; ++step) {
+        const double t2 = t * t;
+        const double t3 = t2 * t;
+        const double g = c3 * t3 + c2 * t2 + c1 * t + c0;
+        const double gPrime = 3 * c3 * t2 + 2 * c2 * t + c1;
+        // A flat derivative has no Newton step; keep the best t so far.
+        if (gPrime == 0 || !std::isfinite(gPrime))
+            break;
+        const double delta = g / gPrime;
+        if (!std::isfinite(delta))
+            break;
+        t -= delta;
+        if (std::fabs(delta) < 1e-4)
+            break;
+    }
+    return t;
+}
+
+void OpenUnbend(MarlixState& state, UnbendData& data)
+{
+    state.Listing("@H..... Unbend specimens .....");
+    state.InputData.reset();
+    state.OutputData.reset();
+    data = UnbendData{};
+    if (!std::filesystem::is_regular_file(std::filesystem::path(state.InputFileName)))
+        throw ElmkException(fileNotFound(state.InputFileName));
+    state.InputData = LoadLandmarkFile(state.InputFileName, state.numberFormat());
+    TdataList& input = *state.InputData;
+    if (input.Count() == 0)
+        throw ElmkException("No specimens in file " + state.InputFileName);
+    const TSpecimen& first = input[0];
+    data.p = first.nLM();
+    if (first.nDims() != 2)
+        throw ElmkException("Sorry, unbending only works with 2D data");
+    state.SpecimenCount = input.Count();
+    for (auto& specimen : input.all())
+        specimen.SaveOrigScale();
+}
+
+void ReadCurvePointsFile(MarlixState& state, UnbendData& data, const std::string& fileName)
+{
+    data.CurvePoints.clear();
+    data.CurvePointSet.clear();
+    state.Listing("Curve points file: " + fileName);
+    TextReader file = openInput(fileName);
+    QmxMatrix m;
+    ReadQmxMatrix(file, state.numberFormat(), m);
+    if (m.nCols != 1)
+        throw ElmkException("Curve points file must have 1 column.");
+    if (m.missingFlag != 0)
+        throw ElmkException("Curve points file must not have missing values.");
+    if (m.nRows < 3)
+        throw ElmkException("Curve points file must have 3 or more rows.");
+    if (m.nRows > data.p - 1)
+        throw ElmkException("Must have fewer Curve points than landmarks.");
+    std::vector<int> points;
+    points.reserve(static_cast<std::size_t>(m.nRows));
+    for (int r = 1; r <= m.nRows; ++r)
+        points.push_back(landmarkNumber(m.cells(static_cast<std::size_t>(r), 1), "Curve point", r, data.p));
+    data.CurvePoints = std::move(points);
+    for (int v : data.CurvePoints)
+        data.CurvePointSet.include(v);
+}
+
+void ReadDisplayLinksFile(MarlixState& state, UnbendData& data, const std::string& fileName)
+{
+    state.Listing("Links file: " + fileName);
+    TextReader file = openInput(fileName);
+    QmxMatrix m;
+    ReadQmxMatrix(file, state.numberFormat(), m);
+    if (m.nCols != 2)
+        throw ElmkException("Links file must have 2 columns.");
+    if (m.missingFlag != 0)
+        throw ElmkException("Links file must not have missing values.");
+    std::vector<DisplayLink> links;
+    for (int r = 1; r <= m.nRows; ++r) {
+        const int from = landmarkNumber(m.cells(static_cast<std::size_t>(r), 1), "Links point", r, data.p);
+        const int to = landmarkNumber(m.cells(static_cast<std::size_t>(r), 2), "Links point", r, data.p);
+        links.push_back({from, to});
+    }
+    data.DisplayLinks = std::move(links);
+}
+
+double UnbendSpecimens(MarlixState& state, UnbendData& data, UnbendMethod method, bool restoreSize)
+{
+    const bool cubic = method == UnbendMethod::Cubic;
+    state.Listing(cubic ? "Cubic fitting" : "Quadratic fitting");
+    state.OutputData = std::make_unique<TdataList>();
+    data.BackboneCoefficients.clear();
+    data.BackboneR2.clear();
+    double smallestR2 = 1;
+    const int p = data.p;
+    const std::size_t c = data.CurvePoints.size();
+    TdataList& input = *state.InputData;
+    std::vector<Tcoords> L(static_cast<std::size_t>(p));
+    std::vector<Tcoords> C(c);
+
+    for (int i = 1; i <= input.Count(); ++i) {
+        TSpecimen& specimen = input[i - 1];
+        if (specimen.nLM() != p)
+            throw ElmkException(fmt::format("Specimen no. {} (ID={})\nhas {} landmarks rather than {}.", i,
+                                            specimen.ID(), specimen.nLM(), p));
+        specimen.Normalize();
+        for (int k = 1; k <= p; ++k)
+            L[static_cast<std::size_t>(k - 1)] = {specimen.getXY3(k, 1), specimen.getXY3(k, 2)};
+        AlignToBaseline(L, data.P(), data.Q());
+
+        for (std::size_t k = 0; k < c; ++k)
+            C[k] = L[static_cast<std::size_t>(data.CurvePoints[k] - 1)];
+        double mx = 0, my = 0;
+        for (const auto& pt : C) {
+            mx += pt.x;
+            my += pt.y;
+        }
+        mx /= static_cast<double>(c);
+        my /= static_cast<double>(c);
+        double vx = 0, vy = 0;
+        for (const auto& pt : C) {
+            vx += (pt.x - mx) * (pt.x - mx);
+            vy += (pt.y - my) * (pt.y - my);
+        }
+        const double sx = std::sqrt(vx / static_cast<double>(c));
+        const double sy = std::sqrt(vy / static_cast<double>(c));
+        const double s = sx > sy ? sx : sy;
+        for (auto& pt : L)
+            pt = {(pt.x - mx) / s, (pt.y - my) / s};
+        for (auto& pt : C)
+            pt = {(pt.x - mx) / s, (pt.y - my) / s};
+        for (int k = 1; k <= p; ++k) {
+            specimen.putXY3(k, 1, L[static_cast<std::size_t>(k - 1)].x);
+            specimen.putXY3(k, 2, L[static_cast<std::size_t>(k - 1)].y);
+        }
+
+        const std::vector<double> b = FitBackbone(C, method);
+        double ssResid = 0, ssTot = 0;
+        for (const auto& pt : C) {
+            const double e = pt.y - EvalPolynomial(b, pt.x);
+            ssResid += e * e;
+            ssTot += pt.y * pt.y;
+        }
+        const double r2 = ssTot > 0 ? 1 - ssResid / ssTot : 1;
+        data.BackboneCoefficients.push_back(b);
+        data.BackboneR2.push_back(r2);
+        if (r2 < smallestR2)
+            smallestR2 = r2;
+
+        if (cubic)
+            state.Listing(fmt::format("{:5d} (ID={:>9}) b2={:11.6f}  b3={:12.8f} SSresid={:10.4f} R\u00b2={:7.4f}", i,
+                                      specimen.ID(), b[2], b[3], ssResid, r2));
+        else
+            state.Listing(fmt::format("{:5d} (ID={:>9}) b2={:10.5f} SSresid={:10.4f} R\u00b2={:7.4f}", i, specimen.ID(),
+                                      b[2], ssResid, r2));
+
+        std::unique_ptr<TSpecimen> out;
+        specimen.CopyTo(out);
+        // A straight backbone (b2 = 0) has no vertex: arc lengths then start at
+        // x = 0, the mean of the standardized curve points.
+        double x0 = cubic || b[2] == 0 ? 0 : -b[1] / b[2];
+        if (!std::isfinite(x0))
+            x0 = 0;
+        for (int k = 1; k <= p; ++k) {
+            const Tcoords pt = L[static_cast<std::size_t>(k - 1)];
+            double newX, newY;
+            if (cubic) {
+                newX = pt.x;
+                newY = pt.y - EvalPolynomial(b, pt.x);
+            } else {
+                const double t = FootOfPerpendicular(b, pt.x, pt.y);
+                const double yc = EvalPolynomial(b, t);
+                const double d = std::sqrt((pt.x - t) * (pt.x - t) + (pt.y - yc) * (pt.y - yc));
+                newX = x0 + ArcLength(b, x0, t);
+                newY = yc > pt.y ? -d : d;
+            }
+            out->putXY3(k, 1, newX);
+            out->putXY3(k, 2, newY);
+        }
+        if (restoreSize) {
+            out->Normalize();
+            out->RestoreOrigScale();
+        }
+        state.OutputData->Add(std::move(out));
+        if (i % 20 == 0)
+            ProcessEvents();
+    }
+    return smallestR2;
+}
+
+void WriteUnbentQmx(TextWriter& file, const TdataList& output, int p)
+{
+    const int n = output.Count();
+    file.writeLine("\" output from unbending");
+    file.writeLine(fmt::format("1 {}L {}L 0", n, 2 * p));
+    for (int j = 1; j <= n; ++j) {
+        const std::string_view id = trimmed(output[j - 1].ID());
+        if (id.empty())
+            file.write(fmt::format("Spec_{}", j));
+        else
+            file.write(id);
+        file.put(' ');
+        if (j % 20 == 0)
+            file.endLine();
+    }
+    if (n % 20 != 0)
+        file.endLine();
+    for (int i = 1; i <= p; ++i)
+        file.write(fmt::format("{}x {}y ", i, i));
+    file.endLine();
+    for (const TSpecimen& specimen : output.all()) {
+        for (int i = 1; i <= p; ++i)
+            file.write(fmt::format(" {:.6f} {:.6f}", specimen.getXY3(i, 1), specimen.getXY3(i, 2)));
+        file.endLine();
+    }
+}
+
+void CreateUnbent(MarlixState& state, bool restoreSize)
+{
+    if (!state.OutputData)
+        throw ElmkException("Nothing to save: the specimens have not been unbent.");
+    const bool qmx = state.OutputExtension == ".QMX";
+    if (!qmx && state.OutputExtension != ".LMK")
+        throw ElmkException("Output file type must be .LMK or .QMX");
+    state.Listing("Saving unbent: " + state.InputFileName);
+    state.Listing("To: " + state.OutputFileName);
+    state.Listing(qmx ? "Saving to QMX file format." : "Saving to LMK file format.");
+    state.Listing(restoreSize ? "Saving in pixel units" : "Saving in standardized units");
+    TextWriter file{std::filesystem::path(state.OutputFileName)};
+    if (qmx)
+        WriteUnbentQmx(file, *state.OutputData, state.OutputData->Count() ? state.OutputData->Items(0).nLM() : 0);
+    else
+        WriteLmkFile(file, *state.OutputData, state.numberFormat());
+    file.close();
+    state.Listing("File saved.");
+}
+
+void RunUnbend(MarlixState& state, const UnbendOptions& options)
+{
+    ReleaseLists release{state};
+    UnbendData data;
+    OpenUnbend(state, data);
+    ReadCurvePointsFile(state, data, options.curvePointsFile);
+    const double smallest = UnbendSpecimens(state, data, options.method, options.restoreSize);
+    if (smallest < 0.9)
+        ShowError("At least one specimen has a bad fit (R\u00b2<0.9)");
+    CreateUnbent(state, options.restoreSize);
+}
+
+}  // namespace marlix::ops

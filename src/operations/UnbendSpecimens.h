@@ -1,0 +1,97 @@
+#pragma once
+// Unbending specimens along a backbone curve: each specimen is aligned on the
+// baseline from the first to the last curve point, standardized, a quadratic
+// or cubic polynomial is fitted through its curve points, and every landmark
+// is re-expressed relative to that curve. Window-free: the unbend dialog and
+// `marlix-cli unbend` both drive these routines.
+
+#include "model/lmkcnst.h"
+
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace marlix {
+
+struct MarlixState;
+class TdataList;
+class TextWriter;
+
+namespace ops {
+
+enum class UnbendMethod { Quadratic, Cubic };
+
+/// What the dialog collects; the command line fills the same value.
+struct UnbendOptions {
+    std::string curvePointsFile;
+    UnbendMethod method = UnbendMethod::Quadratic;
+    bool restoreSize = false;
+
+    bool operator==(const UnbendOptions&) const = default;
+};
+
+/// A link shown in the preview (landmark numbers, 1-based).
+struct DisplayLink {
+    int from = 0;
+    int to = 0;
+    bool operator==(const DisplayLink&) const = default;
+};
+
+/// The unbend dialog's working data besides `InputData` and `OutputData`.
+struct UnbendData {
+    int p = 0;                               // landmark count of the first specimen
+    std::vector<int> CurvePoints;            // landmark numbers in file order
+    TSetOfByte CurvePointSet;
+    std::vector<std::vector<double>> BackboneCoefficients;  // per specimen, ascending powers
+    std::vector<double> BackboneR2;
+    std::vector<DisplayLink> DisplayLinks;
+
+    int P() const { return CurvePoints.empty() ? 0 : CurvePoints.front(); }
+    int Q() const { return CurvePoints.empty() ? 0 : CurvePoints.back(); }
+};
+
+/// Opening: lists the heading, reads `InputFileName` into `InputData`
+/// ("File not found,bad name? (%s)" when it cannot be opened), checks that
+/// the data is two-dimensional, saves every specimen's position and size.
+void OpenUnbend(MarlixState& state, UnbendData& data);
+
+/// Reads and checks a one-column curve points file; on success replaces the
+/// curve points. On failure the curve points are left empty.
+void ReadCurvePointsFile(MarlixState& state, UnbendData& data, const std::string& fileName);
+
+/// Reads a two-column links file for display; nothing partly read is kept.
+void ReadDisplayLinksFile(MarlixState& state, UnbendData& data, const std::string& fileName);
+
+/// Unbends every specimen of `InputData` into a new `OutputData`, fills the
+/// coefficients and R² values, lists a line per specimen and returns the
+/// smallest R². Leaves the standardized landmarks in the input specimens.
+double UnbendSpecimens(MarlixState& state, UnbendData& data, UnbendMethod method, bool restoreSize);
+
+/// Writes `OutputData` to `OutputFileName`: an LMK file for ".LMK", the
+/// labelled QMX form for ".QMX"; other extensions are refused.
+void CreateUnbent(MarlixState& state, bool restoreSize);
+
+/// The labelled QMX form of unbent specimens (always '.' as decimal mark).
+void WriteUnbentQmx(TextWriter& file, const TdataList& output, int p);
+
+/// The whole run without a window: open, curve points, unbend (warning
+/// through ShowError when the smallest R² is below 0.9), create.
+void RunUnbend(MarlixState& state, const UnbendOptions& options);
+
+// Numeric steps.
+
+/// Rotates and translates `landmarks` so that landmark P (1-based) is at the
+/// origin and Q on the positive x axis.
+void AlignToBaseline(std::vector<Tcoords>& landmarks, int P, int Q);
+/// Least-squares polynomial of y on x with m = 3 (quadratic) or 4 (cubic)
+/// coefficients in ascending powers.
+std::vector<double> FitBackbone(const std::vector<Tcoords>& points, UnbendMethod method);
+double EvalPolynomial(std::span<const double> b, double x);
+/// Length of the curve from x = a to x = b in 50 chords; negative when b < a.
+double ArcLength(std::span<const double> b, double from, double to);
+/// The x of the point of the quadratic curve nearest (x, y), by Newton's method.
+double FootOfPerpendicular(std::span<const double> b, double x, double y);
+
+}  // namespace ops
+}  // namespace marlix

@@ -1,0 +1,306 @@
+#include "operations/UnbendSpecimens.h"
+
+#include "formats/lmk_file.h"
+#include "formats/qmx_reader.h"
+#include "formats/text_reader.h"
+#include "formats/text_writer.h"
+#include "model/platform.h"
+#include "model/specimen.h"
+#include "shell/listing.h"
+#include "shell/marlix_globals.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace marlix;
+using namespace marlix::ops;
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+
+class UnbendTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("marlix_unbend_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        state.Listing = listing.sink();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string write(const std::string& name, const std::string& text)
+    {
+        const auto path = dir / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+    void useInput(const std::string& lmkText)
+    {
+        state.InputFileName = write("in.lmk", lmkText);
+        state.InputExtension = ".LMK";
+    }
+
+    fs::path dir;
+    MarlixState state;
+    ListingRecorder listing;
+};
+
+/// Nine landmarks on y = x^2 for x = -2..2, then one landmark 1 below the vertex.
+std::string parabolaSpecimen(const std::string& id)
+{
+    std::string text = "LM=10\n";
+    for (int k = 0; k <= 8; ++k) {
+        const double x = -2 + 0.5 * k;
+        text += std::to_string(x) + " " + std::to_string(x * x) + "\n";
+    }
+    text += "0 -1\nID=" + id + "\n";
+    return text;
+}
+
+std::string curvePoints(std::initializer_list<int> points)
+{
+    std::string text = "\" curve points\n1 " + std::to_string(points.size()) + " 1 0\n";
+    for (int p : points)
+        text += std::to_string(p) + "\n";
+    return text;
+}
+
+/// Arc length of y = b0 + b1 x + b2 x^2 from its vertex to x, in closed form.
+double parabolaArcFromVertex(const std::vector<double>& b, double x)
+{
+    const double a = b[2];
+    const double u = 2 * a * (x + b[1] / (2 * a));
+    return (u * std::sqrt(1 + u * u) + std::asinh(u)) / (4 * a);
+}
+
+TEST_F(UnbendTest, ParabolaUnbendsToAStraightLineWithArcLengthsAsX)
+{
+    useInput(parabolaSpecimen("A") + parabolaSpecimen("B"));
+    UnbendData data;
+    OpenUnbend(state, data);
+    EXPECT_EQ(data.p, 10);
+    ReadCurvePointsFile(state, data, write("curve.qmx", curvePoints({1, 2, 3, 4, 5, 6, 7, 8, 9})));
+    EXPECT_EQ(data.P(), 1);
+    EXPECT_EQ(data.Q(), 9);
+
+    const double smallest = UnbendSpecimens(state, data, UnbendMethod::Quadratic, false);
+    EXPECT_NEAR(smallest, 1.0, 1e-9);
+    ASSERT_EQ(state.OutputData->Count(), 2);
+    const auto& b = data.BackboneCoefficients[0];
+    ASSERT_EQ(b.size(), 3u);
+    const double x0 = -b[1] / b[2];
+
+    const TSpecimen& input = (*state.InputData)[0];
+    const TSpecimen& out = (*state.OutputData)[0];
+    for (int k = 1; k <= 9; ++k) {
+        SCOPED_TRACE(k);
+        const double x = input.getXY3(k, 1);  // standardized
+        EXPECT_NEAR(out.getXY3(k, 2), 0, 1e-6);
+        const double expected = x0 + parabolaArcFromVertex(b, x);
+        EXPECT_NEAR(out.getXY3(k, 1), expected, 1e-3 * std::max(1.0, std::fabs(expected)));
+    }
+    // The landmark below the vertex lands on x0 at minus its distance, in
+    // standardized units (the scale of the baseline, 4 units long).
+    const double k = std::hypot(input.getXY3(9, 1) - input.getXY3(1, 1), input.getXY3(9, 2) - input.getXY3(1, 2)) / 4;
+    EXPECT_NEAR(out.getXY3(10, 1), x0, 1e-6);
+    EXPECT_NEAR(out.getXY3(10, 2), -1 * k, 1e-6);
+
+    ASSERT_GE(listing.lines.size(), 4u);
+    EXPECT_EQ(listing.lines[0], "@H..... Unbend specimens .....");
+    EXPECT_THAT(listing.lines, testing::Contains("Quadratic fitting"));
+    EXPECT_THAT(listing.lines.back(), testing::StartsWith("    2 (ID=       B ) b2="));
+    EXPECT_THAT(listing.lines.back(), HasSubstr(" R\u00b2= 1.0000"));
+}
+
+TEST_F(UnbendTest, CubicFitOfACubicIsExactAndNeedsFourPoints)
+{
+    // y = x^3 - x through (-1, 0) and (1, 0): the baseline needs no rotation.
+    std::string text = "LM=6\n";
+    for (int k = 0; k < 5; ++k) {
+        const double x = -1 + 0.5 * k;
+        text += std::to_string(x) + " " + std::to_string(x * x * x - x) + "\n";
+    }
+    text += "2 3\n";
+    useInput(text);
+    UnbendData data;
+    OpenUnbend(state, data);
+    ReadCurvePointsFile(state, data, write("three.qmx", curvePoints({1, 3, 6})));
+    EXPECT_THAT([&] { UnbendSpecimens(state, data, UnbendMethod::Cubic, false); },
+                ThrowsMessage<ElmkException>("Too few points (3) for cubic curve."));
+
+    ReadCurvePointsFile(state, data, write("all.qmx", curvePoints({1, 2, 3, 4, 5})));
+    EXPECT_NEAR(UnbendSpecimens(state, data, UnbendMethod::Cubic, false), 1.0, 1e-9);
+    const TSpecimen& out = (*state.OutputData)[0];
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_NEAR(out.getXY3(k, 2), 0, 1e-9);
+    EXPECT_THAT(listing.lines.back(), HasSubstr("  b3="));
+}
+
+TEST_F(UnbendTest, StraightBackboneGivesRSquaredOneAndFiniteCoordinates)
+{
+    useInput("LM=5\n0 0\n1 0\n2 0\n3 0\n1.5 2\n");
+    UnbendData data;
+    OpenUnbend(state, data);
+    ReadCurvePointsFile(state, data, write("curve.qmx", curvePoints({1, 2, 3, 4})));
+    EXPECT_DOUBLE_EQ(UnbendSpecimens(state, data, UnbendMethod::Quadratic, false), 1.0);
+    const TSpecimen& out = (*state.OutputData)[0];
+    for (int k = 1; k <= 5; ++k) {
+        EXPECT_TRUE(std::isfinite(out.getXY3(k, 1)));
+        EXPECT_TRUE(std::isfinite(out.getXY3(k, 2)));
+    }
+    // The curve points keep their order along the line, the extra landmark lies above it.
+    EXPECT_LT(out.getXY3(1, 1), out.getXY3(4, 1));
+    EXPECT_GT(out.getXY3(5, 2), 0);
+}
+
+TEST_F(UnbendTest, RestoreSizeGivesBackTheInputCentroidAndSize)
+{
+    useInput(parabolaSpecimen("A"));
+    UnbendData data;
+    OpenUnbend(state, data);
+    auto& input = (*state.InputData)[0];
+    input.Centroids();
+    const double size = input.csize();
+    const Tcoords3 centroid = input.Centroid();
+    input.SaveOrigScale();
+    ReadCurvePointsFile(state, data, write("curve.qmx", curvePoints({1, 5, 9})));
+    UnbendSpecimens(state, data, UnbendMethod::Quadratic, true);
+    TSpecimen& out = (*state.OutputData)[0];
+    out.Centroids();
+    EXPECT_NEAR(out.csize(), size, 1e-9);
+    EXPECT_NEAR(out.Centroid().x, centroid.x, 1e-9);
+    EXPECT_NEAR(out.Centroid().y, centroid.y, 1e-9);
+}
+
+TEST_F(UnbendTest, CurvePointsFileChecks)
+{
+    useInput(parabolaSpecimen("A"));
+    UnbendData data;
+    OpenUnbend(state, data);
+    struct Case { const char* text; const char* message; };
+    const Case cases[] = {
+        {"1 3 2 0\n1 2\n3 4\n5 6\n", "Curve points file must have 1 column."},
+        {"1 3 1 1 -9\n1\n.\n3\n", "Curve points file must not have missing values."},
+        {"1 2 1 0\n1\n2\n", "Curve points file must have 3 or more rows."},
+        {"1 10 1 0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n", "Must have fewer Curve points than landmarks."},
+        {"1 3 1 0\n1\n0\n3\n", "Curve point no. 2 (0)\nis out of range (1 - 10)."},
+        {"1 3 1 0\n1\n2\n11\n", "Curve point no. 3 (11)\nis out of range (1 - 10)."},
+        {"1 3 1 0\n1\n2.5\n3\n", "Curve point no. 2 (2.5)\nis out of range (1 - 10)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::string name = write("c.qmx", c.text);
+        EXPECT_THAT([&] { ReadCurvePointsFile(state, data, name); }, ThrowsMessage<ElmkException>(c.message));
+        EXPECT_TRUE(data.CurvePoints.empty());
+    }
+    EXPECT_THAT([&] { ReadCurvePointsFile(state, data, (dir / "missing.qmx").string()); },
+                ThrowsMessage<ElmkException>("File not found,bad name? (" + (dir / "missing.qmx").string() + ")"));
+}
+
+TEST_F(UnbendTest, DisplayLinksAreCheckedAndKeptOnlyWhenWhole)
+{
+    useInput(parabolaSpecimen("A"));
+    UnbendData data;
+    OpenUnbend(state, data);
+    ReadDisplayLinksFile(state, data, write("links.qmx", "1 2 2 0\n1 2\n2 3\n"));
+    EXPECT_EQ(data.DisplayLinks, (std::vector<DisplayLink>{{1, 2}, {2, 3}}));
+    const std::string bad = write("bad.qmx", "1 2 2 0\n1 2\n0 3\n");
+    EXPECT_THAT([&] { ReadDisplayLinksFile(state, data, bad); },
+                ThrowsMessage<ElmkException>("Links point no. 2 (0)\nis out of range (1 - 10)."));
+    EXPECT_EQ(data.DisplayLinks.size(), 2u);
+    EXPECT_THAT([&] { ReadDisplayLinksFile(state, data, write("one.qmx", "1 1 1 0\n3\n")); },
+                ThrowsMessage<ElmkException>("Links file must have 2 columns."));
+}
+
+TEST_F(UnbendTest, OpeningRefusesThreeDimensionalData)
+{
+    useInput("LM3=3\n0 0 0\n1 0 0\n0 1 1\n");
+    UnbendData data;
+    EXPECT_THAT([&] { OpenUnbend(state, data); },
+                ThrowsMessage<ElmkException>("Sorry, unbending only works with 2D data"));
+}
+
+TEST(WriteUnbentQmx, LabelsWrapAfterTwentyAndNumbersUseThePoint)
+{
+    TdataList list;
+    for (int j = 1; j <= 21; ++j) {
+        auto s = std::make_unique<TSpecimen>(2, 2);
+        s->putXY3(1, 1, 1.5);
+        s->putXY3(2, 2, -0.25);
+        s->setID(j == 2 ? "  " : "S" + std::to_string(j) + " ");
+        list.Add(std::move(s));
+    }
+    auto writer = TextWriter::toMemory();
+    WriteUnbentQmx(writer, list, 2);
+    const std::string text = writer.str();
+    std::string labels = "S1 Spec_2 ";
+    for (int j = 3; j <= 20; ++j)
+        labels += "S" + std::to_string(j) + " ";
+    const std::string expected = "\" output from unbending\r\n1 21L 4L 0\r\n" + labels + "\r\nS21 \r\n1x 1y 2x 2y \r\n";
+    ASSERT_EQ(text.substr(0, expected.size()), expected);
+    EXPECT_EQ(text.substr(expected.size(), 41), " 1.500000 0.000000 0.000000 -0.250000\r\n 1");
+
+    // It reads back as a labelled matrix.
+    TextReader reader = TextReader::fromString(text);
+    QmxMatrix m;
+    ReadQmxMatrix(reader, NumberFormat{}, m);
+    EXPECT_EQ(m.nRows, 21);
+    EXPECT_EQ(m.nCols, 4);
+    EXPECT_EQ((*m.rowLabels)[1], "Spec_2");
+}
+
+TEST_F(UnbendTest, RunWritesTheChosenFormatAndWarnsOnBadFit)
+{
+    struct RecordingPlatform : Platform {
+        std::vector<std::string> errors;
+        void showError(std::string_view m) override { errors.emplace_back(m); }
+        bool askYesNo(std::string_view) override { return false; }
+    } recorder;
+    setPlatform(&recorder);
+
+    // Curve points that zigzag fit a parabola badly.
+    useInput("LM=6\n0 0\n1 1\n2 -1\n3 1\n4 0\n2 3\nID=Z\n");
+    state.OutputFileName = (dir / "out.qmx").string();
+    state.OutputExtension = ".QMX";
+    UnbendOptions options;
+    options.curvePointsFile = write("curve.qmx", curvePoints({1, 2, 3, 4, 5}));
+    RunUnbend(state, options);
+    setPlatform(nullptr);
+
+    EXPECT_EQ(recorder.errors, (std::vector<std::string>{"At least one specimen has a bad fit (R\u00b2<0.9)"}));
+    EXPECT_THAT(listing.lines, testing::Contains("Saving to QMX file format."));
+    EXPECT_THAT(listing.lines, testing::Contains("Saving in standardized units"));
+    EXPECT_EQ(listing.lines.back(), "File saved.");
+    EXPECT_FALSE(state.InputData);
+    EXPECT_FALSE(state.OutputData);
+    TextReader reader(dir / "out.qmx");
+    QmxMatrix m;
+    ReadQmxMatrix(reader, NumberFormat{}, m);
+    EXPECT_EQ(m.nRows, 1);
+    EXPECT_EQ(m.nCols, 12);
+
+    state.OutputFileName = (dir / "out.lmk").string();
+    state.OutputExtension = ".LMK";
+    options.restoreSize = true;
+    RunUnbend(state, options);
+    EXPECT_THAT(listing.lines, testing::Contains("Saving in pixel units"));
+    auto back = LoadLmkFile(dir / "out.lmk", NumberFormat{});
+    EXPECT_EQ(back->Count(), 1);
+
+    state.OutputFileName = (dir / "out.txt").string();
+    state.OutputExtension = ".TXT";
+    EXPECT_THAT([&] { RunUnbend(state, options); },
+                ThrowsMessage<ElmkException>("Output file type must be .LMK or .QMX"));
+    EXPECT_FALSE(fs::exists(dir / "out.txt"));
+}
+
+}  // namespace
