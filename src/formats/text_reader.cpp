@@ -28,13 +28,13 @@ TextReader::TextReader(const std::filesystem::path& path, std::size_t bufferSize
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_)
         throw FileError("Cannot open file \"" + fileName_ + "\": " + std::strerror(errno));
-    buf_ = std::make_unique<char[]>(cap_);
+    buf_ = std::make_unique_for_overwrite<char[]>(cap_);
 }
 
 TextReader::TextReader(std::string text, std::size_t bufferSize)
     : cap_(bufferSize == 0 ? 1 : bufferSize), text_(std::move(text)), chunk_(cap_)
 {
-    buf_ = std::make_unique<char[]>(cap_);
+    buf_ = std::make_unique_for_overwrite<char[]>(cap_);
 }
 
 TextReader TextReader::fromString(std::string text, std::size_t bufferSize)
@@ -99,7 +99,7 @@ bool TextReader::fillMore()
     }
     if (end_ == cap_) {
         const std::size_t newCap = cap_ * 2;
-        auto bigger = std::make_unique<char[]>(newCap);
+        auto bigger = std::make_unique_for_overwrite<char[]>(newCap);
         std::memcpy(bigger.get(), buf_.get(), end_);
         buf_ = std::move(bigger);
         cap_ = newCap;

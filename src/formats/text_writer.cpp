@@ -17,12 +17,12 @@ TextWriter::TextWriter(const std::filesystem::path& path, std::size_t bufferSize
         throw FileError("Cannot create file \"" + fileName_ + "\": " + std::strerror(errno));
     // We buffer ourselves; unbuffered stdio makes every failure show at once.
     std::setvbuf(file_, nullptr, _IONBF, 0);
-    buf_ = std::make_unique<char[]>(cap_);
+    buf_ = std::make_unique_for_overwrite<char[]>(cap_);
 }
 
 TextWriter::TextWriter() : cap_(4096), memoryMode_(true)
 {
-    buf_ = std::make_unique<char[]>(cap_);
+    buf_ = std::make_unique_for_overwrite<char[]>(cap_);
 }
 
 TextWriter TextWriter::toMemory()

@@ -295,6 +295,7 @@ void TlmkLstF::saveTxtFile(const QString& fileName)
 {
     QString text = document()->toPlainText();
     text.replace(QChar::Nbsp, u' ');
+    text.replace(QChar::LineSeparator, u'\n');
     text += u'\n';
     text.replace(u'\n', QStringLiteral("\r\n"));
     writeWholeFile(fileName, text.toUtf8());

@@ -355,6 +355,7 @@ void TMarlixF::setRunning(bool on)
     operationGroup_->setEnabled(!on);
     DecimalPointItem->setEnabled(!on);
     DecimalCommaItem->setEnabled(!on);
+    WindowsStyleItem->setEnabled(!on);
 }
 
 // ------------------------------------------------------------------ steps

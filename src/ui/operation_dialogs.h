@@ -9,8 +9,9 @@ class QWidget;
 namespace marlix::ui {
 
 /// Creates the dialog of operation `code` (a window owned by `mainWindow`,
-/// freed when closed), or returns nullptr when this build has none for it.
-/// May throw MarlixError while reading its input.
+/// freed when closed), or returns nullptr when this build has none for it;
+/// each dialog adds its case here. May throw MarlixError while reading its
+/// input. Dialogs keep their placement with ui/placement.h.
 QWidget* createOperationDialog(int code, MarlixState& state, QWidget* mainWindow);
 
 }  // namespace marlix::ui
