@@ -4,6 +4,7 @@
 // reader. Anything else (bad_alloc, length_error, ...) ends the run as a crash.
 
 #include "model/lmkcnst.h"
+#include "model/platform.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,10 +38,19 @@ inline const std::string& WriteScratch(const std::uint8_t* data, std::size_t siz
     return path;
 }
 
+/// Message boxes go nowhere: a fuzzer shows thousands of them.
+class QuietPlatform : public Platform {
+public:
+    void showError(std::string_view) override {}
+    bool askYesNo(std::string_view) override { return false; }
+};
+
 /// Runs `body`; the program's own errors are expected answers to bad input.
 template <class F>
 void Expect(F&& body)
 {
+    static QuietPlatform quiet;
+    setPlatform(&quiet);
     try {
         body();
     } catch (const MarlixError&) {
