@@ -70,6 +70,7 @@ shopt -u nullglob globstar nocaseglob
 tmp=/tmp
 [ -d /dev/shm ] && tmp=/dev/shm
 export MARLIX_FUZZ_TMP=$tmp
+command -v llvm-symbolizer >/dev/null && export ASAN_SYMBOLIZER_PATH=$(command -v llvm-symbolizer)
 summary=$build/summary.txt
 : >"$summary"
 status=0

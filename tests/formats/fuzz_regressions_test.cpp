@@ -38,7 +38,12 @@ TEST(FuzzRegressions, LastLineThatFillsTheBufferExactly)
     TextReader reader = TextReader::fromString(FuzzData("lmk_line_at_buffer_end.lmk"), 7);
     TSpecimen* first = nullptr;
     auto list = std::make_unique<TdataList>();
-    EXPECT_THROW(ReadLmkFile(reader, first, list, NumberFormat{}), ElmkException);
+    try {
+        ReadLmkFile(reader, first, list, NumberFormat{});
+        ADD_FAILURE() << "no error";
+    } catch (const ElmkException& e) {
+        EXPECT_STREQ(e.what(), "Invalid format: a lmk file must begin with LM= or LM3=");
+    }
 }
 
 }  // namespace
