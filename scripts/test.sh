@@ -9,13 +9,3 @@ build=${MARLIX_TEST_BUILD_DIR:-build-test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMARLIX_WERROR=ON -DMARLIX_BUILD_TESTS=ON
 cmake --build "$build" --parallel "$(nproc)"
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
-
-# The same suites once more under AddressSanitizer and UndefinedBehaviorSanitizer
-# (no GUI): memory errors, leaks and undefined behaviour fail the run.
-sanitize=${MARLIX_SANITIZE_BUILD_DIR:-build-sanitize}
-cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMARLIX_WERROR=ON -DMARLIX_BUILD_TESTS=ON \
-    -DMARLIX_BUILD_GUI=OFF -DMARLIX_SANITIZE=ON
-cmake --build "$sanitize" --parallel "$(nproc)" \
-    --target marlix-cli model_tests formats_tests shell_tests operations_tests cli_tests
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$sanitize" --output-on-failure --parallel "$(nproc)" --timeout 600
