@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QTextDocument>
 #include <QUrl>
@@ -359,6 +360,30 @@ private slots:
             QCOMPARE(activeStyleName(), QStringLiteral("Fusion"));
             QVERIFY(w->WebSiteItem->isEnabled());
         }
+        setActiveStyle(kDefaultStyleName);
+    }
+
+    void stylesDialogCancelKeepsTheStoredStyle()
+    {
+        auto w = makeWindow();
+        w->show();
+        auto drive = [](const char* button) {
+            QTimer::singleShot(0, [button] {
+                auto* d = qobject_cast<TAvailableStylesF*>(QApplication::activeModalWidget());
+                QVERIFY(d);
+                d->AvailableStylesCombo->setCurrentText("Fusion");
+                QTest::mouseClick(d->PreviewBtn, Qt::LeftButton);
+                QTest::mouseClick(d->findChild<QPushButton*>(button), Qt::LeftButton);
+            });
+        };
+        drive("CancelBitBtn");
+        w->WindowsStyleClick();
+        QCOMPARE(w->IniFile()->ReadString("Style", "Name", ""), std::string("Iceberg Classico"));
+        QCOMPARE(activeStyleName(), QStringLiteral("Iceberg Classico"));
+        QVERIFY(w->isEnabled());
+        drive("OKBtn");
+        w->WindowsStyleClick();
+        QCOMPARE(w->IniFile()->ReadString("Style", "Name", ""), std::string("Fusion"));
         setActiveStyle(kDefaultStyleName);
     }
 
