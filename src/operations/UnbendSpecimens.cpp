@@ -281,7 +281,7 @@ void ReadDisplayLinksFile(MarlixState& state, UnbendData& data, const std::strin
     data.DisplayLinks = std::move(links);
 }
 
-double UnbendSpecimens(MarlixState& state, UnbendData& data, UnbendMethod method, bool restoreSize)
+double UnbendSpecimens(MarlixState& state, UnbendData& data, UnbendMethod method, bool restoreSize, bool takeInput)
 {
     const bool cubic = method == UnbendMethod::Cubic;
     state.Listing(cubic ? "Cubic fitting" : "Quadratic fitting");
@@ -352,7 +352,10 @@ double UnbendSpecimens(MarlixState& state, UnbendData& data, UnbendMethod method
                                       b[2], ssResid, r2));
 
         std::unique_ptr<TSpecimen> out;
-        specimen.CopyTo(out);
+        if (takeInput)
+            out = std::move(input.items()[static_cast<std::size_t>(i - 1)]);
+        else
+            specimen.CopyTo(out);
         // A straight backbone (b2 = 0) has no vertex: arc lengths then start at
         // x = 0, the mean of the standardized curve points.
         double x0 = cubic || b[2] == 0 ? 0 : -b[1] / b[2];
@@ -382,6 +385,8 @@ double UnbendSpecimens(MarlixState& state, UnbendData& data, UnbendMethod method
         if (i % 20 == 0)
             ProcessEvents();
     }
+    if (takeInput)
+        input.Clear();
     return smallestR2;
 }
 
@@ -438,7 +443,7 @@ void RunUnbend(MarlixState& state, const UnbendOptions& options)
     UnbendData data;
     OpenUnbend(state, data);
     ReadCurvePointsFile(state, data, options.curvePointsFile);
-    const double smallest = UnbendSpecimens(state, data, options.method, options.restoreSize);
+    const double smallest = UnbendSpecimens(state, data, options.method, options.restoreSize, true);
     if (smallest < 0.9)
         ShowError("At least one specimen has a bad fit (R\u00b2<0.9)");
     CreateUnbent(state, options.restoreSize);

@@ -66,7 +66,11 @@ void ReadDisplayLinksFile(MarlixState& state, UnbendData& data, const std::strin
 /// Unbends every specimen of `InputData` into a new `OutputData`, fills the
 /// coefficients and R² values, lists a line per specimen and returns the
 /// smallest R². Leaves the standardized landmarks in the input specimens.
-double UnbendSpecimens(MarlixState& state, UnbendData& data, UnbendMethod method, bool restoreSize);
+/// With `takeInput` (nothing looks at the input afterwards, as in a run
+/// without a dialog) each input specimen becomes its output specimen instead
+/// of being copied, so the data is held once; `InputData` is then emptied.
+double UnbendSpecimens(MarlixState& state, UnbendData& data, UnbendMethod method, bool restoreSize,
+                       bool takeInput = false);
 
 /// Writes `OutputData` to `OutputFileName`: an LMK file for ".LMK", the
 /// labelled QMX form for ".QMX"; other extensions are refused.

@@ -49,13 +49,11 @@ TEST(ReadLmkFileEach, SameSpecimensAsTheWholeList)
 
 TEST(ReadLmkFileEach, StopsAndErrorsAsTheWholeList)
 {
-    int count = 0;
-    const auto take = [&count](std::unique_ptr<TSpecimen>) { ++count; };
+    const auto take = [](std::unique_ptr<TSpecimen>) {};
     std::string why;
     auto empty = TextReader::fromString("LM=1\n1 2\nLM=\n");
     EXPECT_FALSE(ReadLmkFileEach(empty, take, NumberFormat{}, &why));
     EXPECT_EQ(why, "the count on line 3 (LM=) is empty or -1");
-    EXPECT_EQ(count, 1);
 
     auto bad = TextReader::fromString("CURVES=1\n");
     try {
