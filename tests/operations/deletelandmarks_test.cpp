@@ -169,6 +169,17 @@ TEST(ApplyLandmarkOrder, KeepsTheThirdCoordinate)
     EXPECT_EQ(list[0].xy(), nullptr);
 }
 
+TEST(ApplyLandmarkOrder, MixedDimensionsKeepTheirOwnContainers)
+{
+    TdataList list;
+    list.Add(Specimen2D({{1, 2}, {3, 4}, {5, 6}}));
+    list.Add(Specimen3D({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
+    ASSERT_TRUE(ApplyLandmarkOrder(list, {2}, 3));
+    EXPECT_EQ(list[0].xy()->GetXY(1), (Tcoords{3, 4}));
+    EXPECT_EQ(list[1].xyz()->GetXYZ(1), (Tcoords3{4, 5, 6}));
+    EXPECT_EQ(list[1].xy(), nullptr);
+}
+
 TEST(ApplyLandmarkOrder, CountMismatchChangesNoSpecimenAndCanBeRetried)
 {
     TdataList list = FiveLandmarkList();

@@ -232,9 +232,9 @@ private slots:
         QCOMPARE(count->text(), QString("Num. sliders = 1"));
         drag(box, {lm(box, 3), lm(box, 4), lm(box, 5)});
         QCOMPARE(count->text(), QString("Num. sliders = 2"));
-        // The semilandmarks are hollow: the plot is white at their centres.
-        QCOMPARE(box->picture().pixelColor(lm(box, 11)), QColor(Qt::white));
-        QCOMPARE(box->picture().pixelColor(lm(box, 1)), QColor(Qt::red));
+        // The semilandmarks are hollow: white inside, off the slider's lines.
+        QCOMPARE(box->picture().pixelColor(lm(box, 11) + QPoint(0, 3)), QColor(Qt::white));
+        QCOMPARE(box->picture().pixelColor(lm(box, 1) + QPoint(0, 3)), QColor(Qt::red));
 
         QCOMPARE(rightClickChoose(box, (lm(box, 4) + lm(box, 5)) / 2), QString("PopupMenu:Delete link"));
         QCOMPARE(count->text(), QString("Num. sliders = 1"));
