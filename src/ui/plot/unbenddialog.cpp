@@ -238,7 +238,7 @@ private:
         }
         if (!data_.DisplayLinks.empty()) {
             p.setPen(QPen(Qt::green, 1, Qt::DotLine));
-            for (const ops::DisplayLink& link : data_.DisplayLinks)
+            for (const ops::Link& link : data_.DisplayLinks)
                 if (has(link.from) && has(link.to))
                     p.drawLine(at(link.from).x, at(link.from).y, at(link.to).x, at(link.to).y);
         }
