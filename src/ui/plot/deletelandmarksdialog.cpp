@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -81,9 +82,15 @@ public:
         left->addWidget(Label1);
         left->addWidget(FNlabel);
 
-        PlotArea = new QWidget;
+        // A tall specimen makes the plot taller than the window: it scrolls.
+        PlotArea = new QScrollArea;
         PlotArea->setObjectName("PlotArea");
-        PaintBox = new ui::PaintBox(PlotArea);
+        PlotArea->setFrameShape(QFrame::NoFrame);
+        PlotArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        PlotArea->setBackgroundRole(QPalette::Window);
+        PaintBox = new ui::PaintBox;
+        PlotArea->setWidget(PaintBox);
+        PlotArea->setWidgetResizable(false);
 
         auto* l = new QHBoxLayout(this);
         l->setContentsMargins(0, 0, 0, 0);
@@ -203,7 +210,7 @@ private:
         else
             mapping_.setLandmarks({});
         const PlotBox box = mapping_.WidthDrivenFit(frameGeometry().width(), LeftPanel->width());
-        PaintBox->setGeometry(0, 0, std::max(box.width, 1), std::max(box.height, 1));
+        PaintBox->setFixedSize(std::max(box.width, 1), std::max(box.height, 1));
         PaintBox->invalidate();
     }
 
@@ -261,7 +268,7 @@ private:
     QLabel* Label1;
     QLabel* FNlabel;
     QWidget* LeftPanel;
-    QWidget* PlotArea;
+    QScrollArea* PlotArea;
     ui::PaintBox* PaintBox;
 };
 

@@ -90,6 +90,10 @@ public:
         l->addWidget(ScrollBox, 1);
         l->addWidget(Panel1);
         resize(383, 272);
+        // Qt's fonts need more room than the original's; the panel must not squash.
+        setMinimumHeight(330);
+        GroupBox1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        Preview->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
         PopupMenu = new QMenu(this);
         PopupMenu->setObjectName("PopupMenu");

@@ -76,6 +76,7 @@ public:
         LMList->setObjectName("LMList");
         LMList->setToolTip("Landmarks, drag to pairs");
         LMList->setSelectionMode(QAbstractItemView::SingleSelection);
+        LMList->setFixedWidth(60);
         LMList->viewport()->installEventFilter(this);
         nLab = makeLabel("nLab", QStringLiteral("n = %1").arg(input_.n));
         pLab = makeLabel("pLab", QStringLiteral("p = %1").arg(input_.p));
@@ -101,7 +102,7 @@ public:
 
         Panel2 = new QWidget;
         Panel2->setObjectName("Panel2");
-        Panel2->setFixedWidth(190);
+        Panel2->setFixedWidth(250);
         auto* panel2 = new QHBoxLayout(Panel2);
         panel2->setContentsMargins(2, 4, 4, 4);
         panel2->addWidget(GroupBox3);
@@ -113,7 +114,7 @@ public:
         l->addWidget(ScrollBox, 1);
         l->addWidget(Panel1);
         l->addWidget(Panel2);
-        resize(548, 345);
+        resize(608, 345);
 
         refresh();
 

@@ -132,6 +132,7 @@ QPushButton* makeButton(const char* objectName, const QString& text, const QStri
     auto* b = new QPushButton(text);
     b->setObjectName(objectName);
     b->setAutoDefault(false);
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     if (!hint.isEmpty())
         b->setToolTip(hint);
     return b;

@@ -73,6 +73,7 @@ public:
         pLab = makeLabel("pLab", QStringLiteral("p = %1").arg(data_.p));
         nLab = makeLabel("nLab", QStringLiteral("n = %1").arg(state_.SpecimenCount));
         nBackboneLab = makeLabel("nBackboneLab", "No curve points defined");
+        nBackboneLab->setWordWrap(true);
         R2Lab = makeLabel("R2Lab", "");
         R2Lab->setToolTip("R2 value for backbone");
         CopyPlotBtn = makeButton("CopyPlotBtn", "Copy plot", "Copy plot as a metafile");
@@ -80,7 +81,7 @@ public:
 
         RightPanel = new QWidget;
         RightPanel->setObjectName("RightPanel");
-        RightPanel->setFixedWidth(140);
+        RightPanel->setFixedWidth(160);
         auto* right = new QVBoxLayout(RightPanel);
         right->setContentsMargins(4, 4, 4, 4);
         right->addWidget(Preview);
