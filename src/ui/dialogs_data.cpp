@@ -1,0 +1,632 @@
+// The dialogs over the specimens of one file: adding a variable, deleting or
+// reordering specimens, converting the file, and computing areas.
+
+#include "dialogbase.h"
+#include "dialogs_a.h"
+#include "qtext.h"
+
+#include "model/lmkcnst.h"
+#include "model/platform.h"
+#include "model/specimen.h"
+#include "operations/AddVariable.h"
+#include "operations/ComputerAreau.h"
+#include "operations/ConvertLmkFileu.h"
+#include "operations/deleteSpecimens.h"
+#include "shell/file_names.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace marlix::ui {
+
+namespace {
+
+QString baseName(const std::string& fileName)
+{
+    return fromFileName(ExtractFileName(fileName));
+}
+
+QLabel* label(const QString& objectName, const QString& text)
+{
+    auto* l = new QLabel(text);
+    l->setObjectName(objectName);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+/// A radio group: a captioned box of choices, the first one chosen.
+QGroupBox* radioGroup(const QString& objectName, const QString& caption, const QStringList& items)
+{
+    auto* box = new QGroupBox(caption);
+    box->setObjectName(objectName);
+    auto* layout = new QVBoxLayout(box);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* rb = new QRadioButton(items[i]);
+        rb->setObjectName(QStringLiteral("%1_%2").arg(objectName).arg(i));
+        rb->setChecked(i == 0);
+        layout->addWidget(rb);
+    }
+    return box;
+}
+
+int radioIndex(const QGroupBox* box)
+{
+    const auto buttons = box->findChildren<QRadioButton*>();
+    for (int i = 0; i < buttons.size(); ++i)
+        if (buttons[i]->isChecked())
+            return i;
+    return -1;
+}
+
+void setRadioIndex(QGroupBox* box, int index)
+{
+    const auto buttons = box->findChildren<QRadioButton*>();
+    if (index >= 0 && index < buttons.size())
+        buttons[index]->setChecked(true);
+}
+
+/// The landmark data an open dialog works on. It is kept out of the shared
+/// state while the dialog waits, so that another operation run meanwhile
+/// cannot replace it under the dialog.
+class HeldInput {
+public:
+    explicit HeldInput(MarlixState& state) : state_(state) {}
+    void take() { data_ = std::move(state_.InputData); }
+    bool empty() const { return !data_; }
+    /// Lends the data to the core for one call; what the core leaves is kept.
+    template <typename F>
+    void lend(F&& f)
+    {
+        state_.InputData = std::move(data_);
+        struct Back {
+            HeldInput& h;
+            ~Back() { h.data_ = std::move(h.state_.InputData); }
+        } back{*this};
+        f();
+    }
+    void release() { data_.reset(); }
+
+private:
+    MarlixState& state_;
+    std::unique_ptr<TdataList> data_;
+};
+
+// ---------------------------------------------------------------------------
+
+class TAddVariableF : public OperationDialog {
+public:
+    TAddVariableF(MarlixState& state, QWidget* mainWindow)
+        : OperationDialog(state, mainWindow, "AddVariableF", /*freeOnClose=*/false)
+    {
+        setWindowTitle("Add variable");
+        VariableEdit = new QLineEdit;
+        VariableEdit->setObjectName("VariableEdit");
+        VariableEdit->setToolTip("Name to give a new variable field");
+        ValueEdit = new QLineEdit;
+        ValueEdit->setObjectName("ValueEdit");
+        ValueEdit->setToolTip("Value for variable field");
+        auto* form = new QFormLayout;
+        form->addRow("Variable keyword:", VariableEdit);
+        form->addRow("Value", ValueEdit);
+
+        auto* actions = new QGroupBox("Actions");
+        CreateBtn = button("CreateBtn", "Create", "Close this window and save changes");
+        CreateBtn->setDefault(true);
+        CancelBtn = button("CancelBtn", "Cancel", "Close this window and make no changes");
+        auto* buttons = new QHBoxLayout(actions);
+        buttons->addWidget(CreateBtn);
+        buttons->addWidget(CancelBtn);
+
+        auto* outer = new QVBoxLayout(this);
+        outer->addLayout(form);
+        outer->addWidget(actions);
+        outer->setSizeConstraint(QLayout::SetFixedSize);
+        VariableEdit->setMinimumWidth(200);
+
+        connect(CreateBtn, &QPushButton::clicked, this, [this] { CreateBtnClick(); });
+        connect(CancelBtn, &QPushButton::clicked, this, &QDialog::close);
+        if (!restorePlacementApplied() && mainWindow)
+            move(mainWindow->geometry().center() - QPoint(sizeHint().width() / 2, sizeHint().height() / 2));
+    }
+
+    void CreateBtnClick()
+    {
+        ops::AddVariableOptions options{toFileName(VariableEdit->text()), toFileName(ValueEdit->text())};
+        const bool ok = guarded([&] { ops::AddVariable(state_, options); });
+        // The core trims both texts before it checks them; the boxes show them so.
+        VariableEdit->setText(fromFileName(options.name));
+        ValueEdit->setText(fromFileName(options.value));
+        if (ok)
+            close();
+    }
+
+private:
+    bool restorePlacementApplied()
+    {
+        const QRect before = geometry();
+        restorePlacement();
+        return geometry() != before;
+    }
+
+    QLineEdit* VariableEdit;
+    QLineEdit* ValueEdit;
+    QPushButton* CreateBtn;
+    QPushButton* CancelBtn;
+};
+
+// ---------------------------------------------------------------------------
+
+class TDeleteSpecimensF : public OperationDialog {
+public:
+    TDeleteSpecimensF(MarlixState& state, QWidget* mainWindow)
+        : OperationDialog(state, mainWindow, "DeleteSpecimensF"), input_(state)
+    {
+        setWindowTitle("Delete specimens");
+        ListView = new CheckList("ListView");
+        ListView->setColumnCount(3);
+        ListView->setHeaderLabels({"#", "ID", "Image name"});
+        ListView->setToolTip("Check selected, enlarge winow to see more.");
+
+        ButtonPanel = new QGroupBox("Actions");
+        ButtonPanel->setObjectName("ButtonPanel");
+        MoveUpBtn = button("MoveUpBtn", "Move up", "Move specimen up");
+        MoveDownBtn = button("MoveDownBtn", "Move down", "Move specimen down");
+        ExcludeAllBtn = button("ExcludeAllBtn", "Exclude all", "Exclude all from list");
+        IncludeAllBtn = button("IncludeAllBtn", "Include all", "Include all in list");
+        CreateBtn = button("CreateBtn", "Create", "Create LMK file and close this window.");
+        CreateBtn->setDefault(true);
+        CancelBtn = button("CancelBtn", "Cancel", "Close this window without creating LMK file");
+        auto* grid = new QGridLayout(ButtonPanel);
+        grid->addWidget(MoveUpBtn, 0, 0);
+        grid->addWidget(MoveDownBtn, 0, 1);
+        grid->addWidget(ExcludeAllBtn, 1, 0);
+        grid->addWidget(IncludeAllBtn, 1, 1);
+        grid->addWidget(CreateBtn, 2, 0);
+        grid->addWidget(CancelBtn, 2, 1);
+
+        KeepDelete_panel = new QGroupBox("Keep/delete file");
+        KeepDelete_panel->setObjectName("KeepDelete_panel");
+        LoadBtn = button("LoadBtn", "Load ...", "Name of file with keep & delete codes");
+        FileLabel = label("FileLabel", "File:");
+        FileLabel->setMinimumWidth(60);
+        auto* kd = new QVBoxLayout(KeepDelete_panel);
+        kd->addWidget(LoadBtn);
+        kd->addWidget(FileLabel);
+
+        DispPanel = new QWidget;
+        DispPanel->setObjectName("DispPanel");
+        Label1 = label("Label1", "File to be created:");
+        FNlabel = fileNameLabel("FNlabel", "---");
+        nLab = label("nLab", "n=");
+        pLab = label("pLab", "p =");
+        auto* disp = new QVBoxLayout(DispPanel);
+        disp->setContentsMargins(4, 0, 0, 0);
+        disp->addWidget(Label1);
+        disp->addWidget(FNlabel);
+        disp->addWidget(nLab);
+        disp->addWidget(pLab);
+
+        auto* right = new QVBoxLayout;
+        right->setSpacing(4);
+        right->addWidget(ButtonPanel);
+        right->addWidget(KeepDelete_panel);
+        right->addWidget(DispPanel);
+        right->addStretch(1);
+        auto* top = new QHBoxLayout(this);
+        top->addWidget(ListView, 1);
+        top->addLayout(right);
+
+        connect(MoveUpBtn, &QPushButton::clicked, this, [this] {
+            ListView->moveSelectedUp();
+            OrderChanged = true;
+            ListView->setFocus();
+        });
+        connect(MoveDownBtn, &QPushButton::clicked, this, [this] {
+            ListView->moveSelectedDown();
+            OrderChanged = true;
+            ListView->setFocus();
+        });
+        connect(ExcludeAllBtn, &QPushButton::clicked, this, [this] {
+            BusyCursorGuard busy;
+            ListView->setAllTicked(false);
+            nLab->setText("n = 0");
+        });
+        connect(IncludeAllBtn, &QPushButton::clicked, this, [this] {
+            BusyCursorGuard busy;
+            ListView->setAllTicked(true);
+            nLab->setText(QStringLiteral("n = %1").arg(ListView->topLevelItemCount()));
+        });
+        connect(LoadBtn, &QPushButton::clicked, this, [this] { LoadBtnClick(); });
+        connect(CreateBtn, &QPushButton::clicked, this, [this] { CreateBtnClick(); });
+        connect(CancelBtn, &QPushButton::clicked, this, &QDialog::close);
+
+        resize(480, 418);
+        if (mainWindow)
+            move(mainWindow->geometry().center() - rect().center());
+        restorePlacement();
+
+        BusyCursorGuard busy;
+        const ops::DeleteSpecimensOptions rows = ops::OpenDeleteSpecimens(state_);
+        const std::vector<ops::SpecimenRowTexts> texts = ops::SpecimenRowsTexts(state_);
+        const TdataList& data = *state_.InputData;
+        FNlabel->setText(baseName(state_.OutputFileName));
+        nLab->setText(QStringLiteral("n = %1").arg(data.Count()));
+        // An empty file has no first specimen to take the count from.
+        pLab->setText(QStringLiteral("p = %1").arg(data.empty() ? 0 : data.Items(0).nLM()));
+        ListView->setUpdatesEnabled(false);
+        for (std::size_t i = 0; i < rows.rows.size(); ++i)
+            ListView->addRow({fromFileName(texts[i].caption), toQString(texts[i].id), toQString(texts[i].imageName)},
+                             rows.rows[i].ticked);
+        ListView->setUpdatesEnabled(true);
+        ListView->fitColumns();
+        input_.take();
+        OrderChanged = false;
+    }
+
+    void LoadBtnClick()
+    {
+        if (OrderChanged) {
+            ShowError("Cannot load file after list reordered.");
+            return;
+        }
+        const auto name = runSideFileDialog(
+            this, {"QMX files (*.QMX)|*.QMX", "QMX", "Load keep/delete file", ""}, lastDirectory(), false);
+        if (!name)
+            return;
+        const int n = ListView->topLevelItemCount();
+        std::vector<bool> keep;
+        FileLabel->setProperty("fullText", fromFileName(ExtractFileName(*name)));
+        setElidedFileLabel();
+        if (!guarded([&] { keep = ops::ReadKeepDeleteFile(state_, *name, n); }))
+            return;
+        ops::DeleteSpecimensOptions options = collect();
+        const int kept = ops::ApplyKeepFlags(options, keep);
+        for (int r = 0; r < n; ++r)
+            ListView->setTicked(r, options.rows[static_cast<std::size_t>(r)].ticked);
+        nLab->setText(QStringLiteral("n = %1").arg(kept));
+    }
+
+    void CreateBtnClick()
+    {
+        if (input_.empty())
+            return;
+        const ops::DeleteSpecimensOptions options = collect();
+        bool ok = guarded([&] { input_.lend([&] { ops::DeleteSpecimens(state_, options); }); });
+        if (ok)
+            close();
+    }
+
+    bool OrderChanged = false;
+
+protected:
+    void released() override { input_.release(); }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        OperationDialog::resizeEvent(e);
+        setElidedFileLabel();
+    }
+
+private:
+    ops::DeleteSpecimensOptions collect() const
+    {
+        ops::DeleteSpecimensOptions options;
+        for (int r = 0; r < ListView->topLevelItemCount(); ++r)
+            options.rows.push_back({ListView->text(r).toInt(), ListView->ticked(r)});
+        return options;
+    }
+
+    void setElidedFileLabel()
+    {
+        // The name is cut with an ellipsis at its end to fit the panel.
+        const QString full = FileLabel->property("fullText").toString();
+        if (full.isEmpty())
+            return;
+        FileLabel->setToolTip(full);
+        const int width = std::max(KeepDelete_panel->contentsRect().width() - 16, 60);
+        FileLabel->setText(FileLabel->fontMetrics().elidedText(full, Qt::ElideRight, width));
+    }
+
+    HeldInput input_;
+    CheckList* ListView;
+    QGroupBox* ButtonPanel;
+    QGroupBox* KeepDelete_panel;
+    QWidget* DispPanel;
+    QPushButton* MoveUpBtn;
+    QPushButton* MoveDownBtn;
+    QPushButton* ExcludeAllBtn;
+    QPushButton* IncludeAllBtn;
+    QPushButton* CreateBtn;
+    QPushButton* CancelBtn;
+    QPushButton* LoadBtn;
+    QLabel* FileLabel;
+    QLabel* Label1;
+    QLabel* FNlabel;
+    QLabel* nLab;
+    QLabel* pLab;
+};
+
+// ---------------------------------------------------------------------------
+
+class TConvertLmkFileF : public OperationDialog {
+public:
+    TConvertLmkFileF(MarlixState& state, QWidget* mainWindow)
+        : OperationDialog(state, mainWindow, "ConvertLmkFileF"), input_(state)
+    {
+        setWindowTitle("Convert lmk/qmx file");
+        GroupBox1 = new QGroupBox("Options");
+        GroupBox1->setObjectName("GroupBox1");
+        UseScaleCB = new QCheckBox("Use scale factor");
+        UseScaleCB->setObjectName("UseScaleCB");
+        (new QVBoxLayout(GroupBox1))->addWidget(UseScaleCB);
+
+        GroupBox2 = new QGroupBox("Actions");
+        GroupBox2->setObjectName("GroupBox2");
+        CreateBtn = button("CreateBtn", "Create", "");
+        CreateBtn->setDefault(true);
+        CancelBtn = button("CancelBtn", "Cancel", "");
+        auto* actions = new QVBoxLayout(GroupBox2);
+        actions->addWidget(CreateBtn);
+        actions->addWidget(CancelBtn);
+
+        QMXrowlabelsBox = radioGroup("QMXrowlabelsBox", "QMX && CSV labels", {"Image name", "ID field"});
+
+        QMXgroupBox = new QGroupBox("QMX files");
+        QMXgroupBox->setObjectName("QMXgroupBox");
+        SeparateMatricesCB = new QCheckBox("Separate matrices");
+        SeparateMatricesCB->setObjectName("SeparateMatricesCB");
+        oneperlineCB = new QCheckBox("One landmark/line");
+        oneperlineCB->setObjectName("oneperlineCB");
+        oneperlineCB->setEnabled(false);
+        auto* qmx = new QVBoxLayout(QMXgroupBox);
+        qmx->addWidget(SeparateMatricesCB);
+        qmx->addWidget(oneperlineCB);
+
+        NumDimsGroup = radioGroup("NumDimsGroup", "No. dimensions", {"2D landmarks", "3D landmarks"});
+
+        Label1 = label("Label1", "File to be created:");
+        FNlabel = fileNameLabel("FNlabel", "---");
+        Label2 = label("Label2", "Number of specimens = ");
+        Label3 = label("Label3", "Number of landmarks = ");
+
+        auto* grid = new QGridLayout;
+        grid->addWidget(GroupBox1, 0, 0);
+        grid->addWidget(GroupBox2, 0, 1, 2, 1);
+        grid->addWidget(QMXrowlabelsBox, 1, 0);
+        grid->addWidget(QMXgroupBox, 2, 0);
+        grid->addWidget(NumDimsGroup, 2, 1);
+        auto* outer = new QVBoxLayout(this);
+        outer->addLayout(grid);
+        outer->addWidget(Label1);
+        outer->addWidget(FNlabel);
+        outer->addWidget(Label2);
+        outer->addWidget(Label3);
+        outer->setSizeConstraint(QLayout::SetFixedSize);
+
+        connect(SeparateMatricesCB, &QCheckBox::toggled, this, [this](bool on) {
+            oneperlineCB->setEnabled(on);
+            if (!on)
+                oneperlineCB->setChecked(false);
+        });
+        connect(CreateBtn, &QPushButton::clicked, this, [this] { CreateBtnClick(); });
+        connect(CancelBtn, &QPushButton::clicked, this, &QDialog::close);
+
+        if (mainWindow)
+            move(mainWindow->geometry().center() - QPoint(sizeHint().width() / 2, sizeHint().height() / 2));
+        restorePlacement();
+        FNlabel->setText(baseName(state_.OutputFileName));
+
+        BusyCursorGuard busy;
+        const ConvertLmkFileInfo info = OpenConvertLmkFile(state_);
+        input_.take();
+        QMXgroupBox->setEnabled(info.qmxOptionsEnabled);
+        setRadioIndex(NumDimsGroup, info.nDims == 3 ? 1 : 0);
+        Label2->setText(QStringLiteral("Number of specimens = %1").arg(info.nSpecimens));
+        Label3->setText(QStringLiteral("Number of landmarks = %1").arg(info.nLM));
+        // Nothing read: there is nothing to convert, so the dialog goes.
+        if (input_.empty())
+            QTimer::singleShot(0, this, &QWidget::close);
+    }
+
+    void CreateBtnClick()
+    {
+        if (input_.empty()) {
+            close();
+            return;
+        }
+        ConvertLmkFileOptions options;
+        options.useScale = UseScaleCB->isChecked();
+        if (state_.OutputExtension == ".M") {
+            setRadioIndex(QMXrowlabelsBox, 1);
+            repaint();
+        }
+        options.labelsFromID = radioIndex(QMXrowlabelsBox) == 1;
+        options.separateMatrices = SeparateMatricesCB->isChecked();
+        options.onePerLine = oneperlineCB->isChecked();
+        guarded([&] { input_.lend([&] { CreateConvertLmkFile(state_, options); }); });
+        // The data is used once, whether or not the file could be written.
+        input_.release();
+        close();
+    }
+
+protected:
+    void released() override { input_.release(); }
+
+private:
+    HeldInput input_;
+    QGroupBox* GroupBox1;
+    QCheckBox* UseScaleCB;
+    QGroupBox* GroupBox2;
+    QPushButton* CreateBtn;
+    QPushButton* CancelBtn;
+    QGroupBox* QMXrowlabelsBox;
+    QGroupBox* QMXgroupBox;
+    QCheckBox* SeparateMatricesCB;
+    QCheckBox* oneperlineCB;
+    QGroupBox* NumDimsGroup;
+    QLabel* Label1;
+    QLabel* FNlabel;
+    QLabel* Label2;
+    QLabel* Label3;
+};
+
+// ---------------------------------------------------------------------------
+
+class TComputeAreaF : public OperationDialog {
+public:
+    TComputeAreaF(MarlixState& state, QWidget* mainWindow)
+        : OperationDialog(state, mainWindow, "ComputeAreaF"), input_(state)
+    {
+        setWindowTitle("Compute areas & perimeter");
+        GroupBox1 = new QGroupBox("Options");
+        GroupBox1->setObjectName("GroupBox1");
+        UseScaleCB = new QCheckBox("Use scale factor");
+        UseScaleCB->setObjectName("UseScaleCB");
+        (new QVBoxLayout(GroupBox1))->addWidget(UseScaleCB);
+        QMXrowlabelsBox = radioGroup("QMXrowlabelsBox", "QMX row labels", {"Image name", "ID field"});
+
+        LandmarksPanel = new QGroupBox("Area definition");
+        LandmarksPanel->setObjectName("LandmarksPanel");
+        LMCheckListBox = new CheckList("LMCheckListBox");
+        LMCheckListBox->setHeaderHidden(true);
+        LMCheckListBox->setColumnCount(1);
+        MoveUpBtn = button("MoveUpBtn", "Move up", "");
+        MoveDnBtn = button("MoveDnBtn", "Move down", "");
+        Button1 = button("Button1", "Exclude all", "");
+        Button2 = button("Button2", "Include all", "");
+        auto* lmButtons = new QVBoxLayout;
+        lmButtons->addWidget(MoveUpBtn);
+        lmButtons->addWidget(MoveDnBtn);
+        lmButtons->addWidget(Button1);
+        lmButtons->addWidget(Button2);
+        lmButtons->addStretch(1);
+        auto* lm = new QHBoxLayout(LandmarksPanel);
+        lm->addWidget(LMCheckListBox, 1);
+        lm->addLayout(lmButtons);
+
+        ComputeAreas = button("ComputeAreas", "Compute", "");
+        ComputeAreas->setDefault(true);
+        BitBtn1 = button("BitBtn1", "Cancel", "");
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        buttons->addWidget(ComputeAreas);
+        buttons->addWidget(BitBtn1);
+
+        Label1 = label("Label1", "File to be created:");
+        FNlabel = label("FNlabel", "---");
+        Label2 = label("Label2", "N specimens: ");
+        NumSpecimensLbl = label("NumSpecimensLbl", "");
+        auto* count = new QHBoxLayout;
+        count->addWidget(Label2);
+        count->addWidget(NumSpecimensLbl, 1);
+
+        auto* left = new QVBoxLayout;
+        left->addWidget(GroupBox1);
+        left->addWidget(QMXrowlabelsBox);
+        left->addStretch(1);
+        auto* top = new QHBoxLayout;
+        top->addLayout(left);
+        top->addWidget(LandmarksPanel, 1);
+        auto* outer = new QVBoxLayout(this);
+        outer->addLayout(top, 1);
+        outer->addWidget(Label1);
+        outer->addWidget(FNlabel);
+        outer->addLayout(count);
+        outer->addLayout(buttons);
+
+        connect(MoveUpBtn, &QPushButton::clicked, this, [this] { LMCheckListBox->moveSelectedUp(); });
+        connect(MoveDnBtn, &QPushButton::clicked, this, [this] { LMCheckListBox->moveSelectedDown(); });
+        connect(Button1, &QPushButton::clicked, this, [this] { LMCheckListBox->setAllTicked(false); });
+        connect(Button2, &QPushButton::clicked, this, [this] { LMCheckListBox->setAllTicked(true); });
+        connect(ComputeAreas, &QPushButton::clicked, this, [this] { ComputeAreasClick(); });
+        connect(BitBtn1, &QPushButton::clicked, this, &QDialog::close);
+
+        resize(420, 330);
+        restorePlacement();
+        FNlabel->setText(fromFileName(state_.OutputFileName));
+        const int p = OpenComputeArea(state_);
+        NumSpecimensLbl->setText(QString::number(state_.InputData->Count()));
+        input_.take();
+        for (int i = 1; i <= p; ++i)
+            LMCheckListBox->addRow({QStringLiteral("LM_%1").arg(i)});
+    }
+
+    void ComputeAreasClick()
+    {
+        if (input_.empty())
+            return;
+        ComputeAreaOptions options;
+        options.landmarks.emplace();
+        for (int r = 0; r < LMCheckListBox->topLevelItemCount(); ++r)
+            if (LMCheckListBox->ticked(r))
+                options.landmarks->push_back(LMCheckListBox->text(r).mid(3).toInt());
+        options.useScale = UseScaleCB->isChecked();
+        bool ok = guarded([&] {
+            input_.lend([&] {
+                BusyCursorGuard busy;
+                marlix::ComputeAreas(state_, options);
+            });
+        });
+        if (ok) {
+            platform().beep();
+            close();
+        }
+    }
+
+protected:
+    void released() override { input_.release(); }
+
+private:
+    HeldInput input_;
+    QGroupBox* GroupBox1;
+    QCheckBox* UseScaleCB;
+    QGroupBox* QMXrowlabelsBox;
+    QGroupBox* LandmarksPanel;
+    CheckList* LMCheckListBox;
+    QPushButton* MoveUpBtn;
+    QPushButton* MoveDnBtn;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* ComputeAreas;
+    QPushButton* BitBtn1;
+    QLabel* Label1;
+    QLabel* FNlabel;
+    QLabel* Label2;
+    QLabel* NumSpecimensLbl;
+};
+
+}  // namespace
+
+QWidget* createAddVariableDialog(MarlixState& state, QWidget* mainWindow)
+{
+    return new TAddVariableF(state, mainWindow);
+}
+
+QWidget* createDeleteSpecimensDialog(MarlixState& state, QWidget* mainWindow)
+{
+    return new TDeleteSpecimensF(state, mainWindow);
+}
+
+QWidget* createConvertLmkFileDialog(MarlixState& state, QWidget* mainWindow)
+{
+    return new TConvertLmkFileF(state, mainWindow);
+}
+
+QWidget* createComputeAreaDialog(MarlixState& state, QWidget* mainWindow)
+{
+    return new TComputeAreaF(state, mainWindow);
+}
+
+}  // namespace marlix::ui

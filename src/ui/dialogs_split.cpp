@@ -1,0 +1,325 @@
+// The two split dialogs and the group-size editor they share: sizes typed
+// one per line, loaded from a group-N file or saved to one.
+
+#include "dialogbase.h"
+#include "dialogs_a.h"
+#include "qtext.h"
+
+#include "model/lmkcnst.h"
+#include "model/platform.h"
+#include "model/specimen.h"
+#include "operations/groupSizes.h"
+#include "operations/splitLmkFile.h"
+#include "operations/splitQmxFile.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <string>
+#include <vector>
+
+namespace marlix::ui {
+
+namespace {
+
+constexpr FileDialogSettings GroupNDialog{"QMX files (*.QMX)|*.QMX", "QMX", "QMX Group N file", ""};
+
+QLabel* label(const QString& objectName, const QString& text)
+{
+    auto* l = new QLabel(text);
+    l->setObjectName(objectName);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+class GroupSizeDialog : public OperationDialog {
+public:
+    GroupSizeDialog(MarlixState& state, QWidget* mainWindow, std::string windowName)
+        : OperationDialog(state, mainWindow, std::move(windowName))
+    {
+        Memo = new QPlainTextEdit;
+        Memo->setObjectName("Memo");
+        Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+        Memo->setMinimumWidth(90);
+        Memo->setMaximumWidth(140);
+
+        GroupBox1 = new QGroupBox("Load");
+        GroupBox1->setObjectName("GroupBox1");
+        LoadGroupNbtn = button("LoadGroupNbtn", "Group N ...", "");
+        (new QVBoxLayout(GroupBox1))->addWidget(LoadGroupNbtn);
+        GroupBox2 = new QGroupBox("Save");
+        GroupBox2->setObjectName("GroupBox2");
+        SaveGroupnbtn = button("SaveGroupnbtn", "Group N ...", "");
+        (new QVBoxLayout(GroupBox2))->addWidget(SaveGroupnbtn);
+        CreateBtn = button("CreateBtn", "Create", "");
+        CreateBtn->setDefault(true);
+        CancelBtn = button("CancelBtn", "Cancel", "");
+
+        Label1 = label("Label1", "Input file:");
+        inputLab = label("inputLab", "");
+        Label2 = label("Label2", "Output file:");
+        outputLab = label("outputLab", "");
+        nMxsLab = label("nMxsLab", "");
+        nSumLab = label("nSumLab", "");
+        nLeftLab = label("nLeftLab", "");
+
+        connect(Memo, &QPlainTextEdit::textChanged, this, [this] { MemoChange(); });
+        connect(LoadGroupNbtn, &QPushButton::clicked, this, [this] { LoadGroupNbtnClick(); });
+        connect(SaveGroupnbtn, &QPushButton::clicked, this, [this] { SaveGroupnbtnClick(); });
+        connect(CreateBtn, &QPushButton::clicked, this, [this] { CreateBtnClick(); });
+        connect(CancelBtn, &QPushButton::clicked, this, &QDialog::close);
+    }
+
+    std::vector<std::string> memoLines() const
+    {
+        std::vector<std::string> lines;
+        const QString text = Memo->toPlainText();
+        if (text.isEmpty())
+            return lines;
+        for (const QString& line : text.split('\n'))
+            lines.push_back(toFileName(line));
+        return lines;
+    }
+
+    void MemoChange()
+    {
+        // A line that is not a whole number (yet: the user may be typing)
+        // keeps Create disabled and says why, instead of raising a box at
+        // every key.
+        try {
+            const std::vector<GroupSize> sizes = ParseGroupSizes(memoLines());
+            const long long sum = SumGroupSizes(sizes);
+            nSumLab->setText(QStringLiteral("Sum = %1").arg(sum));
+            nLeftLab->setText(QStringLiteral("Num. to be allocated = %1").arg(total_ - sum));
+            nMxsLab->setText(toQString(MatrixCountText(static_cast<int>(sizes.size()))));
+            CreateBtn->setEnabled(sum == total_);
+        } catch (const MarlixError& e) {
+            nSumLab->setText(QStringLiteral("Sum = ?"));
+            nLeftLab->setText(toQString(e.what()));
+            CreateBtn->setEnabled(false);
+        }
+    }
+
+    void LoadGroupNbtnClick()
+    {
+        const auto name = runSideFileDialog(this, GroupNDialog, lastDirectory(), false);
+        if (!name)
+            return;
+        std::vector<std::string> lines;
+        if (!guarded([&] { lines = LoadGroupNFile(*name, state_.numberFormat(), total_, state_.Listing); }))
+            return;
+        QStringList text;
+        for (const std::string& line : lines)
+            text.append(toQString(line));
+        Memo->setPlainText(text.join('\n'));
+    }
+
+    void SaveGroupnbtnClick()
+    {
+        beforeSave();
+        const auto name = runSideFileDialog(this, GroupNDialog, lastDirectory(), true);
+        if (!name)
+            return;
+        const std::vector<std::string> lines = memoLines();
+        guarded([&] { SaveGroupNFile(*name, state_.OutputFileName, ParseGroupSizes(lines), state_.Listing); });
+    }
+
+    virtual void CreateBtnClick() = 0;
+
+protected:
+    virtual void beforeSave() {}
+
+    /// The side with the labels and buttons, right of the memo.
+    void finishLayout(QWidget* formatGroup, QLabel* countA, QLabel* countB)
+    {
+        auto* files = new QGridLayout;
+        files->addWidget(Label1, 0, 0);
+        files->addWidget(inputLab, 0, 1);
+        files->addWidget(Label2, 1, 0);
+        files->addWidget(outputLab, 1, 1);
+        files->setColumnStretch(1, 1);
+
+        auto* counts = new QVBoxLayout;
+        counts->addWidget(countA);
+        counts->addWidget(countB);
+        counts->addWidget(nMxsLab);
+        counts->addWidget(nSumLab);
+        counts->addWidget(nLeftLab);
+        counts->addStretch(1);
+
+        auto* groups = new QVBoxLayout;
+        groups->addWidget(GroupBox1);
+        groups->addWidget(GroupBox2);
+        if (formatGroup)
+            groups->addWidget(formatGroup);
+        groups->addStretch(1);
+
+        auto* middle = new QHBoxLayout;
+        middle->addLayout(counts, 1);
+        middle->addLayout(groups);
+
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        buttons->addWidget(CreateBtn);
+        buttons->addWidget(CancelBtn);
+
+        auto* right = new QVBoxLayout;
+        right->addLayout(files);
+        right->addLayout(middle, 1);
+        right->addLayout(buttons);
+
+        auto* top = new QHBoxLayout(this);
+        top->addWidget(Memo);
+        top->addLayout(right, 1);
+    }
+
+    /// Shows both names, then one group of everything.
+    void startMemo(int total)
+    {
+        inputLab->setText(fromFileName(state_.InputFileName));
+        outputLab->setText(fromFileName(state_.OutputFileName));
+        total_ = total;
+        Memo->setPlainText(QString::number(total));
+    }
+
+    long long total_ = 0;
+    QPlainTextEdit* Memo;
+    QGroupBox* GroupBox1;
+    QPushButton* LoadGroupNbtn;
+    QGroupBox* GroupBox2;
+    QPushButton* SaveGroupnbtn;
+    QPushButton* CreateBtn;
+    QPushButton* CancelBtn;
+    QLabel* Label1;
+    QLabel* inputLab;
+    QLabel* Label2;
+    QLabel* outputLab;
+    QLabel* nMxsLab;
+    QLabel* nSumLab;
+    QLabel* nLeftLab;
+};
+
+// ---------------------------------------------------------------------------
+
+class TSplitQmxFileF : public GroupSizeDialog {
+public:
+    TSplitQmxFileF(MarlixState& state, QWidget* mainWindow) : GroupSizeDialog(state, mainWindow, "SplitQmxFileF")
+    {
+        setWindowTitle("Split QMX file by rows");
+        GroupBox3 = new QGroupBox("Output format");
+        GroupBox3->setObjectName("GroupBox3");
+        oneLMperlineCB = new QCheckBox("One landmark/line");
+        oneLMperlineCB->setObjectName("oneLMperlineCB");
+        oneLMperlineCB->setToolTip("Output coordinates one/line");
+        RB_2D = new QRadioButton("2D");
+        RB_2D->setObjectName("RB_2D");
+        RB_2D->setToolTip("Select if 2D data");
+        RB_2D->setChecked(true);
+        RB_3D = new QRadioButton("3D");
+        RB_3D->setObjectName("RB_3D");
+        RB_3D->setToolTip("Select if 3D data");
+        auto* format = new QVBoxLayout(GroupBox3);
+        format->addWidget(oneLMperlineCB);
+        auto* dims = new QHBoxLayout;
+        dims->addWidget(RB_2D);
+        dims->addWidget(RB_3D);
+        format->addLayout(dims);
+        nRowsLab = label("nRowsLab", "");
+        nColsLab = label("nColsLab", "");
+        finishLayout(GroupBox3, nRowsLab, nColsLab);
+
+        resize(460, 300);
+        restorePlacement();
+        {
+            BusyCursorGuard busy;
+            input_ = OpenSplitQmxFile(state_);
+        }
+        nRowsLab->setText(QStringLiteral("%1 rows").arg(input_.nRows));
+        nColsLab->setText(QStringLiteral("%1 cols").arg(input_.nCols));
+        startMemo(input_.nRows);
+    }
+
+    void CreateBtnClick() override
+    {
+        const std::vector<std::string> lines = memoLines();
+        if (guarded([&] {
+                CreateSplitQmxFile(state_, input_, lines, oneLMperlineCB->isChecked(), RB_3D->isChecked() ? 3 : 2);
+            }))
+            close();
+    }
+
+private:
+    SplitQmxInput input_;
+    QGroupBox* GroupBox3;
+    QCheckBox* oneLMperlineCB;
+    QRadioButton* RB_2D;
+    QRadioButton* RB_3D;
+    QLabel* nRowsLab;
+    QLabel* nColsLab;
+};
+
+// ---------------------------------------------------------------------------
+
+class TSplitLmkFileF : public GroupSizeDialog {
+public:
+    TSplitLmkFileF(MarlixState& state, QWidget* mainWindow) : GroupSizeDialog(state, mainWindow, "SplitLmkFileF")
+    {
+        setWindowTitle("Split LMK file by specimens");
+        nSpecimensLab = label("nSpecimensLab", "");
+        nLMsLab = label("nLMsLab", "");
+        finishLayout(nullptr, nSpecimensLab, nLMsLab);
+
+        resize(440, 280);
+        restorePlacement();
+        const SplitLmkFileInfo info = OpenSplitLmkFile(state_);
+        // Kept by the dialog, so that another operation run meanwhile cannot
+        // replace the specimens it splits.
+        data_ = std::move(state_.InputData);
+        nSpecimensLab->setText(QStringLiteral("%1 specimens").arg(info.nSpecimens));
+        nLMsLab->setText(QStringLiteral("%1 LMs").arg(info.nLM));
+        startMemo(info.nSpecimens);
+    }
+
+    void CreateBtnClick() override
+    {
+        if (!data_)
+            return;
+        const std::vector<std::string> lines = memoLines();
+        state_.InputData = std::move(data_);
+        const bool ok = guarded([&] { CreateSplitLmkFile(state_, lines); });
+        data_ = std::move(state_.InputData);
+        if (ok)
+            close();
+    }
+
+protected:
+    void beforeSave() override { state_.Listing("@H..... Split LMK file ....."); }
+    void released() override { data_.reset(); }
+
+private:
+    std::unique_ptr<TdataList> data_;
+    QLabel* nSpecimensLab;
+    QLabel* nLMsLab;
+};
+
+}  // namespace
+
+QWidget* createSplitQmxFileDialog(MarlixState& state, QWidget* mainWindow)
+{
+    return new TSplitQmxFileF(state, mainWindow);
+}
+
+QWidget* createSplitLmkFileDialog(MarlixState& state, QWidget* mainWindow)
+{
+    return new TSplitLmkFileF(state, mainWindow);
+}
+
+}  // namespace marlix::ui
