@@ -104,7 +104,14 @@ void addInfoCommand(CLI::App& app, CommandContext& context)
     CLI::App* command = app.add_subcommand(
         "info", "Prints a summary of an LMK file, or of the landmark data of a QMX file (any other extension)");
     command->add_option("FILE", *file, "LMK or QMX file")->required();
-    context.onRun(command, [&context, file] { printInfo(context, *file); });
+    // Not an operation: the reader's message is printed exactly as raised.
+    context.onRun(command, [&context, file] {
+        try {
+            printInfo(context, *file);
+        } catch (const MarlixError& e) {
+            throw ExactMessageError(e.what());
+        }
+    });
 }
 
 }  // namespace marlix::cli
