@@ -44,8 +44,8 @@ printf '" curve points\r\n1 8 1 0\r\n1\r\n5\r\n9\r\n13\r\n17\r\n21\r\n25\r\n29\r
 
 now() { date +%s.%N; }
 
-# Runs one command under /usr/bin/time -v; sets wall (s) and rss (kB), or
-# wall=n/a when marlix-cli does not offer the command yet.
+# Runs one command under /usr/bin/time -v; sets wall and cpu (user + system
+# seconds) and rss (kB), or n/a when marlix-cli does not offer the command yet.
 measure() {
     local start end status
     start=$(now)
@@ -58,6 +58,7 @@ measure() {
     # build does not know yet; pending operation cores say so.
     if [ $status -eq 2 ] || grep -q "not available yet" "$tmp/err.txt"; then
         wall=n/a
+        cpu=n/a
         rss=n/a
         return
     fi
@@ -65,11 +66,13 @@ measure() {
         echo "FAILED ($status): $*" >&2
         sed 's/^/    /' "$tmp/err.txt" >&2
         wall=failed
+        cpu=failed
         rss=failed
         return
     fi
     wall=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
     rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$tmp/time.txt")
+    cpu=$(awk -F': ' '/User time/ { u = $2 } /System time/ { s = $2 } END { printf "%.2f", u + s }' "$tmp/time.txt")
 }
 
 commands=("info" "convert to QMX" "convert to LMK" "delete-landmarks" "scramble" "area" "unbend")
@@ -88,15 +91,18 @@ run_command() {
     rm -f "$tmp/out.qmx" "$tmp/out.lmk"
 }
 
-declare -A perSpecimen
+declare -A perSpecimen perSpecimenCpu
 cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
 echo "marlix-cli $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?'), $(nproc) cores, $cpu, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "Input: N specimens x $landmarks landmarks 2D (LMK, CR LF, IMAGE/ID/VARIABLES/SCALE lines); page cache warm."
-echo "Memory target: peak RSS <= 1.5 x file + 50 MB."
+echo "Memory target: peak RSS <= 1.5 x file + 50 MB. MB/s = file / wall; cpu = user + system seconds."
+echo "Load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
-printf '| %9s | %7s | %-16s | %8s | %7s | %8s | %8s | %6s | %11s |\n' \
-    specimens "file MB" command "wall s" "MB/s" "peak MB" "limit MB" "cat s" "us/specimen"
-printf '|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n' ----------: --------: :----------------- ---------: --------: ---------: ---------: -------: ------------:
+row() {
+    printf '| %9s | %7s | %-16s | %8s | %7s | %7s | %8s | %8s | %6s | %11s |\n' "$@"
+}
+row specimens "file MB" command "wall s" "MB/s" "cpu s" "peak MB" "limit MB" "cat s" "us/specimen"
+printf '|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n' ----------: --------: :----------------- ---------: --------: --------: ---------: ---------: -------: ------------:
 for n in "${sizes[@]}"; do
     in=$tmp/in_$n.lmk
     "$gen" "$n" "$landmarks" 2 "$in"
@@ -111,16 +117,15 @@ for n in "${sizes[@]}"; do
     for name in "${commands[@]}"; do
         run_command "$in" "$name"
         if [ "$wall" = n/a ] || [ "$wall" = failed ]; then
-            printf '| %9s | %7s | %-16s | %8s | %7s | %8s | %8s | %6s | %11s |\n' \
-                "$n" "$mb" "$name" "$wall" "$wall" "$rss" "$limit" "$catWall" "$wall"
+            row "$n" "$mb" "$name" "$wall" "$wall" "$cpu" "$rss" "$limit" "$catWall" "$wall"
             continue
         fi
         rate=$(awk -v b="$bytes" -v w="$wall" 'BEGIN { printf "%.0f", b / 1e6 / w }')
         peak=$(awk -v k="$rss" 'BEGIN { printf "%.0f", k / 1024 }')
         per=$(awk -v w="$wall" -v n="$n" 'BEGIN { printf "%.2f", w * 1e6 / n }')
         perSpecimen["$name,$n"]=$per
-        printf '| %9s | %7s | %-16s | %8s | %7s | %8s | %8s | %6s | %11s |\n' \
-            "$n" "$mb" "$name" "$wall" "$rate" "$peak" "$limit" "$catWall" "$per"
+        perSpecimenCpu["$name,$n"]=$(awk -v c="$cpu" -v n="$n" 'BEGIN { printf "%.4f", c * 1e6 / n }')
+        row "$n" "$mb" "$name" "$wall" "$rate" "$cpu" "$peak" "$limit" "$catWall" "$per"
     done
     rm -f "$in"
 done
@@ -129,12 +134,15 @@ first=${sizes[0]}
 last=${sizes[${#sizes[@]} - 1]}
 if [ "$first" != "$last" ]; then
     echo
-    echo "Growth of time per specimen from $first to $last specimens (target < 1.3):"
+    echo "Growth of time per specimen from $first to $last specimens (target < 1.3), wall and cpu:"
     for name in "${commands[@]}"; do
         a=${perSpecimen["$name,$first"]:-}
         b=${perSpecimen["$name,$last"]:-}
+        c=${perSpecimenCpu["$name,$first"]:-}
+        d=${perSpecimenCpu["$name,$last"]:-}
         if [ -n "$a" ] && [ -n "$b" ]; then
-            printf '  %-16s %s\n' "$name" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", b / a }')"
+            printf '  %-16s %s  %s\n' "$name" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", b / a }')" \
+                "$(awk -v a="$c" -v b="$d" 'BEGIN { printf "%.2f", a > 0 ? b / a : 0 }')"
         else
             printf '  %-16s n/a\n' "$name"
         fi

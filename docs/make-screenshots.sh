@@ -32,6 +32,8 @@ output_for() {
 for code in $(seq 0 20); do
     input=$work/data/sample.lmk
     [ "$code" = 9 ] && [ -f "$work/data/sample.qmx" ] && input=$work/data/sample.qmx
+    # The plot dialogs show one specimen: one with more landmarks shows more.
+    case $code in 6|10|11|12|15) input=$work/data/landmarks12.lmk ;; esac
     # Building an LMK file starts from any image of a directory.
     [ "$code" = 2 ] && input=$work/data/wing-01.jpg
     rm -rf "$work/results" && mkdir -p "$work/results"

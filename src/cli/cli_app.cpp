@@ -97,6 +97,10 @@ int run(int argc, char** argv, std::FILE* out, std::FILE* err)
         std::fflush(out);
         fmt::print(err, "{}\n", e.what());
         status = 2;
+    } catch (const ExactMessageError& e) {
+        std::fflush(out);
+        fmt::print(err, "{}\n", e.what());
+        status = 1;
     } catch (const MarlixError& e) {
         std::fflush(out);
         fmt::print(err, "{}\n", ErrorBoxText(e.what()));

@@ -36,6 +36,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// Ends the run with exit status 1 and the message on stderr exactly as
+/// given: for commands that are not operations and so have no error box.
+class ExactMessageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 /// The command name of operation `code` (0..20), as scripts call it.
 std::string_view CommandName(int code);
 

@@ -6,6 +6,7 @@
 #include "model/number_format.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,17 @@ class TextWriter;
 /// are cleared. Lets pending events run once per specimen.
 bool ReadLmkFile(TextReader& file, TSpecimen*& firstSpecimen, std::unique_ptr<TdataList>& list,
                  NumberFormat fmt, std::string* whyStopped = nullptr);
+
+/// Receives the specimens of ReadLmkFileEach one by one.
+using SpecimenSink = std::function<void(std::unique_ptr<TSpecimen>)>;
+
+/// Reads an LMK file as ReadLmkFile does, but hands every specimen to `take`
+/// as soon as it is complete (when the next one begins, or at the end of the
+/// file) instead of keeping them: memory stays that of one specimen. Result,
+/// IDs, messages and events as ReadLmkFile. On false or an error, the
+/// specimens already handed over are the caller's to discard.
+bool ReadLmkFileEach(TextReader& file, const SpecimenSink& take, NumberFormat fmt,
+                     std::string* whyStopped = nullptr);
 
 /// Writes `list` in the canonical form (CR LF line ends). Before a specimen
 /// without an image name is written, its ranges are recomputed and baseY is

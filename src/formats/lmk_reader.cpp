@@ -20,7 +20,10 @@ struct StopReading {
 
 class LmkReader {
 public:
-    LmkReader(TextReader& file, TdataList& list, NumberFormat fmt) : f_(file), list_(list), fmt_(fmt) {}
+    LmkReader(TextReader& file, TdataList& list, NumberFormat fmt, const SpecimenSink* sink = nullptr)
+        : f_(file), list_(list), fmt_(fmt), sink_(sink)
+    {
+    }
 
     void run();
 
@@ -69,10 +72,19 @@ private:
                                 std::to_string(total) + " " + what + "\nfor " + specimenText());
     }
     std::string textValueAndRest() const { return value_ + ' ' + rest_; }
+    // With a sink, the finished specimen leaves the list for it.
+    void handOver()
+    {
+        if (sink_ && !list_.empty()) {
+            current_ = nullptr;
+            (*sink_)(list_.Extract(0));
+        }
+    }
 
     TextReader& f_;
     TdataList& list_;
     NumberFormat fmt_;
+    const SpecimenSink* sink_ = nullptr;
     TSpecimen* current_ = nullptr;
     int counter_ = 0;
     long long lineOfKeyword_ = 0;
@@ -128,6 +140,7 @@ void LmkReader::run()
             throw ElmkException("Error in file,\nunrecognized parameter: " + keyword_);
         }
     }
+    handOver();
 }
 
 void LmkReader::readLandmarks(int dims)
@@ -135,8 +148,10 @@ void LmkReader::readLandmarks(int dims)
     ProcessEvents();
     ++counter_;
     const int n = nonNegativeCount();
+    handOver();
     auto specimen = std::make_unique<TSpecimen>(0, dims);
-    specimen->setID(std::to_string(list_.Count()));
+    // The zero-based position in the list (in the file when handed over one by one).
+    specimen->setID(std::to_string(sink_ ? counter_ - 1 : list_.Count()));
     current_ = &list_.Add(std::move(specimen));
     if (n == 0)
         return;
@@ -394,6 +409,19 @@ bool ReadLmkFile(TextReader& file, TSpecimen*& firstSpecimen, std::unique_ptr<Td
     }
     if (list->Count() > 0)
         firstSpecimen = &list->Items(0);
+    return true;
+}
+
+bool ReadLmkFileEach(TextReader& file, const SpecimenSink& take, NumberFormat fmt, std::string* whyStopped)
+{
+    TdataList current;
+    try {
+        LmkReader(file, current, fmt, &take).run();
+    } catch (const StopReading& stop) {
+        if (whyStopped)
+            *whyStopped = stop.reason;
+        return false;
+    }
     return true;
 }
 

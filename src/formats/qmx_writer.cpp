@@ -91,14 +91,17 @@ std::string fileNamePart(const std::string& path)
     return at == std::string::npos ? path : path.substr(at + 1);
 }
 
-/// Writes labels with a line end after the first, then after every further
-/// 200 and after a remainder; `before`/`after` surround each label.
-void writeLabels(TextWriter& file, const TarrayString& labels, std::string_view before, std::string_view after)
+/// Writes `count` labels with a line end after the first, then after every
+/// further 200 and after a remainder; `before`/`after` surround each label.
+/// Labels are made one at a time: a million row labels are never held at once.
+template <class LabelOf>
+void writeLabels(TextWriter& file, std::size_t count, const LabelOf& labelOf, std::string_view before,
+                 std::string_view after)
 {
     bool open = false;
-    for (std::size_t k = 0; k < labels.size(); ++k) {
+    for (std::size_t k = 0; k < count; ++k) {
         file.write(before);
-        file.write(labels[k]);
+        file.write(labelOf(k));
         file.write(after);
         open = true;
         if (k % 200 == 0) {
@@ -139,19 +142,18 @@ void writeOneMatrix(TextWriter& file, const TdataList& list, NumberFormat format
     // Without DIM=3 three-dimensional data would read back as 2-D landmarks.
     file.writeLine(d == 3 ? "L 0 DIM=3" : "L 0");
 
-    TarrayString rowLabels;
-    rowLabels.reserve(static_cast<std::size_t>(n));
-    for (int k = 0; k < n; ++k) {
+    const auto rowLabel = [&list](std::size_t k) {
         const std::string pos = std::to_string(k + 1);
-        const std::string& id = list[k].ID();
-        rowLabels.push_back(labelOr(id.empty() ? pos : id, pos));
-    }
-    writeLabels(file, rowLabels, " ", "");
+        const std::string& id = list[static_cast<int>(k)].ID();
+        return labelOr(id.empty() ? pos : id, pos);
+    };
+    writeLabels(file, static_cast<std::size_t>(n), rowLabel, " ", "");
 
     TarrayString colLabels = columnLabels(nLM, d);
     for (auto& l : colLabels)
         l = ReplaceBlanks(l, "_");
-    writeLabels(file, colLabels, "", " ");
+    writeLabels(file, colLabels.size(), [&colLabels](std::size_t k) -> const std::string& { return colLabels[k]; },
+                "", " ");
 
     for (int k = 0; k < n; ++k) {
         writeValueRows(file, CoordWriter(file, list[k], useScale, format.decimal), nLM, d, false);

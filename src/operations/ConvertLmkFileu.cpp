@@ -1,7 +1,9 @@
 #include "operations/ConvertLmkFileu.h"
 
+#include "formats/landmark_file.h"
 #include "formats/lmk_file.h"
 #include "formats/qmx_writer.h"
+#include "formats/text_reader.h"
 #include "formats/text_writer.h"
 #include "model/lmkcomm.h"
 #include "model/platform.h"
@@ -9,6 +11,7 @@
 #include "shell/marlix_globals.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace marlix {
@@ -19,6 +22,67 @@ struct ReleaseInputData {
     MarlixState& state;
     ~ReleaseInputData() { state.InputData.reset(); }
 };
+
+void ListConversion(MarlixState& state, const ConvertLmkFileOptions& options)
+{
+    state.Listing("Converting: " + state.InputFileName);
+    state.Listing("To: " + state.OutputFileName);
+    state.Listing(options.useScale ? "Scale factor will be applied" : "Scale factor will not be applied");
+}
+
+// LMK to LMK without holding the file: every specimen is written as soon as
+// it has been read, so memory stays that of one specimen. Listing, messages
+// and files are those of Open followed by Create: a refused input leaves no
+// output file and no conversion lines. Only for an output that does not exist
+// yet, so that a refused input never costs the user an existing file.
+void StreamLmkToLmk(MarlixState& state, const ConvertLmkFileOptions& options)
+{
+    BusyCursorGuard busy;
+    state.InputData.reset();
+    state.Listing("@H..... Convert file type .....");
+    const NumberFormat format = state.numberFormat();
+    TextReader reader(state.InputFileName);
+    std::optional<TextWriter> file;
+    enum { Reading, Creating, Writing } step = Reading;
+    TdataList one;
+    try {
+        std::string why;
+        const bool complete = ReadLmkFileEach(
+            reader,
+            [&](std::unique_ptr<TSpecimen> specimen) {
+                if (!file) {
+                    step = Creating;
+                    file.emplace(state.OutputFileName);
+                }
+                step = Writing;
+                one.Add(std::move(specimen));
+                WriteLmkFile(*file, one, format);
+                one.Clear();
+                step = Reading;
+            },
+            format, &why);
+        if (!complete)
+            throw ElmkException("File \"" + state.InputFileName + "\" was not read:\n" + why);
+        if (!file)
+            throw ElmkException("File \"" + state.InputFileName + "\" was not read:\nit holds no specimens");
+        step = Writing;
+        file->close();
+    } catch (...) {
+        // A failed read or write leaves no output file; a failed write comes
+        // after the conversion lines, as when the whole file was read first.
+        file.reset();
+        std::error_code ec;
+        std::filesystem::remove(state.OutputFileName, ec);
+        if (step != Reading)
+            ListConversion(state, options);
+        if (step == Writing)
+            state.Listing("Convert to .lmk file format.");
+        throw;
+    }
+    ListConversion(state, options);
+    state.Listing("Convert to .lmk file format.");
+    state.Listing("File saved.");
+}
 
 }  // namespace
 
@@ -57,9 +121,7 @@ void CreateConvertLmkFile(MarlixState& state, const ConvertLmkFileOptions& optio
     const std::string ext = state.OutputExtension;
     CheckConvertOutputExtension(ext);
     BusyCursorGuard busy;
-    state.Listing("Converting: " + state.InputFileName);
-    state.Listing("To: " + state.OutputFileName);
-    state.Listing(options.useScale ? "Scale factor will be applied" : "Scale factor will not be applied");
+    ListConversion(state, options);
 
     // The "QMX files" options exist only for QMX input; "One landmark/line"
     // only together with "Separate matrices".
@@ -107,6 +169,12 @@ void ConvertLmkFile(MarlixState& state, const ConvertLmkFileOptions& options)
 {
     ReleaseInputData release{state};
     CheckConvertOutputExtension(state.OutputExtension);
+    std::error_code ec;
+    if (IsLmkFileName(state.InputFileName) && state.OutputExtension == ".LMK" &&
+        !std::filesystem::exists(state.OutputFileName, ec) && !ec) {
+        StreamLmkToLmk(state, options);
+        return;
+    }
     OpenConvertLmkFile(state);
     CreateConvertLmkFile(state, options);
 }

@@ -13,7 +13,6 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <cmath>
 #include <memory>
 
@@ -43,27 +42,6 @@ std::string_view trimmed(std::string_view s)
     while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
         s.remove_suffix(1);
     return s;
-}
-
-bool parseInt(std::string_view text, int& value)
-{
-    text = trimmed(text);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc{} && end == text.data() + text.size() && !text.empty();
-}
-
-/// A landmark number from a cell; out of range or not an integer gives the
-/// numbered message of the file kind ("Curve point", "Links point").
-int landmarkNumber(std::string_view cell, const char* what, int row, int p)
-{
-    int v = 0;
-    if (!parseInt(cell, v))
-        throw ElmkException(fmt::format("{} no. {} ({})\nis out of range (1 - {}).", what, row, trimmed(cell), p));
-    if (v < 1 || v > p)
-        throw ElmkException(fmt::format("{} no. {} ({})\nis out of range (1 - {}).", what, row, v, p));
-    return v;
 }
 
 /// Releases the lists of a run that ends, however it ends.
@@ -256,7 +234,7 @@ void ReadCurvePointsFile(MarlixState& state, UnbendData& data, const std::string
     std::vector<int> points;
     points.reserve(static_cast<std::size_t>(m.nRows));
     for (int r = 1; r <= m.nRows; ++r)
-        points.push_back(landmarkNumber(m.cells(static_cast<std::size_t>(r), 1), "Curve point", r, data.p));
+        points.push_back(LandmarkCell(m.cells(static_cast<std::size_t>(r), 1), "Curve", r, data.p));
     data.CurvePoints = std::move(points);
     for (int v : data.CurvePoints)
         data.CurvePointSet.include(v);
@@ -265,23 +243,10 @@ void ReadCurvePointsFile(MarlixState& state, UnbendData& data, const std::string
 void ReadDisplayLinksFile(MarlixState& state, UnbendData& data, const std::string& fileName)
 {
     state.Listing("Links file: " + fileName);
-    TextReader file = openInput(fileName);
-    QmxMatrix m;
-    ReadQmxMatrix(file, state.numberFormat(), m);
-    if (m.nCols != 2)
-        throw ElmkException("Links file must have 2 columns.");
-    if (m.missingFlag != 0)
-        throw ElmkException("Links file must not have missing values.");
-    std::vector<DisplayLink> links;
-    for (int r = 1; r <= m.nRows; ++r) {
-        const int from = landmarkNumber(m.cells(static_cast<std::size_t>(r), 1), "Links point", r, data.p);
-        const int to = landmarkNumber(m.cells(static_cast<std::size_t>(r), 2), "Links point", r, data.p);
-        links.push_back({from, to});
-    }
-    data.DisplayLinks = std::move(links);
+    data.DisplayLinks = ReadLinksFile(fileName, data.p, state.numberFormat());
 }
 
-double UnbendSpecimens(MarlixState& state, UnbendData& data, UnbendMethod method, bool restoreSize)
+double UnbendSpecimens(MarlixState& state, UnbendData& data, UnbendMethod method, bool restoreSize, bool takeInput)
 {
     const bool cubic = method == UnbendMethod::Cubic;
     state.Listing(cubic ? "Cubic fitting" : "Quadratic fitting");
@@ -352,7 +317,10 @@ double UnbendSpecimens(MarlixState& state, UnbendData& data, UnbendMethod method
                                       b[2], ssResid, r2));
 
         std::unique_ptr<TSpecimen> out;
-        specimen.CopyTo(out);
+        if (takeInput)
+            out = std::move(input.items()[static_cast<std::size_t>(i - 1)]);
+        else
+            specimen.CopyTo(out);
         // A straight backbone (b2 = 0) has no vertex: arc lengths then start at
         // x = 0, the mean of the standardized curve points.
         double x0 = cubic || b[2] == 0 ? 0 : -b[1] / b[2];
@@ -382,6 +350,8 @@ double UnbendSpecimens(MarlixState& state, UnbendData& data, UnbendMethod method
         if (i % 20 == 0)
             ProcessEvents();
     }
+    if (takeInput)
+        input.Clear();
     return smallestR2;
 }
 
@@ -438,7 +408,7 @@ void RunUnbend(MarlixState& state, const UnbendOptions& options)
     UnbendData data;
     OpenUnbend(state, data);
     ReadCurvePointsFile(state, data, options.curvePointsFile);
-    const double smallest = UnbendSpecimens(state, data, options.method, options.restoreSize);
+    const double smallest = UnbendSpecimens(state, data, options.method, options.restoreSize, true);
     if (smallest < 0.9)
         ShowError("At least one specimen has a bad fit (R\u00b2<0.9)");
     CreateUnbent(state, options.restoreSize);

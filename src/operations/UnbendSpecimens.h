@@ -6,6 +6,7 @@
 // `marlix-cli unbend` both drive these routines.
 
 #include "model/lmkcnst.h"
+#include "operations/MakeLinksFile.h"
 
 #include <span>
 #include <string>
@@ -31,13 +32,6 @@ struct UnbendOptions {
     bool operator==(const UnbendOptions&) const = default;
 };
 
-/// A link shown in the preview (landmark numbers, 1-based).
-struct DisplayLink {
-    int from = 0;
-    int to = 0;
-    bool operator==(const DisplayLink&) const = default;
-};
-
 /// The unbend dialog's working data besides `InputData` and `OutputData`.
 struct UnbendData {
     int p = 0;                               // landmark count of the first specimen
@@ -45,7 +39,7 @@ struct UnbendData {
     TSetOfByte CurvePointSet;
     std::vector<std::vector<double>> BackboneCoefficients;  // per specimen, ascending powers
     std::vector<double> BackboneR2;
-    std::vector<DisplayLink> DisplayLinks;
+    TLinkList DisplayLinks;                  // shown in the preview only
 
     int P() const { return CurvePoints.empty() ? 0 : CurvePoints.front(); }
     int Q() const { return CurvePoints.empty() ? 0 : CurvePoints.back(); }
@@ -66,7 +60,11 @@ void ReadDisplayLinksFile(MarlixState& state, UnbendData& data, const std::strin
 /// Unbends every specimen of `InputData` into a new `OutputData`, fills the
 /// coefficients and R² values, lists a line per specimen and returns the
 /// smallest R². Leaves the standardized landmarks in the input specimens.
-double UnbendSpecimens(MarlixState& state, UnbendData& data, UnbendMethod method, bool restoreSize);
+/// With `takeInput` (nothing looks at the input afterwards, as in a run
+/// without a dialog) each input specimen becomes its output specimen instead
+/// of being copied, so the data is held once; `InputData` is then emptied.
+double UnbendSpecimens(MarlixState& state, UnbendData& data, UnbendMethod method, bool restoreSize,
+                       bool takeInput = false);
 
 /// Writes `OutputData` to `OutputFileName`: an LMK file for ".LMK", the
 /// labelled QMX form for ".QMX"; other extensions are refused.

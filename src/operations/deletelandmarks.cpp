@@ -187,9 +187,9 @@ bool ApplyLandmarkOrder(TdataList& list, const std::vector<int>& keep, int p)
     return true;
 }
 
-bool CreateLandmarkOrderFile(const TdataList& data, const TLandmarkRows& rows, int p,
-                             const TLandmarkOrderFiles& files, const NumberFormat& fmt,
-                             const AddProc& listing)
+namespace {
+
+void ListLandmarkOrder(const TLandmarkRows& rows, const TLandmarkOrderFiles& files, const AddProc& listing)
 {
     listing("Creating new file");
     listing("From file: " + files.InputFileName);
@@ -197,22 +197,35 @@ bool CreateLandmarkOrderFile(const TdataList& data, const TLandmarkRows& rows, i
     for (int i = 1; i <= rows.Count(); ++i)
         if (!rows.Row(i).ticked)
             listing(rows.Row(i).caption() + " <-- deleted");
+}
 
+void WriteLandmarkOrderFile(TdataList& output, const TLandmarkOrderFiles& files, const NumberFormat& fmt,
+                            const AddProc& listing)
+{
+    if (files.OutputExtension == ".LMK") {
+        SaveLmkFile(files.OutputFileName, output, fmt);
+    } else {
+        // One scaled QMX matrix, checked before the file is created.
+        CheckExportable(output, true);
+        TextWriter f(files.OutputFileName);
+        WriteQmxLandmarks(f, output, fmt, true, false, false);
+        f.close();
+    }
+    listing("File saved to: " + files.OutputFileName);
+}
+
+}  // namespace
+
+bool CreateLandmarkOrderFile(const TdataList& data, const TLandmarkRows& rows, int p,
+                             const TLandmarkOrderFiles& files, const NumberFormat& fmt,
+                             const AddProc& listing)
+{
+    ListLandmarkOrder(rows, files, listing);
     std::unique_ptr<TdataList> output;
     data.CopyTo(output);
     if (!ApplyLandmarkOrder(*output, rows.KeepList(), p))
         return false;
-
-    if (files.OutputExtension == ".LMK") {
-        SaveLmkFile(files.OutputFileName, *output, fmt);
-    } else {
-        // One scaled QMX matrix, checked before the file is created.
-        CheckExportable(*output, true);
-        TextWriter f(files.OutputFileName);
-        WriteQmxLandmarks(f, *output, fmt, true, false, false);
-        f.close();
-    }
-    listing("File saved to: " + files.OutputFileName);
+    WriteLandmarkOrderFile(*output, files, fmt, listing);
     return true;
 }
 
@@ -237,11 +250,23 @@ bool CreateDeleteLandmarks(MarlixState& state, const TLandmarkRows& rows, int p)
 
 bool RunDeleteLandmarks(MarlixState& state, const DeleteLandmarksOptions& options)
 {
+    struct ReleaseInputData {
+        MarlixState& state;
+        ~ReleaseInputData() { state.InputData.reset(); }
+    } release{state};
     const int p = OpenDeleteLandmarks(state);
     const TLandmarkRows rows = options.keep ? TLandmarkRows::FromKeepList(p, *options.keep) : TLandmarkRows(p);
-    const bool written = CreateDeleteLandmarks(state, rows, p);
-    state.InputData.reset();
-    return written;
+    if (!state.InputData)
+        throw ElmkException("No input data");
+    state.OutputDirectory = ExtractFileDir(state.OutputFileName);
+    const TLandmarkOrderFiles files{state.InputFileName, state.OutputFileName, state.OutputExtension};
+    // No second Create follows, so the specimens are reordered where they
+    // are: a copy would double the memory a large file needs.
+    ListLandmarkOrder(rows, files, state.Listing);
+    if (!ApplyLandmarkOrder(*state.InputData, rows.KeepList(), p))
+        return false;
+    WriteLandmarkOrderFile(*state.InputData, files, state.numberFormat(), state.Listing);
+    return true;
 }
 
 }  // namespace marlix::ops

@@ -2,6 +2,7 @@
 
 #include "errorbox.h"
 #include "filedialogs.h"
+#include "help.h"
 #include "placement.h"
 #include "qtext.h"
 
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 
 #include <algorithm>
@@ -86,7 +88,7 @@ bool OperationDialog::guarded(const std::function<void()>& work)
     // The lists are shared with the main window's operations; never run
     // inside one of them (pending events run while they work).
     if (state_.Running) {
-        platform().beep();
+        showErrorBox(this, QStringLiteral("Another operation is still running."));
         return false;
     }
     state_.Running = true;
@@ -103,6 +105,12 @@ bool OperationDialog::guarded(const std::function<void()>& work)
         return true;
     showErrorBox(this, error);
     return false;
+}
+
+void OperationDialog::setHelpTopic(int topic)
+{
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, [this, topic] { showHelpTopic(topic, this); });
 }
 
 std::string OperationDialog::lastDirectory() const

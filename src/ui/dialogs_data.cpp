@@ -175,6 +175,7 @@ public:
         : OperationDialog(state, mainWindow, "DeleteSpecimensF"), input_(state)
     {
         setWindowTitle("Delete specimens");
+        setHelpTopic(512);
         ListView = new CheckList("ListView");
         ListView->setColumnCount(3);
         ListView->setHeaderLabels({"#", "ID", "Image name"});

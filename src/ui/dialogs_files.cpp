@@ -55,6 +55,7 @@ public:
     TbuildLMKfileF(MarlixState& state, QWidget* mainWindow) : OperationDialog(state, mainWindow, "buildLMKfileF")
     {
         setWindowFlag(Qt::Tool);
+        setHelpTopic(501);
         ListView = new CheckList("ListView");
         ListView->setHeaderHidden(true);
         ListView->setColumnCount(1);
@@ -166,6 +167,7 @@ class TAppendFilesF : public OperationDialog {
 public:
     TAppendFilesF(MarlixState& state, QWidget* mainWindow) : OperationDialog(state, mainWindow, "AppendFilesF")
     {
+        setHelpTopic(511);
         CheckListBox = new CheckList("CheckListBox");
         CheckListBox->setHeaderHidden(true);
         CheckListBox->setColumnCount(1);
@@ -252,9 +254,12 @@ public:
         FNlabel->setText(baseName(state_.OutputFileName));
     }
 
+    // A cancelled choice drops the earlier one too, so that the label never
+    // says "No group N file" while one would be written.
     void GroupNbtnClick()
     {
         GroupNFNlab->setText("No group N file");
+        options_.groupNFile.clear();
         const auto name = runSideFileDialog(this, GroupFileDialog, lastDirectory(), true);
         if (!name)
             return;
@@ -265,6 +270,7 @@ public:
     void GroupIDbtnClick()
     {
         GroupIDFnLab->setText("No group ID file");
+        options_.groupIDFile.clear();
         const auto name = runSideFileDialog(this, GroupFileDialog, lastDirectory(), true);
         if (!name)
             return;

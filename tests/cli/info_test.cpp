@@ -63,8 +63,8 @@ TEST_F(Info, RefusedFileGivesReaderMessageAndStatusOne)
         const char* err;
     };
     const Case cases[] = {
-        {"bad.lmk", "LM=1\n1 2 3\n", "Error in reading coordinates: 1 2 3.\n"},
-        {"lmk.qmx", "LM=3\n", "Wrong format, perhaps this is a lmk file?.\n"},
+        {"bad.lmk", "LM=1\n1 2 3\n", "Error in reading coordinates: 1 2 3\n"},
+        {"lmk.qmx", "LM=3\n", "Wrong format, perhaps this is a lmk file?\n"},
     };
     for (const auto& c : cases) {
         const auto r = runCli({"info", write(c.name, c.text)});

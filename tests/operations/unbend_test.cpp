@@ -194,7 +194,6 @@ TEST_F(UnbendTest, CurvePointsFileChecks)
         {"1 10 1 0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n", "Must have fewer Curve points than landmarks."},
         {"1 3 1 0\n1\n0\n3\n", "Curve point no. 2 (0)\nis out of range (1 - 10)."},
         {"1 3 1 0\n1\n2\n11\n", "Curve point no. 3 (11)\nis out of range (1 - 10)."},
-        {"1 3 1 0\n1\n2.5\n3\n", "Curve point no. 2 (2.5)\nis out of range (1 - 10)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -202,6 +201,9 @@ TEST_F(UnbendTest, CurvePointsFileChecks)
         EXPECT_THAT([&] { ReadCurvePointsFile(state, data, name); }, ThrowsMessage<ElmkException>(c.message));
         EXPECT_TRUE(data.CurvePoints.empty());
     }
+    const std::string fraction = write("f.qmx", "1 3 1 0\n1\n2.5\n3\n");
+    EXPECT_THAT([&] { ReadCurvePointsFile(state, data, fraction); },
+                ThrowsMessage<ConversionError>("'2.5' is not a valid integer value"));
     EXPECT_THAT([&] { ReadCurvePointsFile(state, data, (dir / "missing.qmx").string()); },
                 ThrowsMessage<ElmkException>("File not found,bad name? (" + (dir / "missing.qmx").string() + ")"));
 }
@@ -212,7 +214,7 @@ TEST_F(UnbendTest, DisplayLinksAreCheckedAndKeptOnlyWhenWhole)
     UnbendData data;
     OpenUnbend(state, data);
     ReadDisplayLinksFile(state, data, write("links.qmx", "1 2 2 0\n1 2\n2 3\n"));
-    EXPECT_EQ(data.DisplayLinks, (std::vector<DisplayLink>{{1, 2}, {2, 3}}));
+    EXPECT_EQ(data.DisplayLinks, (TLinkList{{1, 2}, {2, 3}}));
     const std::string bad = write("bad.qmx", "1 2 2 0\n1 2\n0 3\n");
     EXPECT_THAT([&] { ReadDisplayLinksFile(state, data, bad); },
                 ThrowsMessage<ElmkException>("Links point no. 2 (0)\nis out of range (1 - 10)."));

@@ -251,7 +251,7 @@ private slots:
         const Case cases[] = {
             {9, "a.lmk", "b.qmx", "Input file type must be .QMX."},
             {0, "a.lmk", "a.lmk", "Input file has same name as output file."},
-            {10, "a.lmk", "b.qmx", "Operation not available yet: Make links file."},
+            {10, "a.lmk", "a.lmk", "Input and output files are the same."},
         };
         for (const Case& c : cases) {
             auto w = makeWindow();

@@ -11,6 +11,7 @@
 #include "model/platform.h"
 #include "model/specimen.h"
 #include "shell/marlix_globals.h"
+#include "shell/settings.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -267,14 +268,21 @@ private slots:
         QCOMPARE(child<QLabel>(w, "GroupNFNlab")->text(), QStringLiteral("No group N file"));
 
         QDir().mkpath(path("out"));
-        sideAnswers = {path("out/n.qmx").toStdString(), std::nullopt, path("out/id.qmx").toStdString()};
+        sideAnswers = {path("out/n0.qmx").toStdString(), std::nullopt, path("out/n.qmx").toStdString(), std::nullopt,
+                       path("out/id.qmx").toStdString()};
+        child(w, "GroupNbtn")->click();
+        QCOMPARE(child<QLabel>(w, "GroupNFNlab")->text(), QStringLiteral("Group N = n0.qmx"));
+        // Cancelled, the label says there is none, and none is written.
+        child(w, "GroupNbtn")->click();
+        QCOMPARE(child<QLabel>(w, "GroupNFNlab")->text(), QStringLiteral("No group N file"));
         child(w, "GroupNbtn")->click();
         QCOMPARE(child<QLabel>(w, "GroupNFNlab")->text(), QStringLiteral("Group N = n.qmx"));
         child(w, "GroupIDbtn")->click();  // cancelled
         QCOMPARE(child<QLabel>(w, "GroupIDFnLab")->text(), QStringLiteral("No group ID file"));
         child(w, "GroupIDbtn")->click();
         QCOMPARE(child<QLabel>(w, "GroupIDFnLab")->text(), QStringLiteral("Group ID = id.qmx"));
-        QCOMPARE(sideTitles, (QStringList{"QMX output file", "QMX output file", "QMX output file"}));
+        QCOMPARE(sideTitles.size(), 5);
+        QCOMPARE(sideTitles.last(), QStringLiteral("QMX output file"));
 
         // c before b, and b left out.
         selectRows(list, {2});
@@ -293,6 +301,7 @@ private slots:
         QVERIFY(listing.contains("2 files combined"));
         QVERIFY(listing.contains("A total of 6 specimens."));
         QVERIFY(QFile::exists(path("out/id.qmx")));
+        QVERIFY(!QFile::exists(path("out/n0.qmx")));
     }
 
     void appendFilesRefusesAnEmptyList()
@@ -360,6 +369,24 @@ private slots:
         child(w, "CreateBtn")->click();
         QTRY_VERIFY(!w);
         QCOMPARE(readFile(path("out.lmk")).count("LM="), 2);
+    }
+
+    void dialogComesBackWhereItWasClosed()
+    {
+        copyData("deleteSpecimens/four.lmk", "four.lmk");
+        TIniFile ini(path("Marlix.ini").toStdString());
+        state.IniFile = &ini;
+        QPointer<QWidget> w = open(16, path("four.lmk"), path("out.lmk"));
+        w->setGeometry(60, 50, 520, 430);
+        const QRect placed = w->geometry();
+        w->close();
+        QTRY_VERIFY(!w);
+        QVERIFY(ini.ValueExists("WinPos", "DeleteSpecimensF"));
+        QVERIFY(QFile::exists(path("out.lmk")) == false);
+        w = open(16, path("four.lmk"), path("out.lmk"));
+        QCOMPARE(w->geometry(), placed);
+        w->close();
+        state.IniFile = nullptr;
     }
 
     void convertWritesTheChosenFormat()

@@ -1,6 +1,8 @@
 #include "commands/commands.h"
 
 #include "formats/landmark_file.h"
+#include "formats/lmk_file.h"
+#include "formats/text_reader.h"
 #include "model/lmkcomm.h"
 #include "model/text_helpers.h"
 
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <unordered_set>
 
 namespace marlix::cli {
 namespace {
@@ -22,78 +25,99 @@ std::string upperCase(std::string_view s)
     return u;
 }
 
-/// Reads `name` as every operation does: LMK for ".LMK", QMX landmark data
-/// for any other extension.
-std::unique_ptr<TdataList> loadSpecimens(const std::string& name, NumberFormat format, bool& isLmk)
-{
-    isLmk = IsLmkFileName(name);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(name, ec))
-        throw ElmkException("File not found,bad name? (" + name + ")");
-    return LoadLandmarkFile(name, format);
-}
+/// The counts of the summary, gathered one specimen at a time.
+class Summary {
+public:
+    Summary(bool isLmk, NumberFormat format) : isLmk_(isLmk), format_(format) {}
 
-void printInfo(CommandContext& context, const std::string& name)
-{
-    const NumberFormat format = NumberFormat::fromDecimal(context.global.decimal);
-    bool isLmk = true;
-    const auto list = loadSpecimens(name, format, isLmk);
-    const int n = list->Count();
-    int minLM = INT_MAX;
-    int maxLM = 0;
-    bool has2D = false;
-    bool has3D = false;
-    int curves = 0, outlines = 0, images = 0, ids = 0, comments = 0, variables = 0, scales = 0;
-    std::vector<std::string> names;
-    std::vector<std::string> upperNames;
-    std::vector<std::string> fields;
-    std::string key;
-    std::string value;
-    for (int i = 0; i < n; ++i) {
-        const TSpecimen& s = (*list)[i];
-        minLM = std::min(minLM, s.nLM());
-        maxLM = std::max(maxLM, s.nLM());
-        (s.nDims() == 3 ? has3D : has2D) = true;
-        curves += s.nCurves() > 0;
-        outlines += s.OutlineList() && s.OutlineList()->Count() > 0;
-        images += !s.ImageFn().empty();
+    void add(const TSpecimen& s)
+    {
+        const int i = n_++;
+        minLM_ = std::min(minLM_, s.nLM());
+        maxLM_ = std::max(maxLM_, s.nLM());
+        (s.nDims() == 3 ? has3D_ : has2D_) = true;
+        curves_ += s.nCurves() > 0;
+        outlines_ += s.OutlineList() && s.OutlineList()->Count() > 0;
+        images_ += !s.ImageFn().empty();
         // The readers name a specimen without an ID after its position.
-        const std::string defaultID = isLmk ? std::to_string(i) : "Spec" + std::to_string(i + 1);
-        ids += s.ID() != defaultID;
-        comments += !s.comment().empty();
-        scales += s.scale() != 0;
+        const std::string defaultID = isLmk_ ? std::to_string(i) : "Spec" + std::to_string(i + 1);
+        ids_ += s.ID() != defaultID;
+        comments_ += !s.comment().empty();
+        scales_ += s.scale() != 0;
         if (!s.Variables().empty()) {
-            ++variables;
-            SplitFields(s.Variables(), format.listSeparator, fields);
-            for (const std::string& field : fields) {
-                if (!SplitAtChar(field, '=', key, value))
+            ++variables_;
+            SplitFields(s.Variables(), format_.listSeparator, fields_);
+            for (const std::string& field : fields_) {
+                if (!SplitAtChar(field, '=', key_, value_))
                     continue;
-                std::string upper = upperCase(key);
-                if (std::find(upperNames.begin(), upperNames.end(), upper) == upperNames.end()) {
-                    names.push_back(key);
-                    upperNames.push_back(std::move(upper));
-                }
+                if (upperNames_.insert(upperCase(key_)).second)
+                    names_.push_back(key_);
             }
         }
     }
-    std::FILE* out = context.out;
-    fmt::print(out, "specimens: {}\n", n);
-    fmt::print(out, "dimensions: {}\n", has2D && has3D ? "2 and 3" : has3D ? "3" : n > 0 ? "2" : "none");
-    if (n > 0)
-        fmt::print(out, "landmarks: {} to {}\n", minLM, maxLM);
-    else
-        fmt::print(out, "landmarks: none\n");
-    fmt::print(out, "with curves: {}\n", curves);
-    fmt::print(out, "with outlines: {}\n", outlines);
-    fmt::print(out, "with images: {}\n", images);
-    fmt::print(out, "with IDs: {}\n", ids);
-    fmt::print(out, "with comments: {}\n", comments);
-    fmt::print(out, "with variables: {}\n", variables);
-    std::string joined;
-    for (const std::string& nm : names)
-        joined += (joined.empty() ? "" : ", ") + nm;
-    fmt::print(out, "variable names: {}\n", names.empty() ? "none" : joined);
-    fmt::print(out, "with scale: {}\n", scales);
+
+    void print(std::FILE* out) const
+    {
+        fmt::print(out, "specimens: {}\n", n_);
+        fmt::print(out, "dimensions: {}\n", has2D_ && has3D_ ? "2 and 3" : has3D_ ? "3" : n_ > 0 ? "2" : "none");
+        if (n_ > 0)
+            fmt::print(out, "landmarks: {} to {}\n", minLM_, maxLM_);
+        else
+            fmt::print(out, "landmarks: none\n");
+        fmt::print(out, "with curves: {}\n", curves_);
+        fmt::print(out, "with outlines: {}\n", outlines_);
+        fmt::print(out, "with images: {}\n", images_);
+        fmt::print(out, "with IDs: {}\n", ids_);
+        fmt::print(out, "with comments: {}\n", comments_);
+        fmt::print(out, "with variables: {}\n", variables_);
+        std::string joined;
+        for (const std::string& nm : names_) {
+            if (!joined.empty())
+                joined += ", ";
+            joined += nm;
+        }
+        fmt::print(out, "variable names: {}\n", names_.empty() ? "none" : joined);
+        fmt::print(out, "with scale: {}\n", scales_);
+    }
+
+private:
+    bool isLmk_;
+    NumberFormat format_;
+    int n_ = 0;
+    int minLM_ = INT_MAX;
+    int maxLM_ = 0;
+    bool has2D_ = false;
+    bool has3D_ = false;
+    int curves_ = 0, outlines_ = 0, images_ = 0, ids_ = 0, comments_ = 0, variables_ = 0, scales_ = 0;
+    std::vector<std::string> names_;
+    std::unordered_set<std::string> upperNames_;
+    std::vector<std::string> fields_;
+    std::string key_;
+    std::string value_;
+};
+
+/// Reads `name` as every operation does (LMK for ".LMK", QMX landmark data
+/// for any other extension) and prints its summary. An LMK file is summed up
+/// while it is read, so memory stays that of one specimen.
+void printInfo(CommandContext& context, const std::string& name)
+{
+    const NumberFormat format = NumberFormat::fromDecimal(context.global.decimal);
+    const bool isLmk = IsLmkFileName(name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(name, ec))
+        throw ElmkException("File not found,bad name? (" + name + ")");
+    Summary summary(isLmk, format);
+    if (isLmk) {
+        TextReader reader(name);
+        std::string why;
+        if (!ReadLmkFileEach(reader, [&summary](std::unique_ptr<TSpecimen> s) { summary.add(*s); }, format, &why))
+            throw ElmkException("File \"" + name + "\" was not read:\n" + why);
+    } else {
+        const auto list = LoadLandmarkFile(name, format);
+        for (const TSpecimen& s : list->all())
+            summary.add(s);
+    }
+    summary.print(context.out);
 }
 
 }  // namespace
@@ -104,7 +128,14 @@ void addInfoCommand(CLI::App& app, CommandContext& context)
     CLI::App* command = app.add_subcommand(
         "info", "Prints a summary of an LMK file, or of the landmark data of a QMX file (any other extension)");
     command->add_option("FILE", *file, "LMK or QMX file")->required();
-    context.onRun(command, [&context, file] { printInfo(context, *file); });
+    // Not an operation: the reader's message is printed exactly as raised.
+    context.onRun(command, [&context, file] {
+        try {
+            printInfo(context, *file);
+        } catch (const MarlixError& e) {
+            throw ExactMessageError(e.what());
+        }
+    });
 }
 
 }  // namespace marlix::cli

@@ -1,0 +1,283 @@
+// "Delete landmarks": one ticked row per landmark; unticked rows are dropped
+// and the rows' order is the new order. The plot of the first specimen shows
+// what stays and the number each landmark will get.
+
+#include "plotdialog.h"
+#include "plotdialogs.h"
+#include "plotwidget.h"
+
+#include "ui/qtext.h"
+
+#include "model/lmkcomm.h"
+#include "operations/deletelandmarks.h"
+#include "shell/file_names.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace marlix::ui {
+
+namespace {
+
+class TDeleteLandmarksF : public PlotDialog {
+public:
+    TDeleteLandmarksF(MarlixState& state, QWidget* mainWindow, int p)
+        : PlotDialog(state, mainWindow, "DeleteLandmarksF"), p_(p), rows_(p)
+    {
+        setWindowTitle("Delete landmarks");
+        ListView = new QTreeWidget;
+        ListView->setObjectName("ListView");
+        ListView->setToolTip("Check selected, enlarge winow to see more.");
+        ListView->setColumnCount(1);
+        ListView->setHeaderHidden(true);
+        ListView->setRootIsDecorated(false);
+        ListView->setUniformRowHeights(true);
+        ListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        ListView->installEventFilter(this);
+
+        GroupBox1 = new QGroupBox("Actions");
+        GroupBox1->setObjectName("GroupBox1");
+        MoveUpBtn = makeButton("MoveUpBtn", "Move up", "Move landmark up");
+        MoveDownBtn = makeButton("MoveDownBtn", "Move down", "Move landmark down");
+        ExcludeAllBtn = makeButton("ExcludeAllBtn", "Exclude all", "Exclude all from list");
+        IncludeAllBtn = makeButton("IncludeAllBtn", "Include all", "Include all in list");
+        CreateBtn = makeButton("CreateBtn", "Create", "Create LMK file and close this window.");
+        CreateBtn->setDefault(true);
+        CancelBtn = makeButton("CancelBtn", "Cancel", "Close this window without creating LMK file");
+        NewNamesCB = new QCheckBox("Plot new nums");
+        NewNamesCB->setObjectName("NewNamesCB");
+        NewNamesCB->setChecked(true);
+        auto* actions = new QVBoxLayout(GroupBox1);
+        for (QWidget* w : std::initializer_list<QWidget*>{MoveUpBtn, MoveDownBtn, ExcludeAllBtn, IncludeAllBtn,
+                                                          CreateBtn, CancelBtn, NewNamesCB})
+            actions->addWidget(w);
+        actions->addStretch();
+
+        Label1 = makeLabel("Label1", "File to be created:");
+        FNlabel = makeLabel("FNlabel", toQString(ExtractFileName(state_.OutputFileName)));
+        QFont arial("Arial");
+        arial.setPointSizeF(FNlabel->font().pointSizeF());
+        FNlabel->setFont(arial);
+
+        auto* top = new QHBoxLayout;
+        top->addWidget(ListView);
+        top->addWidget(GroupBox1);
+        LeftPanel = new QWidget;
+        LeftPanel->setObjectName("LeftPanel");
+        LeftPanel->setFixedWidth(220);
+        auto* left = new QVBoxLayout(LeftPanel);
+        left->setContentsMargins(4, 4, 4, 4);
+        left->addLayout(top, 1);
+        left->addWidget(Label1);
+        left->addWidget(FNlabel);
+
+        // A tall specimen makes the plot taller than the window: it scrolls.
+        PlotArea = new QScrollArea;
+        PlotArea->setObjectName("PlotArea");
+        PlotArea->setFrameShape(QFrame::NoFrame);
+        PlotArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        PlotArea->setBackgroundRole(QPalette::Window);
+        PaintBox = new ui::PaintBox;
+        PlotArea->setWidget(PaintBox);
+        PlotArea->setWidgetResizable(false);
+
+        auto* l = new QHBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
+        l->addWidget(LeftPanel);
+        l->addWidget(PlotArea, 1);
+        resize(509, 357);
+
+        fillList();
+        ListView->resizeColumnToContents(0);
+        rowsExist_ = true;
+
+        PaintBox->setMapping(&mapping_);
+        PaintBox->setPaintFn([this](QPainter& painter, QSize size) { PaintBoxPaint(painter, size); });
+        connect(ListView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { ListViewItemChecked(item); });
+        connect(ListView, &QTreeWidget::itemSelectionChanged, this, [this] { takeSelection(); });
+        connect(MoveUpBtn, &QPushButton::clicked, this, [this] { rowCommand([this] { rows_.MoveUp(); }); });
+        connect(MoveDownBtn, &QPushButton::clicked, this, [this] { rowCommand([this] { rows_.MoveDown(); }); });
+        connect(ExcludeAllBtn, &QPushButton::clicked, this, [this] {
+            rows_.ExcludeAll();
+            fillList();
+            relayout();
+        });
+        connect(IncludeAllBtn, &QPushButton::clicked, this, [this] {
+            rows_.IncludeAll();
+            fillList();
+            relayout();
+        });
+        connect(NewNamesCB, &QCheckBox::toggled, this, [this] { PaintBox->invalidate(); });
+        connect(CreateBtn, &QPushButton::clicked, this, [this] { CreateBtnClick(); });
+        connect(CancelBtn, &QPushButton::clicked, this, &QDialog::close);
+        restorePlacement();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        PlotDialog::resizeEvent(e);
+        relayout();
+    }
+    void showEvent(QShowEvent* e) override
+    {
+        PlotDialog::showEvent(e);
+        relayout();
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == ListView && e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            shiftOrCtrl_ = (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) != 0;
+        } else if (o == ListView && e->type() == QEvent::KeyRelease) {
+            shiftOrCtrl_ = false;
+        }
+        return PlotDialog::eventFilter(o, e);
+    }
+
+private:
+    void fillList()
+    {
+        const QSignalBlocker block(ListView);
+        if (ListView->topLevelItemCount() != rows_.Count()) {
+            ListView->clear();
+            for (int i = 1; i <= rows_.Count(); ++i)
+                ListView->addTopLevelItem(new QTreeWidgetItem);
+        }
+        for (int i = 1; i <= rows_.Count(); ++i) {
+            const ops::TLandmarkRow& row = rows_.Row(i);
+            QTreeWidgetItem* item = ListView->topLevelItem(i - 1);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            item->setText(0, toQString(row.caption()));
+            item->setCheckState(0, row.ticked ? Qt::Checked : Qt::Unchecked);
+            item->setSelected(row.selected);
+        }
+    }
+
+    void takeSelection()
+    {
+        for (int i = 1; i <= rows_.Count(); ++i)
+            rows_.Row(i).selected = ListView->topLevelItem(i - 1)->isSelected();
+    }
+
+    void ListViewItemChecked(QTreeWidgetItem* item)
+    {
+        if (!rowsExist_ || propagating_)
+            return;
+        const int i = ListView->indexOfTopLevelItem(item) + 1;
+        if (i < 1)
+            return;
+        takeSelection();
+        rows_.Row(i).ticked = item->checkState(0) == Qt::Checked;
+        const bool held = shiftOrCtrl_ ||
+                          (QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) != 0;
+        if (held) {
+            propagating_ = true;
+            rows_.PropagateTick(i);
+            fillList();
+            propagating_ = false;
+        }
+        PaintBox->invalidate();
+    }
+
+    void rowCommand(const std::function<void()>& command)
+    {
+        takeSelection();
+        command();
+        fillList();
+        ListView->setFocus();
+        PaintBox->invalidate();
+    }
+
+    void relayout()
+    {
+        if (!rowsExist_)
+            return;
+        if (state_.InputData && state_.InputData->Count() > 0)
+            mapping_.setLandmarks(plotPoints((*state_.InputData)[0], p_));
+        else
+            mapping_.setLandmarks({});
+        const PlotBox box = mapping_.WidthDrivenFit(frameGeometry().width(), LeftPanel->width());
+        PaintBox->setFixedSize(std::max(box.width, 1), std::max(box.height, 1));
+        PaintBox->invalidate();
+    }
+
+    void PaintBoxPaint(QPainter& p, QSize size)
+    {
+        FillBackground(p, QRect(QPoint(0, 0), size));
+        if (!rowsExist_ || !mapping_.isDrawable())
+            return;
+        const int shown = static_cast<int>(mapping_.pixels().size());
+        const bool newNumbers = NewNamesCB->isChecked();
+        int c = 0;
+        for (int i = 1; i <= rows_.Count(); ++i) {
+            const ops::TLandmarkRow& row = rows_.Row(i);
+            if (row.ticked)
+                ++c;
+            if (row.SourceNumber < 1 || row.SourceNumber > shown)
+                continue;
+            const PixelPoint at = mapping_.pixels()[static_cast<std::size_t>(row.SourceNumber - 1)];
+            if (row.ticked) {
+                p.setPen(QPen(Qt::black, 1));
+                p.setBrush(Qt::red);
+                DrawLandmarkMarker(p, at, 4, QString::number(newNumbers ? c : row.SourceNumber));
+            } else {
+                p.setPen(QPen(Qt::blue, 1));
+                p.setBrush(Qt::NoBrush);
+                DrawLandmarkMarker(p, at, 4, newNumbers ? QString() : QString::number(row.SourceNumber));
+            }
+        }
+    }
+
+    void CreateBtnClick()
+    {
+        takeSelection();
+        bool written = false;
+        if (guarded([&] { written = ops::CreateDeleteLandmarks(state_, rows_, p_); }) && written)
+            close();
+    }
+
+    int p_;
+    ops::TLandmarkRows rows_;
+    PlotMapping mapping_{20, 12};
+    bool rowsExist_ = false;
+    bool propagating_ = false;
+    bool shiftOrCtrl_ = false;
+
+    QTreeWidget* ListView;
+    QGroupBox* GroupBox1;
+    QPushButton* MoveUpBtn;
+    QPushButton* MoveDownBtn;
+    QPushButton* ExcludeAllBtn;
+    QPushButton* IncludeAllBtn;
+    QPushButton* CreateBtn;
+    QPushButton* CancelBtn;
+    QCheckBox* NewNamesCB;
+    QLabel* Label1;
+    QLabel* FNlabel;
+    QWidget* LeftPanel;
+    QScrollArea* PlotArea;
+    ui::PaintBox* PaintBox;
+};
+
+}  // namespace
+
+QWidget* createDeleteLandmarksDialog(MarlixState& state, QWidget* mainWindow)
+{
+    const int p = ops::OpenDeleteLandmarks(state);
+    return new TDeleteLandmarksF(state, mainWindow, p);
+}
+
+}  // namespace marlix::ui

@@ -1,0 +1,326 @@
+// "Make symmetry file": landmarks dragged from the unpaired list into the
+// Left/Right grid (and back), a plot colouring the paired landmarks, the
+// pairs file and the reflected specimens.
+
+#include "plotdialog.h"
+#include "plotdialogs.h"
+#include "plotwidget.h"
+
+#include "ui/qtext.h"
+
+#include "model/lmkcomm.h"
+#include "operations/MakeSym.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace marlix::ui {
+
+namespace {
+
+constexpr FileDialogSettings ReflectedFileDialog{"LMK files (*.LMK)|*.LMK|QMX files (*.QMX)|*.QMX", "LMK",
+                                                 "LMK or QMX output file", ""};
+
+class TMakeSymF : public PlotDialog {
+public:
+    TMakeSymF(MarlixState& state, QWidget* mainWindow, ops::TSymInput input)
+        : PlotDialog(state, mainWindow, "MakeSymF"), input_(input), pairs_(input.p)
+    {
+        setWindowTitle("Make symmetry file");
+        PaintBox = new ui::PaintBox;
+        ScrollBox = new QScrollArea;
+        ScrollBox->setObjectName("ScrollBox");
+        ScrollBox->setWidget(PaintBox);
+        ScrollBox->setWidgetResizable(false);
+        ScrollBox->setBackgroundRole(QPalette::Window);
+
+        GroupBox1 = new QGroupBox("Actions");
+        GroupBox1->setObjectName("GroupBox1");
+        SaveReflBtn = makeButton("SaveReflBtn", "Reflected", "Save reflected data");
+        CreateBtn = makeButton("CreateBtn", "Create", "Create file and close this window.");
+        CreateBtn->setDefault(true);
+        CancelBtn = makeButton("CancelBtn", "Cancel", "Close this window without creating file");
+        auto* actions = new QVBoxLayout(GroupBox1);
+        actions->addWidget(SaveReflBtn);
+        actions->addWidget(CreateBtn);
+        actions->addWidget(CancelBtn);
+
+        Preview = new PreviewSelector;
+        Preview->setSpecimenCount(input_.n);
+        CopyPlotBtn = makeButton("CopyPlotBtn", "Copy plot", "Copy plot as a metafile");
+        CopyPlotBtn->setEnabled(false);
+        rcLab = makeLabel("rcLab", "rc=");
+
+        Panel1 = new QWidget;
+        Panel1->setObjectName("Panel1");
+        Panel1->setFixedWidth(110);
+        auto* panel1 = new QVBoxLayout(Panel1);
+        panel1->setContentsMargins(4, 4, 4, 4);
+        panel1->addWidget(GroupBox1);
+        panel1->addWidget(Preview);
+        panel1->addWidget(CopyPlotBtn);
+        panel1->addWidget(rcLab);
+        panel1->addStretch();
+
+        LMList = new QListWidget;
+        LMList->setObjectName("LMList");
+        LMList->setToolTip("Landmarks, drag to pairs");
+        LMList->setSelectionMode(QAbstractItemView::SingleSelection);
+        LMList->setFixedWidth(60);
+        LMList->viewport()->installEventFilter(this);
+        nLab = makeLabel("nLab", QStringLiteral("n = %1").arg(input_.n));
+        pLab = makeLabel("pLab", QStringLiteral("p = %1").arg(input_.p));
+        GroupBox3 = new QGroupBox("Upaired landmarks");
+        GroupBox3->setObjectName("GroupBox3");
+        auto* g3 = new QVBoxLayout(GroupBox3);
+        g3->addWidget(LMList, 1);
+        g3->addWidget(nLab);
+        g3->addWidget(pLab);
+
+        StringGrid = new QTableWidget(pairs_.RowCount(), 2);
+        StringGrid->setObjectName("StringGrid");
+        StringGrid->setToolTip("Pairs of landmarks");
+        StringGrid->setHorizontalHeaderLabels({"Left", "Right"});
+        StringGrid->verticalHeader()->setVisible(false);
+        StringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        StringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+        StringGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        StringGrid->viewport()->installEventFilter(this);
+        GroupBox2 = new QGroupBox("Landmark pairs");
+        GroupBox2->setObjectName("GroupBox2");
+        (new QVBoxLayout(GroupBox2))->addWidget(StringGrid);
+
+        Panel2 = new QWidget;
+        Panel2->setObjectName("Panel2");
+        Panel2->setFixedWidth(250);
+        auto* panel2 = new QHBoxLayout(Panel2);
+        panel2->setContentsMargins(2, 4, 4, 4);
+        panel2->addWidget(GroupBox3);
+        panel2->addWidget(GroupBox2, 1);
+
+        auto* l = new QHBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
+        l->addWidget(ScrollBox, 1);
+        l->addWidget(Panel1);
+        l->addWidget(Panel2);
+        resize(608, 345);
+
+        refresh();
+
+        PaintBox->setMapping(&mapping_);
+        PaintBox->setPaintFn([this](QPainter& painter, QSize size) { PaintBoxPaint(painter, size); });
+        connect(Preview, &PreviewSelector::specimenChanged, this, [this] { relayout(); });
+        connect(SaveReflBtn, &QPushButton::clicked, this, [this] { SaveReflBtnClick(); });
+        connect(CreateBtn, &QPushButton::clicked, this, [this] { CreateBtnClick(); });
+        connect(CancelBtn, &QPushButton::clicked, this, &QDialog::close);
+        connect(CopyPlotBtn, &QPushButton::clicked, this, [this] { CopyPlotToClipboard(*PaintBox); });
+        restorePlacement();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        PlotDialog::resizeEvent(e);
+        relayout();
+    }
+    void showEvent(QShowEvent* e) override
+    {
+        PlotDialog::showEvent(e);
+        if (Preview->current() > 0)
+            relayout();
+    }
+
+    // Dragging: a press on a list item or a grid cell starts it, the release
+    // over the other widget drops (the widget under the button keeps the
+    // mouse until it is released).
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        const bool fromList = o == LMList->viewport();
+        const bool fromGrid = o == StringGrid->viewport();
+        if (!fromList && !fromGrid)
+            return PlotDialog::eventFilter(o, e);
+        auto* w = static_cast<QWidget*>(o);
+        (void)w;
+        if (e->type() == QEvent::MouseButtonPress) {
+            const auto* m = static_cast<QMouseEvent*>(e);
+            drag_ = {};
+            if (m->button() == Qt::LeftButton) {
+                const QPoint at = m->position().toPoint();
+                if (fromList) {
+                    drag_.listRow = LMList->indexAt(at).row();
+                    drag_.active = drag_.listRow >= 0;
+                } else {
+                    const QModelIndex cell = StringGrid->indexAt(at);
+                    drag_.active = cell.isValid() && StringGrid->item(cell.row(), cell.column()) &&
+                                   !StringGrid->item(cell.row(), cell.column())->text().isEmpty();
+                    drag_.gridRow = cell.row();
+                    drag_.gridCol = cell.column();
+                }
+                drag_.source = w;
+                drag_.pressAt = at;
+            }
+        } else if (e->type() == QEvent::MouseMove && drag_.active) {
+            const auto* m = static_cast<QMouseEvent*>(e);
+            const QPoint global = m->globalPosition().toPoint();
+            if ((drag_.source->mapFromGlobal(global) - drag_.pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+                drag_.moved = true;
+                drag_.source->setCursor(acceptsDrop(global) ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+            }
+        } else if (e->type() == QEvent::MouseButtonRelease && drag_.active) {
+            // The release normally comes to the widget pressed; a synthetic
+            // one may come to the widget under the pointer.
+            const auto* m = static_cast<QMouseEvent*>(e);
+            drag_.source->unsetCursor();
+            const Drag drag = drag_;
+            drag_ = {};
+            if (drag.moved)
+                drop(drag, m->globalPosition().toPoint());
+        }
+        return PlotDialog::eventFilter(o, e);
+    }
+
+private:
+    struct Drag {
+        bool active = false;
+        bool moved = false;
+        QWidget* source = nullptr;
+        QPoint pressAt;
+        int listRow = -1;
+        int gridRow = -1;
+        int gridCol = -1;
+    };
+
+    static bool over(QWidget* w, QPoint global) { return w->rect().contains(w->mapFromGlobal(global)); }
+
+    bool acceptsDrop(QPoint global) const
+    {
+        if (drag_.source == LMList->viewport())
+            return over(StringGrid->viewport(), global);
+        return over(LMList->viewport(), global);
+    }
+
+    void drop(const Drag& drag, QPoint global)
+    {
+        if (drag.source == LMList->viewport() && over(StringGrid->viewport(), global)) {
+            const QModelIndex cell = StringGrid->indexAt(StringGrid->viewport()->mapFromGlobal(global));
+            if (!cell.isValid())
+                return;
+            rcLab->setText(QStringLiteral("rc=%1,%2").arg(cell.row() + 1).arg(cell.column()));
+            guarded([&] { pairs_.DropOnCell(drag.listRow, cell.row() + 1, cell.column()); });
+            refresh();
+        } else if (drag.source == StringGrid->viewport() && over(LMList->viewport(), global)) {
+            guarded([&] { pairs_.ReturnToList(drag.gridRow + 1, drag.gridCol); });
+            refresh();
+        }
+    }
+
+    /// Shows the list, the grid and the states UpdatePairs derived.
+    void refresh()
+    {
+        LMList->clear();
+        for (const std::string& item : pairs_.LMList())
+            LMList->addItem(toQString(item));
+        for (int r = 0; r < pairs_.RowCount(); ++r)
+            for (int c = 0; c < 2; ++c)
+                StringGrid->setItem(r, c, new QTableWidgetItem(toQString(pairs_.Rows()[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])));
+        const bool complete = pairs_.Summary().complete;
+        CreateBtn->setEnabled(complete);
+        SaveReflBtn->setEnabled(complete);
+        PaintBox->invalidate();
+    }
+
+    void relayout()
+    {
+        const int current = Preview->current();
+        if (current >= 1 && state_.InputData && current <= state_.InputData->Count()) {
+            mapping_.setLandmarks(plotPoints((*state_.InputData)[current - 1], input_.p));
+            if (input_.d == 2) {
+                CopyPlotBtn->setEnabled(true);
+                Preview->SpecIDLab->setText("ID:" + toQString((*state_.InputData)[current - 1].ID()));
+            }
+        } else
+            mapping_.setLandmarks({});
+        const PlotBox box = mapping_.HeightDrivenFit(Panel1->height());
+        PaintBox->setFixedSize(std::max(box.width, 1), std::max(box.height, 1));
+        PaintBox->invalidate();
+    }
+
+    void PaintBoxPaint(QPainter& p, QSize size)
+    {
+        const int current = Preview->current();
+        if (input_.d != 2 || current < 1 || !state_.InputData || current > state_.InputData->Count())
+            return;
+        FillBackground(p, QRect(QPoint(0, 0), size));
+        if (!mapping_.isDrawable())
+            return;
+        const ops::TPairsSummary& sets = pairs_.Summary();
+        for (int i = 1; i <= static_cast<int>(mapping_.pixels().size()); ++i) {
+            QColor colour = Qt::black;
+            if (i <= 255 && sets.leftSet.contains(i))
+                colour = Qt::red;
+            else if (i <= 255 && sets.rightSet.contains(i))
+                colour = Qt::blue;
+            p.setPen(QPen(colour, 1, Qt::DotLine));
+            p.setBrush(colour);
+            DrawLandmarkMarker(p, mapping_.pixels()[static_cast<std::size_t>(i - 1)], 5, QString::number(i));
+        }
+    }
+
+    void SaveReflBtnClick()
+    {
+        const auto name = chooseFile(ReflectedFileDialog, true);
+        if (!name)
+            return;
+        guarded([&] { ops::SaveReflectedSpecimens(state_, pairs_.Summary(), *name); });
+    }
+
+    void CreateBtnClick()
+    {
+        if (guarded([&] { ops::CreateMakeSym(state_, pairs_); }))
+            close();
+    }
+
+    ops::TSymInput input_;
+    ops::TSymPairs pairs_;
+    PlotMapping mapping_{25, 25};
+    Drag drag_;
+
+    ui::PaintBox* PaintBox;
+    QScrollArea* ScrollBox;
+    QWidget* Panel1;
+    QWidget* Panel2;
+    QGroupBox* GroupBox1;
+    QGroupBox* GroupBox2;
+    QGroupBox* GroupBox3;
+    QPushButton* SaveReflBtn;
+    QPushButton* CreateBtn;
+    QPushButton* CancelBtn;
+    QPushButton* CopyPlotBtn;
+    PreviewSelector* Preview;
+    QListWidget* LMList;
+    QTableWidget* StringGrid;
+    QLabel* nLab;
+    QLabel* pLab;
+    QLabel* rcLab;
+};
+
+}  // namespace
+
+QWidget* createMakeSymDialog(MarlixState& state, QWidget* mainWindow)
+{
+    const ops::TSymInput input = ops::OpenMakeSym(state);
+    return new TMakeSymF(state, mainWindow, input);
+}
+
+}  // namespace marlix::ui

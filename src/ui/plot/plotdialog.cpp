@@ -1,0 +1,149 @@
+#include "plotdialog.h"
+
+#include "ui/errorbox.h"
+#include "ui/filedialogs.h"
+#include "ui/placement.h"
+#include "ui/qtext.h"
+
+#include "model/lmkcnst.h"
+#include "model/lmkcomm.h"
+#include "model/platform.h"
+#include "model/text_helpers.h"
+#include "shell/settings.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include <filesystem>
+#include <new>
+
+namespace marlix::ui {
+
+namespace {
+
+PlotFileDialogFn& plotFileDialog()
+{
+    static PlotFileDialogFn fn;
+    return fn;
+}
+
+}  // namespace
+
+void setPlotFileDialog(PlotFileDialogFn fn)
+{
+    plotFileDialog() = std::move(fn);
+}
+
+PlotDialog::PlotDialog(MarlixState& state, QWidget* mainWindow, const char* windowName)
+    : QDialog(mainWindow), state_(state), windowName_(windowName)
+{
+    setObjectName(windowName);
+    setModal(false);
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void PlotDialog::reject()
+{
+    close();
+}
+
+void PlotDialog::closeEvent(QCloseEvent* e)
+{
+    if (savePlacement_) {
+        try {
+            saveWindowPlacement(this, state_.IniFile, windowName_);
+        } catch (const MarlixError&) {
+            // A settings file that cannot be written must not keep the window open.
+        }
+    }
+    if (!released_) {
+        released_ = true;
+        released();
+    }
+    e->accept();
+    QDialog::closeEvent(e);
+}
+
+void PlotDialog::released()
+{
+    if (!state_.Running) {
+        state_.InputData.reset();
+        state_.OutputData.reset();
+    }
+}
+
+void PlotDialog::restorePlacement()
+{
+    restoreWindowPlacement(this, state_.IniFile, windowName_);
+}
+
+bool PlotDialog::guarded(const std::function<void()>& work)
+{
+    // The lists are shared with the main window's operations; never run
+    // inside one of them (pending events run while they work).
+    if (state_.Running) {
+        platform().beep();
+        return false;
+    }
+    state_.Running = true;
+    QString error;
+    try {
+        work();
+    } catch (const MarlixError& e) {
+        error = toQString(e.what());
+    } catch (const std::bad_alloc&) {
+        error = QStringLiteral("Out of memory");
+    }
+    state_.Running = false;
+    if (error.isEmpty())
+        return true;
+    showErrorBox(this, error);
+    return false;
+}
+
+std::optional<std::string> PlotDialog::chooseFile(const FileDialogSettings& settings, bool save)
+{
+    std::string dir = state_.CurrentDirectory;
+    if (state_.IniFile)
+        dir = state_.IniFile->ReadString("Files", "Directory", dir);
+    dir = StripTrailingBackslash(dir);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec))
+        dir.clear();
+    if (plotFileDialog())
+        return plotFileDialog()(settings, dir, save);
+    return runFileDialog(this, settings, dir, save);
+}
+
+void PlotDialog::storeDirectory()
+{
+    if (!state_.IniFile)
+        return;
+    try {
+        state_.IniFile->WriteString("Files", "Directory", state_.CurrentDirectory);
+    } catch (const MarlixError&) {
+        // The folder is a convenience; a settings file that cannot be written loses nothing else.
+    }
+}
+
+QPushButton* makeButton(const char* objectName, const QString& text, const QString& hint)
+{
+    auto* b = new QPushButton(text);
+    b->setObjectName(objectName);
+    b->setAutoDefault(false);
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    return b;
+}
+
+QLabel* makeLabel(const char* objectName, const QString& text)
+{
+    auto* l = new QLabel(text);
+    l->setObjectName(objectName);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+}  // namespace marlix::ui

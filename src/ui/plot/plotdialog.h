@@ -1,0 +1,59 @@
+#pragma once
+// What the plot dialogs share: a modeless window over the program state that
+// keeps its placement in the settings, shows the core's errors in the error
+// box, and opens its side files through a replaceable file dialog.
+
+#include "shell/marlix_globals.h"
+#include "shell/operation_table.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QLabel;
+class QPushButton;
+
+namespace marlix::ui {
+
+/// The file dialog of "Load links", "Curve pts." and the like; the tests
+/// replace it, since nobody can click there.
+using PlotFileDialogFn = std::function<std::optional<std::string>(const FileDialogSettings& settings,
+                                                                 const std::string& startDirectory, bool save)>;
+void setPlotFileDialog(PlotFileDialogFn fn);
+
+class PlotDialog : public QDialog {
+    Q_OBJECT
+public:
+    PlotDialog(MarlixState& state, QWidget* mainWindow, const char* windowName);
+
+    /// Escape and Cancel close the window as its close box does.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    /// Releases what the dialog holds; runs once, when it closes.
+    virtual void released();
+    void restorePlacement();
+    /// Runs the core's work; a MarlixError goes to the error box. False on
+    /// error, or when an operation of the main window is running.
+    bool guarded(const std::function<void()>& work);
+    /// The side-file dialog, starting in the folder stored in the settings.
+    std::optional<std::string> chooseFile(const FileDialogSettings& settings, bool save);
+    /// Writes `CurrentDirectory` to the settings under Files/Directory.
+    void storeDirectory();
+
+    MarlixState& state_;
+    /// False after the settings were closed (the unbend dialog does so).
+    bool savePlacement_ = true;
+
+private:
+    std::string windowName_;
+    bool released_ = false;
+};
+
+QPushButton* makeButton(const char* objectName, const QString& text, const QString& hint);
+QLabel* makeLabel(const char* objectName, const QString& text);
+
+}  // namespace marlix::ui

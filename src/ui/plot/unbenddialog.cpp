@@ -1,0 +1,385 @@
+// "Unbend specimens": curve points and display links loaded from files, the
+// unbending run, and a preview of each specimen with its fitted backbone and
+// arrows to the unbent positions.
+
+#include "plotdialog.h"
+#include "plotdialogs.h"
+#include "plotwidget.h"
+
+#include "ui/qtext.h"
+
+#include "model/lmkcomm.h"
+#include "model/platform.h"
+#include "operations/UnbendSpecimens.h"
+#include "shell/file_names.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace marlix::ui {
+
+namespace {
+
+constexpr FileDialogSettings BackboneFileDialog{"QMX files (*.QMX)|*.QMX", "QMX", "Backbone file", ""};
+constexpr FileDialogSettings LinksFileDialog{"QMX files (*.QMX)|*.QMX", "QMX", "Links file", ""};
+
+/// The similarity taking a specimen's standardized landmarks (left by the
+/// unbending) to the same landmarks at the input's size and place.
+struct Similarity {
+    double k = 1;
+    double ox = 0;
+    double oy = 0;
+};
+
+class TUnbendSpecimensF : public PlotDialog {
+public:
+    TUnbendSpecimensF(MarlixState& state, QWidget* mainWindow, ops::UnbendData data)
+        : PlotDialog(state, mainWindow, "UnbendSpecimensF"), data_(std::move(data))
+    {
+        setWindowTitle("Unbend specimens - 1.82");
+        PlotPanel = new QWidget;
+        PlotPanel->setObjectName("PlotPanel");
+        PaintBox = new ui::PaintBox(PlotPanel);
+
+        Preview = new PreviewSelector;
+        MethodCB = new QComboBox;
+        MethodCB->setObjectName("MethodCB");
+        MethodCB->addItems({"Quadratic", "Cubic"});
+        RestoreSizeCB = new QCheckBox("Restore size");
+        RestoreSizeCB->setObjectName("RestoreSizeCB");
+
+        GroupBox1 = new QGroupBox("Actions");
+        GroupBox1->setObjectName("GroupBox1");
+        LoadRefPtsBtn = makeButton("LoadRefPtsBtn", "Curve pts.", "Load points to define curve");
+        LoadLinksBtn = makeButton("LoadLinksBtn", "Links", "Load links");
+        UnbendBtn = makeButton("UnbendBtn", "Unbend", "Unbend the configurations");
+        UnbendBtn->setEnabled(false);
+        CreateBtn = makeButton("CreateBtn", "Create", "Create file and close this window.");
+        CreateBtn->setDefault(true);
+        CreateBtn->setEnabled(false);
+        CancelBtn = makeButton("CancelBtn", "Cancel", "Close this window without creating file");
+        auto* actions = new QVBoxLayout(GroupBox1);
+        for (QWidget* w : std::initializer_list<QWidget*>{LoadRefPtsBtn, LoadLinksBtn, UnbendBtn, CreateBtn, CancelBtn})
+            actions->addWidget(w);
+
+        pLab = makeLabel("pLab", QStringLiteral("p = %1").arg(data_.p));
+        nLab = makeLabel("nLab", QStringLiteral("n = %1").arg(state_.SpecimenCount));
+        nBackboneLab = makeLabel("nBackboneLab", "No curve points defined");
+        nBackboneLab->setWordWrap(true);
+        R2Lab = makeLabel("R2Lab", "");
+        R2Lab->setToolTip("R2 value for backbone");
+        CopyPlotBtn = makeButton("CopyPlotBtn", "Copy plot", "Copy plot as a metafile");
+        CopyPlotBtn->setEnabled(false);
+
+        RightPanel = new QWidget;
+        RightPanel->setObjectName("RightPanel");
+        RightPanel->setFixedWidth(160);
+        auto* right = new QVBoxLayout(RightPanel);
+        right->setContentsMargins(4, 4, 4, 4);
+        right->addWidget(Preview);
+        right->addWidget(MethodCB);
+        right->addWidget(RestoreSizeCB);
+        right->addWidget(GroupBox1);
+        for (QWidget* w : std::initializer_list<QWidget*>{pLab, nLab, nBackboneLab, R2Lab, CopyPlotBtn})
+            right->addWidget(w);
+        right->addStretch();
+
+        auto* l = new QHBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
+        l->addWidget(PlotPanel, 1);
+        l->addWidget(RightPanel);
+        resize(496, 291);
+
+        Preview->setSpecimenCount(state_.SpecimenCount);
+
+        PaintBox->setMapping(&mapping_);
+        PaintBox->setPaintFn([this](QPainter& painter, QSize size) { PaintBoxPaint(painter, size); });
+        connect(Preview, &PreviewSelector::specimenChanged, this, [this] { relayout(); });
+        connect(LoadRefPtsBtn, &QPushButton::clicked, this, [this] { LoadRefPtsBtnClick(); });
+        connect(LoadLinksBtn, &QPushButton::clicked, this, [this] { LoadLinksBtnClick(); });
+        connect(UnbendBtn, &QPushButton::clicked, this, [this] { UnbendBtnClick(); });
+        connect(CreateBtn, &QPushButton::clicked, this, [this] { CreateBtnClick(); });
+        connect(CancelBtn, &QPushButton::clicked, this, &QDialog::close);
+        connect(CopyPlotBtn, &QPushButton::clicked, this, [this] { CopyPlotToClipboard(*PaintBox); });
+        restorePlacement();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        PlotDialog::resizeEvent(e);
+        relayout();
+    }
+    void showEvent(QShowEvent* e) override
+    {
+        PlotDialog::showEvent(e);
+        relayout();
+    }
+
+private:
+    bool cubic() const { return MethodCB->currentIndex() != 0; }
+
+    /// The current specimen at its input size (aligned once unbent).
+    TSpecimen* shownSpecimen()
+    {
+        const int current = Preview->current();
+        if (current < 1 || !state_.InputData || current > state_.InputData->Count())
+            return nullptr;
+        const std::size_t i = static_cast<std::size_t>(current - 1);
+        TSpecimen& s = (*state_.InputData)[current - 1];
+        if (i < standardized_.size() && standardized_[i]) {
+            // The first look after an unbending: remember how the standardized
+            // landmarks map to the restored ones, so the backbone (fitted in
+            // standardized units) is drawn over the restored specimen.
+            const std::vector<Tcoords> before = plotPoints(s, data_.p);
+            s.RestoreOrigScale();
+            const std::vector<Tcoords> after = plotPoints(s, data_.p);
+            similarity_[i] = similarityOf(before, after);
+            standardized_[i] = false;
+        } else {
+            s.RestoreOrigScale();
+        }
+        return &s;
+    }
+
+    static Similarity similarityOf(const std::vector<Tcoords>& from, const std::vector<Tcoords>& to)
+    {
+        Similarity t;
+        const std::size_t n = std::min(from.size(), to.size());
+        if (n == 0)
+            return t;
+        double fx = 0, fy = 0, tx = 0, ty = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            fx += from[i].x;
+            fy += from[i].y;
+            tx += to[i].x;
+            ty += to[i].y;
+        }
+        fx /= static_cast<double>(n);
+        fy /= static_cast<double>(n);
+        tx /= static_cast<double>(n);
+        ty /= static_cast<double>(n);
+        double fs = 0, ts = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            fs += (from[i].x - fx) * (from[i].x - fx) + (from[i].y - fy) * (from[i].y - fy);
+            ts += (to[i].x - tx) * (to[i].x - tx) + (to[i].y - ty) * (to[i].y - ty);
+        }
+        if (fs > 0 && std::isfinite(ts / fs))
+            t.k = std::sqrt(ts / fs);
+        t.ox = tx - t.k * fx;
+        t.oy = ty - t.k * fy;
+        return t;
+    }
+
+    const TSpecimen* outputSpecimen() const
+    {
+        const int current = Preview->current();
+        if (current < 1 || !state_.OutputData || current > state_.OutputData->Count())
+            return nullptr;
+        return &(*state_.OutputData)[current - 1];
+    }
+
+    void relayout()
+    {
+        TSpecimen* s = shownSpecimen();
+        if (s) {
+            Preview->SpecIDLab->setText("ID:" + toQString(s->ID()));
+            const std::size_t ci = static_cast<std::size_t>(Preview->current() - 1);
+            if (ci < data_.BackboneR2.size())
+                R2Lab->setText(QString::asprintf("R² = %6.4f", data_.BackboneR2[ci]));
+            CopyPlotBtn->setEnabled(true);
+            mapping_.setLandmarks(plotPoints(*s, data_.p));
+            if (const TSpecimen* out = outputSpecimen())
+                mapping_.extend(plotPoints(*out, data_.p));
+        } else {
+            mapping_.setLandmarks({});
+        }
+        const PlotBox box = mapping_.AspectDrivenFit(PlotPanel->width(), PlotPanel->height());
+        PaintBox->setGeometry(0, 0, std::max(box.width, 1), std::max(box.height, 1));
+        PaintBox->invalidate();
+    }
+
+    void PaintBoxPaint(QPainter& p, QSize size)
+    {
+        FillBackground(p, QRect(QPoint(0, 0), size));
+        const int current = Preview->current();
+        if (current < 1 || !state_.InputData || current > state_.InputData->Count())
+            return;
+        const TSpecimen& s = (*state_.InputData)[current - 1];
+        const std::size_t ci = static_cast<std::size_t>(current - 1);
+        if (!mapping_.isDrawable())
+            return;
+        const auto& px = mapping_.pixels();
+        const int shown = static_cast<int>(px.size());
+        auto at = [&](int lm) { return px[static_cast<std::size_t>(lm - 1)]; };
+        auto has = [&](int lm) { return lm >= 1 && lm <= shown; };
+
+        for (int i = 1; i <= shown; ++i) {
+            if (data_.CurvePointSet.contains(i)) {
+                p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+                p.setBrush(Qt::blue);
+            } else {
+                p.setPen(QPen(Qt::blue, 1, Qt::DotLine));
+                p.setBrush(Qt::black);
+            }
+            DrawLandmarkMarker(p, at(i), 5, QString::number(i));
+        }
+        if (!data_.CurvePoints.empty() && has(data_.P()) && has(data_.Q())) {
+            p.setPen(QPen(Qt::blue, 1, Qt::DotLine));
+            p.drawLine(at(data_.P()).x, at(data_.P()).y, at(data_.Q()).x, at(data_.Q()).y);
+        }
+        if (!data_.DisplayLinks.empty()) {
+            p.setPen(QPen(Qt::green, 1, Qt::DotLine));
+            for (const ops::Link& link : data_.DisplayLinks)
+                if (has(link.from) && has(link.to))
+                    p.drawLine(at(link.from).x, at(link.from).y, at(link.to).x, at(link.to).y);
+        }
+        if (ci < data_.BackboneCoefficients.size() && has(data_.P()) && has(data_.Q())) {
+            // The pen of the line drawn last stays.
+            const std::vector<double>& b = data_.BackboneCoefficients[ci];
+            const Similarity t = ci < similarity_.size() ? similarity_[ci] : Similarity{};
+            const double x1 = s.getXY3(data_.P(), 1);
+            const double x2 = s.getXY3(data_.Q(), 1);
+            QPolygon curve;
+            for (int k = 0; k <= 100; ++k) {
+                const double x = x1 + (x2 - x1) * k / 100.0;
+                const double u = (x - t.ox) / t.k;
+                const double y = t.k * ops::EvalPolynomial(b, u) + t.oy;
+                const PixelPoint q = mapping_.toPixel(x, y);
+                curve << QPoint(q.x, q.y);
+            }
+            p.drawPolyline(curve);
+        }
+        if (const TSpecimen* out = outputSpecimen()) {
+            const std::vector<Tcoords> unbent = plotPoints(*out, data_.p);
+            const double maxHead = 0.03 * size.width();
+            for (int i = 1; i <= std::min(shown, static_cast<int>(unbent.size())); ++i) {
+                const Tcoords& u = unbent[static_cast<std::size_t>(i - 1)];
+                const PixelPoint q = mapping_.toPixel(u.x, u.y);
+                p.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+                p.setBrush(Qt::red);
+                DrawLandmarkMarker(p, q, 4, QString());
+                DrawArrowLine(p, 1, Qt::SolidLine, data_.CurvePointSet.contains(i) ? Qt::blue : Qt::black, maxHead,
+                              at(i).x, at(i).y, q.x, q.y);
+            }
+        }
+    }
+
+    /// "Curve pts." and "Links" choose their file alike.
+    std::optional<std::string> chooseSideFile(const FileDialogSettings& settings)
+    {
+        const auto name = chooseFile(settings, false);
+        if (!name) {
+            PaintBox->invalidate();
+            return name;
+        }
+        state_.CurrentDirectory = ExtractFileDir(state_.InputFileName);
+        storeDirectory();
+        return name;
+    }
+
+    void LoadRefPtsBtnClick()
+    {
+        UnbendBtn->setEnabled(false);
+        CreateBtn->setEnabled(false);
+        data_.CurvePointSet.clear();
+        const auto name = chooseSideFile(BackboneFileDialog);
+        if (!name)
+            return;
+        const bool ok = guarded([&] { ops::ReadCurvePointsFile(state_, data_, *name); });
+        if (ok) {
+            nBackboneLab->setText(QStringLiteral("Curve pts. = %1").arg(data_.CurvePoints.size()));
+            UnbendBtn->setEnabled(true);
+        } else {
+            data_.CurvePoints.clear();
+            data_.CurvePointSet.clear();
+        }
+        PaintBox->invalidate();
+    }
+
+    void LoadLinksBtnClick()
+    {
+        const auto name = chooseSideFile(LinksFileDialog);
+        if (!name)
+            return;
+        guarded([&] { ops::ReadDisplayLinksFile(state_, data_, *name); });
+        PaintBox->invalidate();
+    }
+
+    void UnbendBtnClick()
+    {
+        CreateBtn->setEnabled(false);
+        double smallest = 1;
+        const bool ok = guarded([&] { smallest = ops::UnbendSpecimens(state_, data_, cubic() ? ops::UnbendMethod::Cubic : ops::UnbendMethod::Quadratic, RestoreSizeCB->isChecked()); });
+        // The input specimens now hold standardized landmarks.
+        standardized_.assign(static_cast<std::size_t>(state_.SpecimenCount), true);
+        similarity_.assign(static_cast<std::size_t>(state_.SpecimenCount), Similarity{});
+        if (!ok) {
+            relayout();
+            return;
+        }
+        UnbendBtn->setEnabled(false);
+        CreateBtn->setEnabled(true);
+        Preview->setEnabled(true);
+        Preview->PreviewUpDown->setPosition(1);
+        Preview->setCurrentText(1);
+        relayout();
+        if (smallest < 0.9)
+            ShowError("At least one specimen has a bad fit (R²<0.9)");
+    }
+
+    void CreateBtnClick()
+    {
+        if (guarded([&] { ops::CreateUnbent(state_, RestoreSizeCB->isChecked()); }))
+            close();
+    }
+
+    ops::UnbendData data_;
+    PlotMapping mapping_{25, 25};
+    std::vector<bool> standardized_;
+    std::vector<Similarity> similarity_;
+
+    QWidget* PlotPanel;
+    ui::PaintBox* PaintBox;
+    QWidget* RightPanel;
+    PreviewSelector* Preview;
+    QComboBox* MethodCB;
+    QCheckBox* RestoreSizeCB;
+    QGroupBox* GroupBox1;
+    QPushButton* LoadRefPtsBtn;
+    QPushButton* LoadLinksBtn;
+    QPushButton* UnbendBtn;
+    QPushButton* CreateBtn;
+    QPushButton* CancelBtn;
+    QPushButton* CopyPlotBtn;
+    QLabel* pLab;
+    QLabel* nLab;
+    QLabel* nBackboneLab;
+    QLabel* R2Lab;
+};
+
+}  // namespace
+
+QWidget* createUnbendDialog(MarlixState& state, QWidget* mainWindow)
+{
+    ops::UnbendData data;
+    try {
+        ops::OpenUnbend(state, data);
+    } catch (...) {
+        // Nothing to work on: no dialog, and nothing kept.
+        state.InputData.reset();
+        throw;
+    }
+    return new TUnbendSpecimensF(state, mainWindow, std::move(data));
+}
+
+}  // namespace marlix::ui
