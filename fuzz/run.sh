@@ -85,8 +85,8 @@ for t in "${targets[@]}"; do
         "$build/corpus/$t" "$build/seeds/$t" >"$log" 2>&1
     rc=$?
     set -e
-    runs=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | tail -1)
-    execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
+    runs=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | tail -1 || true)
+    execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1 || true)
     found=$(ls "$build/artifacts/$t" | wc -l)
     line="$t: exit $rc, executions ${execs:-?}, ${runs:-no final line}, artifacts $found"
     echo "$line" | tee -a "$summary"
