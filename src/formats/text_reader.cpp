@@ -98,7 +98,13 @@ bool TextReader::fillMore()
         pos_ = 0;
     }
     if (end_ == cap_) {
-        const std::size_t newCap = cap_ * 2;
+        // Only a single line fills the whole buffer; refusing to hold lines
+        // beyond any real file's keeps memory bounded on hostile input.
+        if (cap_ >= kMaxLineLength)
+            throw ElmkException("Line " + std::to_string(line_) + " of " +
+                                (fileName_.empty() ? std::string("the text") : "file \"" + fileName_ + "\"") +
+                                " is longer than " + std::to_string(kMaxLineLength >> 20) + " MB");
+        const std::size_t newCap = std::min(cap_ * 2, std::max(kMaxLineLength, cap_));
         auto bigger = std::make_unique_for_overwrite<char[]>(newCap);
         std::memcpy(bigger.get(), buf_.get(), end_);
         buf_ = std::move(bigger);
@@ -221,7 +227,9 @@ std::string_view TextReader::readLine()
             scanned = avail;
             if (fillMore())
                 continue;
-            len = avail;
+            // fillMore may have moved the bytes even though none came.
+            start = buf_.get() + pos_;
+            len = end_ - pos_;
             pos_ = end_;
         }
         while (len > 0 && start[len - 1] == '\r')

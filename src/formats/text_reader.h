@@ -18,6 +18,8 @@ namespace marlix {
 class TextReader {
 public:
     static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
+    /// Longer lines raise ElmkException instead of growing the buffer further.
+    static constexpr std::size_t kMaxLineLength = std::size_t{64} << 20;
 
     /// Opens `path` for reading; raises FileError naming the file on failure.
     explicit TextReader(const std::filesystem::path& path, std::size_t bufferSize = kDefaultBufferSize);

@@ -1,0 +1,18 @@
+// The keep/delete file reader of delete/reorder specimens.
+
+#include "fuzz_support.h"
+#include "operations/deleteSpecimens.h"
+#include "shell/marlix_globals.h"
+
+using namespace marlix;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string& path = fuzz::WriteScratch(data, size);
+    fuzz::Expect([&] {
+        MarlixState state;
+        state.setDecimalChar(size % 2 ? ',' : '.');
+        (void)ops::ReadKeepDeleteFile(state, path, 4);
+    });
+    return 0;
+}
