@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -343,6 +344,13 @@ private slots:
         QCOMPARE(box->picture().pixelColor(lm(box, 2)), QColor(Qt::blue));
         QCOMPARE(box->picture().pixelColor(lm(box, 6)), QColor(Qt::black));
 
+        // Copy plot: the same picture as on screen, as a bitmap and as SVG.
+        QTest::mouseClick(child<QPushButton>(d, "CopyPlotBtn"), Qt::LeftButton);
+        const QMimeData* copied = QApplication::clipboard()->mimeData();
+        QVERIFY(copied && copied->hasImage());
+        QCOMPARE(qvariant_cast<QImage>(copied->imageData()).convertToFormat(QImage::Format_RGB32), box->picture());
+        QVERIFY(copied->data("image/svg+xml").contains("<svg"));
+
         QTest::mouseClick(create, Qt::LeftButton);
         QCOMPARE(readFile(dir->filePath("pairs.qmx")),
                  QByteArray("\" output from sym\r\n1 2 2L 0\r\nLeft Right\r\n1 2\r\n3 4\r\n"));
@@ -363,6 +371,22 @@ private slots:
         // With new numbers an unticked landmark is a hollow blue circle.
         QCOMPARE(box->picture().pixelColor(lm(box, 2)), QColor(Qt::white));
         QCOMPARE(box->picture().pixelColor(lm(box, 3)), QColor(Qt::red));
+        // A tick changed with Shift held goes to every selected row.
+        list->clearSelection();
+        for (int i : {6, 7, 8})
+            list->topLevelItem(i)->setSelected(true);
+        d->activateWindow();
+        list->setFocus();
+        QTest::keyPress(list, Qt::Key_Shift, Qt::ShiftModifier);
+        list->topLevelItem(6)->setCheckState(0, Qt::Unchecked);
+        QTest::keyRelease(list, Qt::Key_Shift, Qt::ShiftModifier);
+        QCOMPARE(list->topLevelItem(8)->checkState(0), Qt::Unchecked);
+        list->topLevelItem(6)->setCheckState(0, Qt::Checked);  // without Shift: that row only
+        QCOMPARE(list->topLevelItem(7)->checkState(0), Qt::Unchecked);
+        QTest::mouseClick(child<QPushButton>(d, "IncludeAllBtn"), Qt::LeftButton);
+        list->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+        list->topLevelItem(3)->setCheckState(0, Qt::Unchecked);
+
         list->clearSelection();
         list->topLevelItem(4)->setSelected(true);
         for (int i = 0; i < 5; ++i)

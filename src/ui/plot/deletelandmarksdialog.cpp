@@ -140,7 +140,9 @@ protected:
     {
         if (o == ListView && e->type() == QEvent::KeyPress) {
             const auto* k = static_cast<QKeyEvent*>(e);
-            shiftOrCtrl_ = (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) != 0;
+            // A press of Shift itself does not carry the Shift modifier.
+            shiftOrCtrl_ = k->key() == Qt::Key_Shift || k->key() == Qt::Key_Control ||
+                           (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) != 0;
         } else if (o == ListView && e->type() == QEvent::KeyRelease) {
             shiftOrCtrl_ = false;
         }
@@ -181,9 +183,7 @@ private:
             return;
         takeSelection();
         rows_.Row(i).ticked = item->checkState(0) == Qt::Checked;
-        const bool held = shiftOrCtrl_ ||
-                          (QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) != 0;
-        if (held) {
+        if (shiftOrCtrl_) {
             propagating_ = true;
             rows_.PropagateTick(i);
             fillList();

@@ -25,16 +25,6 @@
 
 namespace marlix::ui {
 
-std::vector<Tcoords> plotPoints(const TSpecimen& s, int p)
-{
-    std::vector<Tcoords> points;
-    const int n = std::min(p, s.nLM());
-    points.reserve(static_cast<std::size_t>(std::max(n, 0)));
-    for (int i = 1; i <= n; ++i)
-        points.push_back({s.getXY3(i, 1), s.getXY3(i, 2)});
-    return points;
-}
-
 namespace {
 
 constexpr FileDialogSettings LinksFileDialog{"QMX files (*.QMX)|*.QMX", "QMX", "Links file", ""};

@@ -151,7 +151,6 @@ protected:
         if (!fromList && !fromGrid)
             return PlotDialog::eventFilter(o, e);
         auto* w = static_cast<QWidget*>(o);
-        (void)w;
         if (e->type() == QEvent::MouseButtonPress) {
             const auto* m = static_cast<QMouseEvent*>(e);
             drag_ = {};

@@ -1,4 +1,5 @@
 #include "plotdialog.h"
+#include "plotdialogs.h"
 
 #include "ui/errorbox.h"
 #include "ui/filedialogs.h"
@@ -125,6 +126,16 @@ void PlotDialog::storeDirectory()
     } catch (const MarlixError&) {
         // The folder is a convenience; a settings file that cannot be written loses nothing else.
     }
+}
+
+std::vector<Tcoords> plotPoints(const TSpecimen& s, int p)
+{
+    std::vector<Tcoords> points;
+    const int n = std::min(p, s.nLM());
+    points.reserve(static_cast<std::size_t>(std::max(n, 0)));
+    for (int i = 1; i <= n; ++i)
+        points.push_back({s.getXY3(i, 1), s.getXY3(i, 2)});
+    return points;
 }
 
 QPushButton* makeButton(const char* objectName, const QString& text, const QString& hint)
