@@ -9,3 +9,17 @@ build=${MARLIX_TEST_BUILD_DIR:-build-test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMARLIX_WERROR=ON -DMARLIX_BUILD_TESTS=ON
 cmake --build "$build" --parallel "$(nproc)"
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
+
+# The reader and command suites once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer (no GUI): memory errors, leaks and undefined
+# behaviour fail the run. MARLIX_SKIP_SANITIZE=1 skips this stage.
+if [ "${MARLIX_SKIP_SANITIZE:-0}" != 1 ]; then
+    sanitize=${MARLIX_SANITIZE_BUILD_DIR:-build-sanitize}
+    cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMARLIX_WERROR=ON -DMARLIX_BUILD_TESTS=ON \
+        -DMARLIX_BUILD_GUI=OFF -DMARLIX_SANITIZE=ON
+    cmake --build "$sanitize" --parallel "$(nproc)" --target marlix-cli formats_tests cli_tests
+    for suite in formats_tests cli_tests; do
+        ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+            "$sanitize/tests/$suite" --gtest_brief=1
+    done
+fi
