@@ -5,6 +5,8 @@
 #include "formats/text_reader.h"
 #include "model/lmkcomm.h"
 
+#include <optional>
+
 namespace marlix {
 
 bool IsLmkFileName(const std::filesystem::path& path)
@@ -19,9 +21,18 @@ bool IsLmkFileName(const std::filesystem::path& path)
 
 std::unique_ptr<TdataList> LoadLandmarkFile(const std::filesystem::path& path, NumberFormat format)
 {
-    if (IsLmkFileName(path))
+    // Every operation reports an input it cannot open in the same words.
+    std::optional<TextReader> opened;
+    try {
+        opened.emplace(path);
+    } catch (const FileError&) {
+        throw ElmkException("File not found,bad name? (" + path.string() + ")");
+    }
+    if (IsLmkFileName(path)) {
+        opened.reset();
         return LoadLmkFile(path, format);
-    TextReader reader(path);
+    }
+    TextReader& reader = *opened;
     auto list = std::make_unique<TdataList>();
     TSpecimen* last = nullptr;
     if (!ReadQmxLandmarks(reader, format, last, *list))

@@ -74,7 +74,11 @@ TEST(LoadLandmarkFile, ReaderThatGivesUpNamesTheFile)
     const auto path = dir.file("stops.lmk", "LM=\r\n");
     EXPECT_THAT([&] { LoadLandmarkFile(path, point); },
                 ThrowsMessage<ElmkException>(testing::HasSubstr(path.string())));
-    EXPECT_THROW(LoadLandmarkFile(dir.path() / "missing.qmx", point), FileError);
+    for (const char* name : {"missing.qmx", "missing.lmk"}) {
+        const auto missing = dir.path() / name;
+        EXPECT_THAT([&] { LoadLandmarkFile(missing, point); },
+                    ThrowsMessage<ElmkException>("File not found,bad name? (" + missing.string() + ")"));
+    }
 }
 
 TEST(LoadLandmarkFile, RealFilesSurviveAQmxRoundTrip)
