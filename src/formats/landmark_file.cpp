@@ -5,7 +5,6 @@
 #include "formats/text_reader.h"
 #include "model/lmkcomm.h"
 
-#include <optional>
 
 namespace marlix {
 
@@ -19,20 +18,23 @@ bool IsLmkFileName(const std::filesystem::path& path)
            (ext[3] == 'k' || ext[3] == 'K');
 }
 
-std::unique_ptr<TdataList> LoadLandmarkFile(const std::filesystem::path& path, NumberFormat format)
+TextReader OpenLandmarkInput(const std::filesystem::path& path)
 {
     // Every operation reports an input it cannot open in the same words.
-    std::optional<TextReader> opened;
     try {
-        opened.emplace(path);
+        return TextReader(path);
     } catch (const FileError&) {
         throw ElmkException("File not found,bad name? (" + path.string() + ")");
     }
+}
+
+std::unique_ptr<TdataList> LoadLandmarkFile(const std::filesystem::path& path, NumberFormat format)
+{
     if (IsLmkFileName(path)) {
-        opened.reset();
+        OpenLandmarkInput(path);  // the open-failure message; LoadLmkFile reads it
         return LoadLmkFile(path, format);
     }
-    TextReader& reader = *opened;
+    TextReader reader = OpenLandmarkInput(path);
     auto list = std::make_unique<TdataList>();
     TSpecimen* last = nullptr;
     if (!ReadQmxLandmarks(reader, format, last, *list))

@@ -10,10 +10,15 @@
 namespace marlix {
 
 class TdataList;
+class TextReader;
 
 /// True when the file name ends in ".lmk" (any case): such files are read
 /// with the LMK reader, every other name as QMX landmark data.
 bool IsLmkFileName(const std::filesystem::path& path);
+
+/// Opens an operation's input for reading; a file that cannot be opened
+/// raises ElmkException "File not found,bad name? (<path>)".
+TextReader OpenLandmarkInput(const std::filesystem::path& path);
 
 /// Reads `path` with ReadLmkFile for an ".lmk" name and ReadQmxLandmarks
 /// otherwise. The readers' errors pass unchanged; a reader that gives up

@@ -5,6 +5,7 @@
 #include "model/platform.h"
 #include "model/text_helpers.h"
 
+#include <algorithm>
 #include <span>
 
 namespace marlix {
@@ -116,7 +117,8 @@ void writeLabels(TextWriter& file, std::size_t count, const LabelOf& labelOf, st
 /// The d values of every landmark, each followed by a blank; a line end
 /// after every 20th landmark (every landmark with `onePerLine`) and after
 /// the last.
-void writeValueRows(TextWriter& file, const CoordWriter& coords, int nLM, int d, bool onePerLine)
+template <class Coords>
+void writeValueRows(TextWriter& file, const Coords& coords, int nLM, int d, bool onePerLine)
 {
     for (int i = 0; i < nLM; ++i) {
         for (int c = 0; c < d; ++c) {
@@ -130,24 +132,25 @@ void writeValueRows(TextWriter& file, const CoordWriter& coords, int nLM, int d,
         file.endLine();
 }
 
-void writeOneMatrix(TextWriter& file, const TdataList& list, NumberFormat format, bool useScale)
+/// The row label of the specimen at 0-based position k with ID `id`.
+std::string rowLabel(std::size_t k, const std::string& id)
 {
-    const int n = list.Count();
-    const int nLM = list[0].nLM();
-    const int d = list[0].nDims();
+    const std::string pos = std::to_string(k + 1);
+    return labelOr(id.empty() ? pos : id, pos);
+}
+
+/// The one-matrix form: header, row labels (`labelOf(k)`), column labels,
+/// then `writeRow(k)` for every row.
+template <class LabelOf, class WriteRow>
+void writeMatrix(TextWriter& file, std::size_t n, int nLM, int d, const LabelOf& labelOf, const WriteRow& writeRow)
+{
     file.write("1 ");
-    file.writeInt(n);
+    file.writeInt(static_cast<long long>(n));
     file.write("L ");
     file.writeInt(static_cast<long long>(nLM) * d);
     // Without DIM=3 three-dimensional data would read back as 2-D landmarks.
     file.writeLine(d == 3 ? "L 0 DIM=3" : "L 0");
-
-    const auto rowLabel = [&list](std::size_t k) {
-        const std::string pos = std::to_string(k + 1);
-        const std::string& id = list[static_cast<int>(k)].ID();
-        return labelOr(id.empty() ? pos : id, pos);
-    };
-    writeLabels(file, static_cast<std::size_t>(n), rowLabel, " ", "");
+    writeLabels(file, n, labelOf, " ", "");
 
     TarrayString colLabels = columnLabels(nLM, d);
     for (auto& l : colLabels)
@@ -155,11 +158,24 @@ void writeOneMatrix(TextWriter& file, const TdataList& list, NumberFormat format
     writeLabels(file, colLabels.size(), [&colLabels](std::size_t k) -> const std::string& { return colLabels[k]; },
                 "", " ");
 
-    for (int k = 0; k < n; ++k) {
-        writeValueRows(file, CoordWriter(file, list[k], useScale, format.decimal), nLM, d, false);
+    for (std::size_t k = 0; k < n; ++k) {
+        writeRow(k);
         if ((k + 1) % 200 == 0)
             ProcessEvents();
     }
+}
+
+void writeOneMatrix(TextWriter& file, const TdataList& list, NumberFormat format, bool useScale)
+{
+    const int nLM = list[0].nLM();
+    const int d = list[0].nDims();
+    writeMatrix(
+        file, static_cast<std::size_t>(list.Count()), nLM, d,
+        [&list](std::size_t k) { return rowLabel(k, list[static_cast<int>(k)].ID()); },
+        [&](std::size_t k) {
+            writeValueRows(file, CoordWriter(file, list[static_cast<int>(k)], useScale, format.decimal), nLM, d,
+                           false);
+        });
 }
 
 void writeSeparateMatrices(TextWriter& file, const TdataList& list, NumberFormat format, bool useScale,
@@ -280,12 +296,10 @@ void WriteMatlabLandmarks(TextWriter& file, const TdataList& list, bool useScale
     file.writeLine(" landmarks");
     file.write("SpecimenLabels = [");
     for (int k = 0; k < n; ++k) {
-        const std::string pos = std::to_string(k + 1);
-        const std::string& id = list[k].ID();
         if (k > 0)
             file.put(' ');
         file.put('\'');
-        file.write(labelOr(id.empty() ? pos : id, pos));
+        file.write(rowLabel(static_cast<std::size_t>(k), list[k].ID()));
         file.put('\'');
     }
     file.writeLine("];");
@@ -316,6 +330,96 @@ void WriteMatlabLandmarks(TextWriter& file, const TdataList& list, bool useScale
             ProcessEvents();
     }
     file.writeLine("];");
+}
+
+namespace {
+
+/// One collected row as the writers' coordinate source.
+class PackedRow {
+public:
+    PackedRow(TextWriter& file, const double* values, int d, char decimal)
+        : file_(file), values_(values), d_(d), decimal_(decimal)
+    {
+    }
+    void write(std::size_t i, int c) const
+    {
+        file_.writeFixed(values_[i * static_cast<std::size_t>(d_) + static_cast<std::size_t>(c)], 6, 5, decimal_);
+    }
+
+private:
+    TextWriter& file_;
+    const double* values_;
+    int d_;
+    char decimal_;
+};
+
+}  // namespace
+
+void QmxMatrixCollector::Add(const TSpecimen& s)
+{
+    if (count_ == 0) {
+        nLM_ = s.nLM();
+        d_ = s.nDims();
+        rowLength_ = static_cast<std::size_t>(nLM_) * static_cast<std::size_t>(d_);
+        rowsPerChunk_ = std::max<std::size_t>(1, kChunkValues / std::max<std::size_t>(1, rowLength_));
+    }
+    const std::size_t k = count_++;
+    labels_ += rowLabel(k, s.ID());
+    labelEnds_.push_back(labels_.size());
+    if (!shapeError_.empty())
+        return;
+    // The first specimen that differs decides the refusal, as the whole-list check does.
+    if (s.nLM() != nLM_) {
+        shapeError_ = "All specimens must have\nsame number of landmarks.";
+        return;
+    }
+    if (s.nDims() != d_) {
+        shapeError_ = "All specimens must have\nsame number of dimensions.";
+        return;
+    }
+    if (k % rowsPerChunk_ == 0) {
+        chunks_.push_back(std::make_unique<double[]>(rowsPerChunk_ * rowLength_));
+    }
+    double* row = chunks_.back().get() + (k % rowsPerChunk_) * rowLength_;
+    const double scale = scaleOf(s, useScale_);
+    if (d_ == 2 && s.xy()) {
+        for (const Tcoords& p : s.xy()->data()) {
+            *row++ = p.x * scale;
+            *row++ = p.y * scale;
+        }
+    } else if (d_ != 2 && s.xyz()) {
+        for (const Tcoords3& p : s.xyz()->data()) {
+            *row++ = p.x * scale;
+            *row++ = p.y * scale;
+            *row++ = p.z * scale;
+        }
+    }
+}
+
+void QmxMatrixCollector::Check() const
+{
+    if (!shapeError_.empty())
+        throw ElmkException(shapeError_);
+    if (count_ == 0)
+        throw ElmkException("No specimens to write.");
+    if (nLM_ == 0)
+        throw ElmkException("Specimens without landmarks cannot be written to a QMX file.");
+}
+
+void QmxMatrixCollector::Write(TextWriter& file, NumberFormat format) const
+{
+    Check();
+    BusyCursorGuard busy;
+    writeMatrix(
+        file, count_, nLM_, d_,
+        [this](std::size_t k) {
+            const std::size_t begin = k == 0 ? 0 : labelEnds_[k - 1];
+            return std::string_view(labels_).substr(begin, labelEnds_[k] - begin);
+        },
+        [&](std::size_t k) {
+            const double* row = chunks_[k / rowsPerChunk_].get() + (k % rowsPerChunk_) * rowLength_;
+            writeValueRows(file, PackedRow(file, row, d_, format.decimal), nLM_, d_, false);
+        });
 }
 
 }  // namespace marlix

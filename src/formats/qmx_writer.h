@@ -4,12 +4,17 @@
 
 #include "model/number_format.h"
 
+#include <cstddef>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace marlix {
 
 class TextWriter;
 class TdataList;
+class TSpecimen;
 
 /// The checks the exporters make before writing anything: every specimen
 /// has the first one's numbers of landmarks and dimensions ("All specimens
@@ -42,5 +47,37 @@ void WriteMatlabLandmarks(TextWriter& file, const TdataList& list, bool useScale
 /// Every check is made before the file is created, so a refusal leaves no
 /// file behind; a file that fails while being written is removed.
 void WriteDataFile(const std::filesystem::path& fileName, TdataList& list, NumberFormat format);
+
+/// The one-matrix QMX text of WriteQmxLandmarks built one specimen at a
+/// time, so that a large input need not be held as specimens: keeps each
+/// row's label and its coordinates (scaled as asked) packed, about 8 bytes
+/// a value.
+class QmxMatrixCollector {
+public:
+    explicit QmxMatrixCollector(bool useScale) : useScale_(useScale) {}
+
+    /// Takes the next row: `s`'s label (its ID, or its position when the ID
+    /// is empty) and coordinates.
+    void Add(const TSpecimen& s);
+    std::size_t Count() const { return count_; }
+    /// The refusals of WriteQmxLandmarks, in its order.
+    void Check() const;
+    /// Checks, then writes the same text as WriteQmxLandmarks' one matrix.
+    void Write(TextWriter& file, NumberFormat format) const;
+
+private:
+    static constexpr std::size_t kChunkValues = std::size_t{1} << 20;
+
+    bool useScale_;
+    std::size_t count_ = 0;
+    int nLM_ = 0;
+    int d_ = 2;
+    std::size_t rowLength_ = 0;
+    std::size_t rowsPerChunk_ = 1;
+    std::string shapeError_;
+    std::string labels_;
+    std::vector<std::size_t> labelEnds_;
+    std::vector<std::unique_ptr<double[]>> chunks_;
+};
 
 }  // namespace marlix

@@ -41,7 +41,7 @@ void StreamLmkToLmk(MarlixState& state, const ConvertLmkFileOptions& options)
     state.InputData.reset();
     state.Listing("@H..... Convert file type .....");
     const NumberFormat format = state.numberFormat();
-    TextReader reader(state.InputFileName);
+    TextReader reader = OpenLandmarkInput(state.InputFileName);
     std::optional<TextWriter> file;
     enum { Reading, Creating, Writing } step = Reading;
     TdataList one;
@@ -81,6 +81,55 @@ void StreamLmkToLmk(MarlixState& state, const ConvertLmkFileOptions& options)
     }
     ListConversion(state, options);
     state.Listing("Convert to .lmk file format.");
+    state.Listing("File saved.");
+}
+
+// LMK to QMX without holding the specimens: each one leaves only its row
+// label and packed coordinates behind (about a third of the memory). The
+// header needs the number of rows, so the file is written once the whole
+// input has been read; listing, messages and files are those of Open
+// followed by Create.
+void StreamLmkToQmx(MarlixState& state, const ConvertLmkFileOptions& options)
+{
+    BusyCursorGuard busy;
+    state.InputData.reset();
+    state.Listing("@H..... Convert file type .....");
+    const NumberFormat format = state.numberFormat();
+    QmxMatrixCollector rows(options.useScale);
+    {
+        TextReader reader = OpenLandmarkInput(state.InputFileName);
+        std::string why;
+        const bool complete = ReadLmkFileEach(
+            reader,
+            [&](std::unique_ptr<TSpecimen> specimen) {
+                if (!options.labelsFromID && !specimen->ImageFn().empty())
+                    specimen->setID(specimen->ImageFn());
+                rows.Add(*specimen);
+            },
+            format, &why);
+        if (!complete)
+            throw ElmkException("File \"" + state.InputFileName + "\" was not read:\n" + why);
+        if (rows.Count() == 0)
+            throw ElmkException("File \"" + state.InputFileName + "\" was not read:\nit holds no specimens");
+    }
+    ListConversion(state, options);
+    try {
+        rows.Check();
+    } catch (const ElmkException&) {
+        // Refused before the output is created, so an existing file survives.
+        state.Listing("Convert to .QMX file format.");
+        throw;
+    }
+    try {
+        TextWriter file(state.OutputFileName);
+        state.Listing("Convert to .QMX file format.");
+        rows.Write(file, format);
+        file.close();
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove(state.OutputFileName, ec);
+        throw;
+    }
     state.Listing("File saved.");
 }
 
@@ -173,6 +222,11 @@ void ConvertLmkFile(MarlixState& state, const ConvertLmkFileOptions& options)
     if (IsLmkFileName(state.InputFileName) && state.OutputExtension == ".LMK" &&
         !std::filesystem::exists(state.OutputFileName, ec) && !ec) {
         StreamLmkToLmk(state, options);
+        return;
+    }
+    // LMK input offers no separate matrices: always the one-matrix form.
+    if (IsLmkFileName(state.InputFileName) && state.OutputExtension == ".QMX") {
+        StreamLmkToQmx(state, options);
         return;
     }
     OpenConvertLmkFile(state);

@@ -5,6 +5,7 @@
 
 #include "file_operation_fixture.h"
 #include "formats/lmk_file.h"
+#include "formats/qmx_writer.h"
 #include "formats/text_writer.h"
 #include "model/lmkcomm.h"
 
@@ -73,6 +74,106 @@ TEST_F(ConvertLmkStreamTest, ExistingOutputSurvivesARefusedInput)
     setFiles(writeFile("bad.lmk", "LM=1\n1 2\nLM=1\n1 x\n"), path("out.lmk"));
     EXPECT_THROW(ConvertLmkFile(state, {}), ElmkException);
     EXPECT_EQ(ReadBytes(path("out.lmk")), "old");
+}
+
+}  // namespace
+}  // namespace marlix
+
+namespace marlix {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::FileOperationTest;
+using testing::ReadBytes;
+
+// LMK to QMX keeps row labels and packed values only; the file must be the
+// one written from the whole list.
+class ConvertLmkToQmxStreamTest : public FileOperationTest {
+protected:
+    std::string wholeListText(const std::string& input, const ConvertLmkFileOptions& options)
+    {
+        auto list = LoadLmkFile(input, NumberFormat{});
+        for (TSpecimen& s : list->all())
+            if (!options.labelsFromID && !s.ImageFn().empty())
+                s.setID(s.ImageFn());
+        TextWriter text = TextWriter::toMemory();
+        WriteQmxLandmarks(text, *list, NumberFormat{}, options.useScale, false, false);
+        return text.str();
+    }
+};
+
+TEST_F(ConvertLmkToQmxStreamTest, SameBytesAsTheWholeList)
+{
+    // 205 rows (row labels run past 200 per line), 23 landmarks (rows wrap
+    // after 20), IDs empty, with blanks or blank only, image paths, scales.
+    std::string lmk2d;
+    std::string lmk3d;
+    for (int k = 1; k <= 205; ++k) {
+        lmk2d += "LM=23\r\n";
+        for (int i = 1; i <= 23; ++i)
+            lmk2d += std::to_string(k * i % 97) + ".125 -" + std::to_string(i) + ".5\r\n";
+        if (k % 3 == 0)
+            lmk2d += "IMAGE=dir/sub dir/img " + std::to_string(k) + ".jpg\r\n";
+        if (k % 4 == 1)
+            lmk2d += "ID=" + std::string(k % 8 == 1 ? "id " + std::to_string(k) : "  ") + "\r\n";
+        if (k % 5 == 0)
+            lmk2d += "SCALE=0.25\r\n";
+        if (k <= 3) {
+            lmk3d += "LM3=2\r\n1 2 " + std::to_string(k) + "\r\n4.5 5 6\r\n";
+            lmk3d += "ID=s" + std::to_string(k) + "\r\nSCALE=2\r\n";
+        }
+    }
+    const std::string in2d = writeFile("in2d.lmk", lmk2d);
+    const std::string in3d = writeFile("in3d.lmk", lmk3d);
+    for (const std::string& input : {in2d, in3d}) {
+        for (const ConvertLmkFileOptions options :
+             {ConvertLmkFileOptions{}, ConvertLmkFileOptions{.useScale = true, .labelsFromID = true}}) {
+            SCOPED_TRACE(input + (options.useScale ? " scaled, ID labels" : ""));
+            listing.lines.clear();
+            setFiles(input, path("out.qmx"));
+            ConvertLmkFile(state, options);
+            EXPECT_EQ(ReadBytes(path("out.qmx")), wholeListText(input, options));
+            EXPECT_EQ(listing.lines.back(), "File saved.");
+        }
+    }
+}
+
+TEST_F(ConvertLmkToQmxStreamTest, RefusalsKeepAnExistingOutput)
+{
+    const struct {
+        const char* bytes;
+        const char* message;
+    } cases[] = {
+        {"LM=2\n1 2\n3 4\nLM=1\n1 2\nLM3=1\n1 2 3\n", "All specimens must have\nsame number of landmarks."},
+        {"LM=1\n1 2\nLM3=1\n1 2 3\nLM=2\n1 2\n3 4\n", "All specimens must have\nsame number of dimensions."},
+        {"LM=0\nID=a\nLM=0\nID=b\n", "Specimens without landmarks cannot be written to a QMX file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        listing.lines.clear();
+        writeFile("out.qmx", "old");
+        const std::string input = writeFile("bad.lmk", c.bytes);
+        setFiles(input, path("out.qmx"));
+        try {
+            ConvertLmkFile(state, {});
+            ADD_FAILURE() << "not refused";
+        } catch (const ElmkException& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_EQ(ReadBytes(path("out.qmx")), "old");
+        EXPECT_THAT(listing.lines,
+                    ElementsAre("@H..... Convert file type .....", "Converting: " + input, "To: " + path("out.qmx"),
+                                "Scale factor will not be applied", "Convert to .QMX file format."));
+    }
+    // A read error after a shape refusal is the one reported, as when the
+    // whole file is read first.
+    setFiles(writeFile("bad.lmk", "LM=2\n1 2\n3 4\nLM=1\n1 2\nLM=1\n1 x\n"), path("out.qmx"));
+    EXPECT_THROW(
+        try { ConvertLmkFile(state, {}); } catch (const ElmkException& e) {
+            EXPECT_THAT(e.what(), ::testing::StartsWith("'x' is not a valid floating point value"));
+            throw;
+        },
+        ElmkException);
 }
 
 }  // namespace
