@@ -147,6 +147,8 @@ void LmkReader::readLandmarks(int dims)
 {
     ProcessEvents();
     ++counter_;
+    if (counter_ % 256 == 0)
+        platform().progress(f_.fractionRead());
     const int n = nonNegativeCount();
     handOver();
     auto specimen = std::make_unique<TSpecimen>(0, dims);

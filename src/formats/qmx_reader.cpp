@@ -239,8 +239,10 @@ void readMatrix(TextReader& file, NumberFormat format, QmxMatrix& m, Sink& sink)
     sink.begin(m);
 
     for (long long k = 1; k <= nRows; ++k) {
-        if (k % 200 == 0)
+        if (k % 200 == 0) {
+            platform().progress(static_cast<double>(k) / static_cast<double>(nRows));
             ProcessEvents();
+        }
         fields.clear();
         bool labelFirst = rowLetter == 'B';
         long long col = 0;

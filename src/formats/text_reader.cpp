@@ -28,11 +28,23 @@ TextReader::TextReader(const std::filesystem::path& path, std::size_t bufferSize
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_)
         throw FileError("Cannot open file \"" + fileName_ + "\": " + std::strerror(errno));
+    if (std::filesystem::is_regular_file(path, ec)) {
+        const auto bytes = std::filesystem::file_size(path, ec);
+        if (!ec)
+            size_ = bytes;
+    }
     buf_ = std::make_unique_for_overwrite<char[]>(cap_);
 }
 
+double TextReader::fractionRead() const
+{
+    if (size_ == 0)
+        return 0;
+    return std::min(1.0, static_cast<double>(position()) / static_cast<double>(size_));
+}
+
 TextReader::TextReader(std::string text, std::size_t bufferSize)
-    : cap_(bufferSize == 0 ? 1 : bufferSize), text_(std::move(text)), chunk_(cap_)
+    : cap_(bufferSize == 0 ? 1 : bufferSize), size_(text.size()), text_(std::move(text)), chunk_(cap_)
 {
     buf_ = std::make_unique_for_overwrite<char[]>(cap_);
 }
@@ -48,6 +60,7 @@ TextReader::TextReader(TextReader&& other) noexcept
       pos_(other.pos_),
       end_(other.end_),
       consumed_(other.consumed_),
+      size_(other.size_),
       line_(other.line_),
       sourceDone_(other.sourceDone_),
       file_(std::exchange(other.file_, nullptr)),
@@ -68,6 +81,7 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept
         pos_ = other.pos_;
         end_ = other.end_;
         consumed_ = other.consumed_;
+        size_ = other.size_;
         line_ = other.line_;
         sourceDone_ = other.sourceDone_;
         file_ = std::exchange(other.file_, nullptr);

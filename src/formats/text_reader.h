@@ -61,6 +61,11 @@ public:
     long long lineNumber() const { return line_; }
     /// Bytes consumed so far.
     std::uint64_t position() const { return consumed_ + pos_; }
+    /// The size of the file when it was opened (of the text for a string);
+    /// 0 when unknown, as for a pipe.
+    std::uint64_t size() const { return size_; }
+    /// position() / size(), at most 1; 0 when the size is unknown.
+    double fractionRead() const;
     /// The file's name as given (empty for a string).
     const std::string& fileName() const { return fileName_; }
 
@@ -82,6 +87,7 @@ private:
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::uint64_t consumed_ = 0;
+    std::uint64_t size_ = 0;
     long long line_ = 1;
     bool sourceDone_ = false;
 

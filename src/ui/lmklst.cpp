@@ -13,6 +13,7 @@
 #include <QColorDialog>
 #include <QDate>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -166,7 +167,7 @@ TlmkLstF::TlmkLstF(QWidget* parent) : QMainWindow(parent)
 
     flushTimer_.setSingleShot(true);
     flushTimer_.setInterval(0);
-    connect(&flushTimer_, &QTimer::timeout, this, &TlmkLstF::flush);
+    connect(&flushTimer_, &QTimer::timeout, this, &TlmkLstF::drain);
 
     buildMenus();
     buildToolBars();
@@ -200,10 +201,10 @@ void TlmkLstF::add(std::string_view s)
     pending_.push_back({kind, toQString(kind == LineKind::Plain ? s : s.substr(2))});
     const long long before = linesAdded_;
     linesAdded_ += kind == LineKind::Plain ? 1 : 2;
-    if (!flushTimer_.isActive())
+    if (!flushTimer_.isActive() && isVisible())
         flushTimer_.start();
-    // Lines are collected and laid out in batches between yield points (the
-    // platform flushes them before events run); a document edit per line
+    // Lines are collected and laid out in chunks between yield points (the
+    // platform drains them before events run); a document edit per line
     // would make long listings crawl. Every 200 lines is such a point.
     if (before / 200 != linesAdded_ / 200)
         ProcessEvents();
@@ -217,7 +218,36 @@ AddProc TlmkLstF::sink()
 void TlmkLstF::flush()
 {
     flushTimer_.stop();
-    if (pending_.empty())
+    insertPending(pending_.size());
+}
+
+void TlmkLstF::drain()
+{
+    // Text layout costs about 10 us a line: small chunks for at most ~12 ms
+    // per round keep both the event loop and a running operation moving.
+    constexpr std::size_t kChunk = 250;
+    constexpr qint64 kBudgetNs = 12'000'000;
+    flushTimer_.stop();
+    if (!isVisible())
+        return;
+    QElapsedTimer spent;
+    spent.start();
+    while (!pending_.empty() && spent.nsecsElapsed() < kBudgetNs)
+        insertPending(std::min(kChunk, pending_.size()));
+    if (!pending_.empty())
+        flushTimer_.start();
+}
+
+void TlmkLstF::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (!pending_.empty())
+        flushTimer_.start();
+}
+
+void TlmkLstF::insertPending(std::size_t count)
+{
+    if (count == 0)
         return;
     static const QTextCharFormat plain = listingFormat(10, false);
     static const QTextCharFormat heading = listingFormat(14, true);
@@ -234,7 +264,8 @@ void TlmkLstF::flush()
             run.clear();
         }
     };
-    for (const Pending& p : pending_) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const Pending& p = pending_[i];
         if (p.kind == LineKind::Plain) {
             run += p.text;
             run += u'\n';
@@ -247,7 +278,7 @@ void TlmkLstF::flush()
     }
     flushRun();
     cursor.endEditBlock();
-    pending_.clear();
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count));
     // New typing continues in the plain font, not in a heading's.
     QTextCursor end(Editor->document());
     end.movePosition(QTextCursor::End);

@@ -10,6 +10,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -52,8 +53,14 @@ public:
     void add(std::string_view s);
     /// `add` bound as the program's listing sink.
     AddProc sink();
-    /// Moves the lines waiting since the last yield point into the document.
+    /// Moves every waiting line into the document.
     void flush();
+    /// Moves at most a chunk of waiting lines into the document, and asks
+    /// for another round later while lines remain, so that a long listing
+    /// never holds up the event loop for long. Lines wait while the window
+    /// is hidden: laying out text nobody sees would slow every operation.
+    void drain();
+    bool hasPendingLines() const { return !pending_.empty(); }
 
     /// The document with every line added so far.
     QTextDocument* document();
@@ -101,6 +108,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     struct Pending {
@@ -114,9 +122,10 @@ private:
     QString askOpenName(const QString& filter);
     void runGuarded(const std::function<void()>& f);
     void mergeFormat(const QTextCharFormat& f);
+    void insertPending(std::size_t count);
 
     int helpContext_ = 0;
-    std::vector<Pending> pending_;
+    std::deque<Pending> pending_;
     long long linesAdded_ = 0;
     QTimer flushTimer_;
     bool openExportedPdf_ = true;

@@ -144,7 +144,7 @@ TMarlixF::TMarlixF(const MarlixOptions& options, QtPlatform* platform, QWidget* 
         platform_->setParentWindow(this);
         platform_->setBeforeEvents([this] {
             if (lmkLstF_)
-                lmkLstF_->flush();
+                lmkLstF_->drain();
             onYield();
         });
         platform_->setProgressSink([this](double f) {
@@ -475,7 +475,7 @@ bool TMarlixF::runCompute()
     ProgressBar->setVisible(false);
     setRunning(false);
     if (lmkLstF_)
-        lmkLstF_->flush();
+        lmkLstF_->drain();
     if (!ok)
         showErrorBox(this, lastError_);
     return ok;
@@ -527,7 +527,7 @@ void TMarlixF::ViewListingClick()
 {
     if (!lmkLstF_)
         return;
-    lmkLstF_->flush();
+    // Showing it lays the waiting lines out in chunks, between events.
     lmkLstF_->show();
     lmkLstF_->raise();
     lmkLstF_->activateWindow();

@@ -364,6 +364,20 @@ TEST(ReadLmkFile, LetsEventsRunOncePerSpecimen)
     EXPECT_EQ(platform.events, 3);
 }
 
+TEST(ReadLmkFile, ReportsTheFractionReadEvery256Specimens)
+{
+    RecordingPlatform platform;
+    std::string text;
+    for (int k = 0; k < 600; ++k)
+        text += "LM=1\n1 2\n";
+    readLmk(text);
+    ASSERT_EQ(platform.fractions.size(), 2u);
+    // The 256th LM= line has been read when its specimen begins.
+    EXPECT_DOUBLE_EQ(platform.fractions[0], 255.0 * 9 / text.size() + 5.0 / text.size());
+    EXPECT_GT(platform.fractions[1], platform.fractions[0]);
+    EXPECT_LE(platform.fractions[1], 1.0);
+}
+
 TEST(ReadLmkFile, CrCrLfFixtureReadsAsOneLineEndPerLine)
 {
     const auto path = std::filesystem::path(MARLIX_TEST_DATA_DIR) / "lmk" / "crcrlf_two_specimens.lmk";

@@ -16,6 +16,7 @@ public:
     RecordingPlatform& operator=(const RecordingPlatform&) = delete;
 
     void processEvents() override { ++events; }
+    void progress(double fraction) override { fractions.push_back(fraction); }
     void showError(std::string_view message) override { errors.emplace_back(message); }
     bool askYesNo(std::string_view message) override
     {
@@ -25,6 +26,7 @@ public:
 
     std::vector<std::string> errors;
     std::vector<std::string> questions;
+    std::vector<double> fractions;
     int events = 0;
 };
 

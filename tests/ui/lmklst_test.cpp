@@ -116,6 +116,32 @@ private slots:
         QCOMPARE(w.document()->blockCount(), 30000 + 30 + 1);
     }
 
+    void hiddenWindowKeepsLinesShownOneDrainsThemBetweenEvents()
+    {
+        TlmkLstF w;
+        const int before = w.Editor->document()->blockCount();
+        for (int i = 0; i < 20000; ++i)
+            w.add(i == 5000 ? "@WPart two" : "Specimen 12 read");
+        w.drain();
+        QApplication::processEvents();
+        // Nothing is laid out for a window nobody sees.
+        QCOMPARE(w.Editor->document()->blockCount(), before);
+        QVERIFY(w.hasPendingLines());
+
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // Each round of events takes a bounded share; all lines arrive in order.
+        QApplication::processEvents();
+        QVERIFY(w.hasPendingLines());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.hasPendingLines(), 20000);
+        const QStringList lines = w.Editor->document()->toPlainText().split(u'\n');
+        // The first line goes into the empty block; the heading brings an empty line.
+        QCOMPARE(lines.size(), before - 1 + 20000 + 2);
+        QCOMPARE(lines[before - 1 + 5000], QString());
+        QCOMPARE(lines[before + 5000], QStringLiteral("Part two"));
+        QCOMPARE(lines[before + 5001], QStringLiteral("Specimen 12 read"));
+    }
+
     void clearKeepsTextAndAppendsBanner()
     {
         TlmkLstF w;
