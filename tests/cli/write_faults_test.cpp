@@ -74,9 +74,10 @@ struct WriteCase {
     std::vector<std::string> args;
     std::string input = "in.lmk";
     std::string output = "out.lmk";
-    // How a missing input is reported: the specified message, a file error
-    // naming it (the commands that load through LoadLandmarkFile), or not at
-    // all (the input only names a directory).
+    // How a missing input is reported: "File not found,bad name? (...)", the
+    // file-open error naming it (add variable, delete landmarks and split QMX
+    // give no message of their own), or not at all (the input only names a
+    // directory).
     enum { Specified, FileErrorNamingIt, DirectoryOnly } missingInput = Specified;
 };
 
