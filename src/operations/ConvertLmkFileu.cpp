@@ -23,6 +23,22 @@ struct ReleaseInputData {
     ~ReleaseInputData() { state.InputData.reset(); }
 };
 
+// Creates `name`, writes it through `write` and closes it; a refused or
+// failed conversion leaves no empty or truncated file.
+template <class Write>
+void WriteOrRemove(const std::string& name, const Write& write)
+{
+    try {
+        TextWriter file(name);
+        write(file);
+        file.close();
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove(name, ec);
+        throw;
+    }
+}
+
 void ListConversion(MarlixState& state, const ConvertLmkFileOptions& options)
 {
     state.Listing("Converting: " + state.InputFileName);
@@ -120,16 +136,10 @@ void StreamLmkToQmx(MarlixState& state, const ConvertLmkFileOptions& options)
         state.Listing("Convert to .QMX file format.");
         throw;
     }
-    try {
-        TextWriter file(state.OutputFileName);
+    WriteOrRemove(state.OutputFileName, [&](TextWriter& file) {
         state.Listing("Convert to .QMX file format.");
         rows.Write(file, format);
-        file.close();
-    } catch (...) {
-        std::error_code ec;
-        std::filesystem::remove(state.OutputFileName, ec);
-        throw;
-    }
+    });
     state.Listing("File saved.");
 }
 
@@ -180,8 +190,7 @@ void CreateConvertLmkFile(MarlixState& state, const ConvertLmkFileOptions& optio
     TdataList& data = *state.InputData;
     const NumberFormat format = state.numberFormat();
 
-    try {
-        TextWriter file(state.OutputFileName);
+    WriteOrRemove(state.OutputFileName, [&](TextWriter& file) {
         if (ext == ".M") {
             state.Listing("Convert to MATLAB .M file format.");
             WriteMatlabLandmarks(file, data, options.useScale);
@@ -204,13 +213,7 @@ void CreateConvertLmkFile(MarlixState& state, const ConvertLmkFileOptions& optio
             state.Listing("Convert to .CSV file format.");
             WriteCsvLandmarks(file, data, format, options.useScale, options.labelsFromID);
         }
-        file.close();
-    } catch (...) {
-        // A refused or failed conversion leaves no empty or truncated file.
-        std::error_code ec;
-        std::filesystem::remove(state.OutputFileName, ec);
-        throw;
-    }
+    });
     state.Listing("File saved.");
 }
 
