@@ -10,16 +10,14 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMARLIX_WERROR=ON -DMA
 cmake --build "$build" --parallel "$(nproc)"
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
 
-# The reader and command suites once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer (no GUI): memory errors, leaks and undefined
-# behaviour fail the run. MARLIX_SKIP_SANITIZE=1 skips this stage.
+# The whole suite once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer: memory errors, leaks and undefined behaviour
+# fail the run. MARLIX_SKIP_SANITIZE=1 skips this stage.
 if [ "${MARLIX_SKIP_SANITIZE:-0}" != 1 ]; then
     sanitize=${MARLIX_SANITIZE_BUILD_DIR:-build-sanitize}
     cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMARLIX_WERROR=ON -DMARLIX_BUILD_TESTS=ON \
-        -DMARLIX_BUILD_GUI=OFF -DMARLIX_SANITIZE=ON
-    cmake --build "$sanitize" --parallel "$(nproc)" --target marlix-cli formats_tests cli_tests
-    for suite in formats_tests cli_tests; do
-        ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-            "$sanitize/tests/$suite" --gtest_brief=1
-    done
+        -DMARLIX_SANITIZE=ON
+    cmake --build "$sanitize" --parallel "$(nproc)"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        ctest --test-dir "$sanitize" --output-on-failure --parallel "$(nproc)" --timeout 900
 fi

@@ -4,6 +4,8 @@
 #include "ui_test_registry.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QWidget>
 #include <QTest>
 
 #include <cstring>
@@ -37,6 +39,15 @@ int main(int argc, char** argv)
         auto object = entry.make();
         failures += QTest::qExec(object.get(), static_cast<int>(args.size()), args.data());
         ++ran;
+        // Dialogs free themselves once closed, from the event loop, which
+        // tests do not return to; windows a test left open go too, so that
+        // the leak checker of the sanitizer build sees only real leaks.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QWidgetList open = QApplication::topLevelWidgets();
+        std::vector<QPointer<QWidget>> windows(open.begin(), open.end());
+        for (const QPointer<QWidget>& w : windows)
+            delete w.data();  // null when a parent window went first
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     if (only && ran == 0) {
         qWarning("no test class named %s", only);
