@@ -202,7 +202,7 @@ void TlmkLstF::add(std::string_view s)
     const long long before = linesAdded_;
     linesAdded_ += kind == LineKind::Plain ? 1 : 2;
     if (!flushTimer_.isActive() && isVisible())
-        flushTimer_.start();
+        flushTimer_.start(operationRunning_ ? 50 : 0);
     // Lines are collected and laid out in chunks between yield points (the
     // platform drains them before events run); a document edit per line
     // would make long listings crawl. Every 200 lines is such a point.
@@ -223,26 +223,28 @@ void TlmkLstF::flush()
 
 void TlmkLstF::drain()
 {
-    // Text layout costs about 10 us a line: small chunks for at most ~12 ms
-    // per round keep both the event loop and a running operation moving.
-    constexpr std::size_t kChunk = 250;
-    constexpr qint64 kBudgetNs = 12'000'000;
+    // Text layout costs about 10 us a line: small chunks for at most a few
+    // ms per round keep both the event loop and a running operation moving.
+    // During a run the rounds are shorter and further apart, so the
+    // operation keeps most of the time.
+    constexpr std::size_t kChunk = 100;
+    const qint64 budgetNs = operationRunning_ ? 5'000'000 : 12'000'000;
     flushTimer_.stop();
     if (!isVisible())
         return;
     QElapsedTimer spent;
     spent.start();
-    while (!pending_.empty() && spent.nsecsElapsed() < kBudgetNs)
+    while (!pending_.empty() && spent.nsecsElapsed() < budgetNs)
         insertPending(std::min(kChunk, pending_.size()));
     if (!pending_.empty())
-        flushTimer_.start();
+        flushTimer_.start(operationRunning_ ? 50 : 0);
 }
 
 void TlmkLstF::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
     if (!pending_.empty())
-        flushTimer_.start();
+        flushTimer_.start(operationRunning_ ? 50 : 0);
 }
 
 void TlmkLstF::insertPending(std::size_t count)

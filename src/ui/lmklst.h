@@ -61,6 +61,9 @@ public:
     /// is hidden: laying out text nobody sees would slow every operation.
     void drain();
     bool hasPendingLines() const { return !pending_.empty(); }
+    /// While an operation runs, the listing takes a smaller share of the
+    /// time between its yield points.
+    void setOperationRunning(bool on) { operationRunning_ = on; }
 
     /// The document with every line added so far.
     QTextDocument* document();
@@ -128,6 +131,7 @@ private:
     std::deque<Pending> pending_;
     long long linesAdded_ = 0;
     QTimer flushTimer_;
+    bool operationRunning_ = false;
     bool openExportedPdf_ = true;
     std::function<void(QWidget*)> placementSaver_;
     std::function<void()> aboutHandler_;

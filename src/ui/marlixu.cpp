@@ -356,6 +356,8 @@ void TMarlixF::setRunning(bool on)
     DecimalPointItem->setEnabled(!on);
     DecimalCommaItem->setEnabled(!on);
     WindowsStyleItem->setEnabled(!on);
+    if (lmkLstF_)
+        lmkLstF_->setOperationRunning(on);
 }
 
 // ------------------------------------------------------------------ steps
