@@ -243,6 +243,43 @@ private slots:
         QCOMPARE(readFile(dir->filePath("sliders.qmx")), QByteArray("\" Sliders file\r\n1 1 3 0\r\n10 11 12\r\n"));
     }
 
+    void twoPlotDialogsKeepTheirOwnSpecimens()
+    {
+        setUpState("ring12.lmk", "links.qmx");
+        QWidget* links = createMakeLinksDialog(*state, nullptr);
+        PaintBox* box = shown(links);
+        auto pixelsAt = [&](QSize size) {
+            links->resize(size);
+            QApplication::processEvents();
+            box->repaint();
+            return box->mapping()->pixels();
+        };
+        const QSize size(520, 420);
+        pixelsAt(QSize(600, 500));
+        const auto ring = pixelsAt(size);
+
+        // A second plot dialog on other specimens, through the same state.
+        const QString fish = dir->filePath("fish12.lmk");
+        QFile::remove(fish);
+        QVERIFY(QFile::copy(dataFile("fish12.lmk"), fish));
+        state->InputFileName = fish.toStdString();
+        state->OutputFileName = dir->filePath("sliders.qmx").toStdString();
+        QWidget* sliders = createMakeSlidersDialog(*state, nullptr);
+        shown(sliders);
+        pixelsAt(QSize(600, 500));
+        QCOMPARE(pixelsAt(size), ring);
+
+        sliders->close();
+        QApplication::processEvents();
+        pixelsAt(QSize(600, 500));
+        QCOMPARE(pixelsAt(size), ring);
+        // The output stays the main window's choice; choose the links file again.
+        state->OutputFileName = dir->filePath("links.qmx").toStdString();
+        drag(box, {lm(box, 2), lm(box, 1)});
+        QTest::mouseClick(child<QPushButton>(links, "CreateBtn"), Qt::LeftButton);
+        QCOMPARE(readFile(dir->filePath("links.qmx")), QByteArray("\" links file\r\n1 1 2 0\r\n1 2\r\n"));
+    }
+
     void slidersRefuseTooFewLandmarks()
     {
         setUpState("one1.lmk", "sliders.qmx");

@@ -205,8 +205,8 @@ private:
     {
         if (!rowsExist_)
             return;
-        if (state_.InputData && state_.InputData->Count() > 0)
-            mapping_.setLandmarks(plotPoints((*state_.InputData)[0], p_));
+        if (heldInput_ && heldInput_->Count() > 0)
+            mapping_.setLandmarks(plotPoints((*heldInput_)[0], p_));
         else
             mapping_.setLandmarks({});
         const PlotBox box = mapping_.WidthDrivenFit(frameGeometry().width(), LeftPanel->width());

@@ -133,8 +133,8 @@ private:
     void relayout()
     {
         const int current = Preview->current();
-        if (current >= 1 && state_.InputData && current <= state_.InputData->Count())
-            mapping_.setLandmarks(plotPoints((*state_.InputData)[current - 1], p_));
+        if (current >= 1 && heldInput_ && current <= heldInput_->Count())
+            mapping_.setLandmarks(plotPoints((*heldInput_)[current - 1], p_));
         else
             mapping_.setLandmarks({});
         const PlotBox box = mapping_.HeightDrivenFit(Panel1->height());

@@ -242,11 +242,11 @@ private:
     void relayout()
     {
         const int current = Preview->current();
-        if (current >= 1 && state_.InputData && current <= state_.InputData->Count()) {
-            mapping_.setLandmarks(plotPoints((*state_.InputData)[current - 1], input_.p));
+        if (current >= 1 && heldInput_ && current <= heldInput_->Count()) {
+            mapping_.setLandmarks(plotPoints((*heldInput_)[current - 1], input_.p));
             if (input_.d == 2) {
                 CopyPlotBtn->setEnabled(true);
-                Preview->SpecIDLab->setText("ID:" + toQString((*state_.InputData)[current - 1].ID()));
+                Preview->SpecIDLab->setText("ID:" + toQString((*heldInput_)[current - 1].ID()));
             }
         } else
             mapping_.setLandmarks({});
@@ -258,7 +258,7 @@ private:
     void PaintBoxPaint(QPainter& p, QSize size)
     {
         const int current = Preview->current();
-        if (input_.d != 2 || current < 1 || !state_.InputData || current > state_.InputData->Count())
+        if (input_.d != 2 || current < 1 || !heldInput_ || current > heldInput_->Count())
             return;
         FillBackground(p, QRect(QPoint(0, 0), size));
         if (!mapping_.isDrawable())

@@ -37,12 +37,18 @@ void setPlotFileDialog(PlotFileDialogFn fn)
 }
 
 PlotDialog::PlotDialog(MarlixState& state, QWidget* mainWindow, const char* windowName)
-    : QDialog(mainWindow), state_(state), windowName_(windowName)
+    : QDialog(mainWindow),
+      state_(state),
+      heldInput_(std::move(state.InputData)),
+      heldOutput_(std::move(state.OutputData)),
+      windowName_(windowName)
 {
     setObjectName(windowName);
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
 }
+
+PlotDialog::~PlotDialog() = default;
 
 void PlotDialog::reject()
 {
@@ -68,10 +74,8 @@ void PlotDialog::closeEvent(QCloseEvent* e)
 
 void PlotDialog::released()
 {
-    if (!state_.Running) {
-        state_.InputData.reset();
-        state_.OutputData.reset();
-    }
+    heldInput_.reset();
+    heldOutput_.reset();
 }
 
 void PlotDialog::restorePlacement()
@@ -88,6 +92,8 @@ bool PlotDialog::guarded(const std::function<void()>& work)
         return false;
     }
     state_.Running = true;
+    state_.InputData = std::move(heldInput_);
+    state_.OutputData = std::move(heldOutput_);
     QString error;
     try {
         work();
@@ -96,6 +102,9 @@ bool PlotDialog::guarded(const std::function<void()>& work)
     } catch (const std::bad_alloc&) {
         error = QStringLiteral("Out of memory");
     }
+    // What the core left (released data, new results) stays with the dialog.
+    heldInput_ = std::move(state_.InputData);
+    heldOutput_ = std::move(state_.OutputData);
     state_.Running = false;
     if (error.isEmpty())
         return true;

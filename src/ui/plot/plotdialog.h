@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,7 @@ class PlotDialog : public QDialog {
     Q_OBJECT
 public:
     PlotDialog(MarlixState& state, QWidget* mainWindow, const char* windowName);
+    ~PlotDialog() override;
 
     /// Escape and Cancel close the window as its close box does.
     void reject() override;
@@ -45,6 +47,12 @@ protected:
     void storeDirectory();
 
     MarlixState& state_;
+    /// The specimens the dialog shows and works on (and the unbend dialog's
+    /// results). Held here, out of the shared state, so that another dialog
+    /// or operation opened meanwhile cannot replace them; `guarded` lends
+    /// them to the core for the length of one call.
+    std::unique_ptr<TdataList> heldInput_;
+    std::unique_ptr<TdataList> heldOutput_;
     /// False after the settings were closed (the unbend dialog does so).
     bool savePlacement_ = true;
 

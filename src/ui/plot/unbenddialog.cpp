@@ -132,10 +132,10 @@ private:
     TSpecimen* shownSpecimen()
     {
         const int current = Preview->current();
-        if (current < 1 || !state_.InputData || current > state_.InputData->Count())
+        if (current < 1 || !heldInput_ || current > heldInput_->Count())
             return nullptr;
         const std::size_t i = static_cast<std::size_t>(current - 1);
-        TSpecimen& s = (*state_.InputData)[current - 1];
+        TSpecimen& s = (*heldInput_)[current - 1];
         if (i < standardized_.size() && standardized_[i]) {
             // The first look after an unbending: remember how the standardized
             // landmarks map to the restored ones, so the backbone (fitted in
@@ -183,9 +183,9 @@ private:
     const TSpecimen* outputSpecimen() const
     {
         const int current = Preview->current();
-        if (current < 1 || !state_.OutputData || current > state_.OutputData->Count())
+        if (current < 1 || !heldOutput_ || current > heldOutput_->Count())
             return nullptr;
-        return &(*state_.OutputData)[current - 1];
+        return &(*heldOutput_)[current - 1];
     }
 
     void relayout()
@@ -212,9 +212,9 @@ private:
     {
         FillBackground(p, QRect(QPoint(0, 0), size));
         const int current = Preview->current();
-        if (current < 1 || !state_.InputData || current > state_.InputData->Count())
+        if (current < 1 || !heldInput_ || current > heldInput_->Count())
             return;
-        const TSpecimen& s = (*state_.InputData)[current - 1];
+        const TSpecimen& s = (*heldInput_)[current - 1];
         const std::size_t ci = static_cast<std::size_t>(current - 1);
         if (!mapping_.isDrawable())
             return;
