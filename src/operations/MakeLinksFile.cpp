@@ -5,8 +5,8 @@
 #include "formats/text_writer.h"
 #include "model/platform.h"
 #include "model/specimen.h"
-#include "operations/dialog_input.h"
 #include "operations/groupSizes.h"
+#include "operations/landmarkInput.h"
 #include "shell/file_names.h"
 #include "shell/marlix_globals.h"
 
@@ -111,7 +111,6 @@ void CreateLinksFile(const TLinkList& links, const std::string& inputFileName,
 
 int OpenMakeLinks(MarlixState& state)
 {
-    CheckCanOpen(state.InputFileName);
     return ReadDialogInput(state);
 }
 

@@ -6,7 +6,7 @@
 #include "model/platform.h"
 #include "model/specimen.h"
 #include "operations/MakeLinksFile.h"
-#include "operations/dialog_input.h"
+#include "operations/landmarkInput.h"
 #include "shell/file_names.h"
 #include "shell/marlix_globals.h"
 

@@ -3,8 +3,8 @@
 #include "formats/qmx_writer.h"
 #include "formats/text_writer.h"
 #include "model/specimen.h"
-#include "operations/dialog_input.h"
 #include "operations/groupSizes.h"
+#include "operations/landmarkInput.h"
 #include "shell/file_names.h"
 #include "shell/marlix_globals.h"
 

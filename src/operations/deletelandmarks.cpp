@@ -5,7 +5,7 @@
 #include "formats/text_writer.h"
 #include "model/platform.h"
 #include "model/specimen.h"
-#include "operations/dialog_input.h"
+#include "operations/landmarkInput.h"
 #include "shell/file_names.h"
 #include "shell/marlix_globals.h"
 

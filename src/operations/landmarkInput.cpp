@@ -1,6 +1,7 @@
 #include "operations/landmarkInput.h"
 
 #include "formats/landmark_file.h"
+#include "formats/text_reader.h"
 #include "shell/marlix_globals.h"
 
 namespace marlix {
@@ -13,4 +14,23 @@ std::unique_ptr<TdataList> ReadLandmarkInput(const MarlixState& state)
     return list;
 }
 
+namespace ops {
+
+void CheckCanOpen(const std::string& fileName)
+{
+    OpenLandmarkInput(fileName);
+}
+
+int ReadDialogInput(MarlixState& state)
+{
+    state.InputData.reset();
+    state.SpecimenCount = 0;
+    std::unique_ptr<TdataList> list = ReadLandmarkInput(state);
+    const int p = (*list)[0].nLM();
+    state.SpecimenCount = list->Count();
+    state.InputData = std::move(list);
+    return p;
+}
+
+}  // namespace ops
 }  // namespace marlix

@@ -5,6 +5,7 @@
 #include "model/lmkcomm.h"
 
 #include <memory>
+#include <string>
 
 namespace marlix {
 
@@ -15,4 +16,16 @@ struct MarlixState;
 /// result and reports it saved.
 std::unique_ptr<TdataList> ReadLandmarkInput(const MarlixState& state);
 
+namespace ops {
+
+/// Raises ElmkException "File not found,bad name? (%s)" when `fileName`
+/// cannot be opened for reading.
+void CheckCanOpen(const std::string& fileName);
+
+/// Reads `state.InputFileName` into `state.InputData` (replacing any list)
+/// with ReadLandmarkInput; sets `SpecimenCount` and returns p, the landmark
+/// count of the first specimen. On any error InputData stays empty.
+int ReadDialogInput(MarlixState& state);
+
+}  // namespace ops
 }  // namespace marlix

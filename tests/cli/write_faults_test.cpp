@@ -75,7 +75,7 @@ struct WriteCase {
     std::string input = "in.lmk";
     std::string output = "out.lmk";
     // How a missing input is reported: "File not found,bad name? (...)", the
-    // file-open error naming it (add variable, delete landmarks and split QMX
+    // file-open error naming it (add variable and split QMX
     // give no message of their own), or not at all (the input only names a
     // directory).
     enum { Specified, FileErrorNamingIt, DirectoryOnly } missingInput = Specified;
@@ -95,7 +95,7 @@ std::vector<WriteCase> Cases()
         {"add_variable", {"add-variable", "--name", "v", "--value", "1", "@IN", "@OUT"}, "in.lmk", "out.lmk", WriteCase::FileErrorNamingIt},
         {"variable_matrix", {"variable-matrix", "@IN", "@OUT"}, "in.lmk", "out.qmx"},
         {"append", {"append", "--group-n", "@DIR/n.qmx", "@IN", "@OUT"}, "pics/in.lmk", "out.lmk", WriteCase::DirectoryOnly},
-        {"delete_landmarks", {"delete-landmarks", "--keep", "3,1", "@IN", "@OUT"}, "in.lmk", "out.lmk", WriteCase::FileErrorNamingIt},
+        {"delete_landmarks", {"delete-landmarks", "--keep", "3,1", "@IN", "@OUT"}, "in.lmk", "out.lmk", WriteCase::Specified},
         {"delete_outlines", {"delete-outlines", "@IN", "@OUT"}},
         {"convert_qmx", {"convert", "@IN", "@OUT"}, "in.lmk", "out.qmx", WriteCase::Specified},
         {"convert_csv", {"convert", "@IN", "@OUT"}, "in.lmk", "out.csv", WriteCase::Specified},
