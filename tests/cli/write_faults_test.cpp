@@ -75,9 +75,8 @@ struct WriteCase {
     std::string input = "in.lmk";
     std::string output = "out.lmk";
     // How a missing input is reported: "File not found,bad name? (...)", the
-    // file-open error naming it (add variable and split QMX
-    // give no message of their own), or not at all (the input only names a
-    // directory).
+    // file-open error naming it (add variable and split QMX give no message
+    // of their own), or not at all (the input only names a directory).
     enum { Specified, FileErrorNamingIt, DirectoryOnly } missingInput = Specified;
 };
 
