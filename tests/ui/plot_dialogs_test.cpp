@@ -2,6 +2,7 @@
 
 #include "ui_test_registry.h"
 
+#include "ui/dialogbase.h"
 #include "ui/plot/plotdialog.h"
 #include "ui/plot/plotdialogs.h"
 #include "ui/plot/plotwidget.h"
@@ -142,13 +143,13 @@ private slots:
         saved = &platform();
         rec = RecordingPlatform();
         setPlatform(&rec);
-        setPlotFileDialog(nullptr);
+        setSideFileDialog(nullptr);
     }
 
     void cleanup()
     {
         setPlatform(saved);
-        setPlotFileDialog(nullptr);
+        setSideFileDialog(nullptr);
         state.reset();
     }
 
@@ -453,7 +454,7 @@ private slots:
 
         QList<QString> answers{dataFile("curve7.qmx"), dataFile("fishlinks.qmx")};
         QStringList titles;
-        setPlotFileDialog([&](const FileDialogSettings& s, const std::string&, bool) {
+        setSideFileDialog([&](const FileDialogSettings& s, const std::string&, bool) {
             titles.append(QString::fromStdString(std::string(s.title)));
             return std::optional<std::string>(answers.takeFirst().toStdString());
         });

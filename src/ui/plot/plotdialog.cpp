@@ -1,6 +1,7 @@
 #include "plotdialog.h"
 #include "plotdialogs.h"
 
+#include "ui/dialogbase.h"
 #include "ui/errorbox.h"
 #include "ui/filedialogs.h"
 #include "ui/placement.h"
@@ -20,21 +21,6 @@
 #include <new>
 
 namespace marlix::ui {
-
-namespace {
-
-PlotFileDialogFn& plotFileDialog()
-{
-    static PlotFileDialogFn fn;
-    return fn;
-}
-
-}  // namespace
-
-void setPlotFileDialog(PlotFileDialogFn fn)
-{
-    plotFileDialog() = std::move(fn);
-}
 
 PlotDialog::PlotDialog(MarlixState& state, QWidget* mainWindow, const char* windowName)
     : QDialog(mainWindow),
@@ -121,9 +107,7 @@ std::optional<std::string> PlotDialog::chooseFile(const FileDialogSettings& sett
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec))
         dir.clear();
-    if (plotFileDialog())
-        return plotFileDialog()(settings, dir, save);
-    return runFileDialog(this, settings, dir, save);
+    return runSideFileDialog(this, settings, dir, save);
 }
 
 void PlotDialog::storeDirectory()

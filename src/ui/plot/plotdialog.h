@@ -1,7 +1,8 @@
 #pragma once
 // What the plot dialogs share: a modeless window over the program state that
 // keeps its placement in the settings, shows the core's errors in the error
-// box, and opens its side files through a replaceable file dialog.
+// box, and opens its side files through the operation dialogs' replaceable
+// file dialog (setSideFileDialog).
 
 #include "shell/marlix_globals.h"
 #include "shell/operation_table.h"
@@ -17,12 +18,6 @@ class QLabel;
 class QPushButton;
 
 namespace marlix::ui {
-
-/// The file dialog of "Load links", "Curve pts." and the like; the tests
-/// replace it, since nobody can click there.
-using PlotFileDialogFn = std::function<std::optional<std::string>(const FileDialogSettings& settings,
-                                                                 const std::string& startDirectory, bool save)>;
-void setPlotFileDialog(PlotFileDialogFn fn);
 
 class PlotDialog : public QDialog {
     Q_OBJECT
