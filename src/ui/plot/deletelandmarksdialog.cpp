@@ -126,16 +126,6 @@ public:
     }
 
 protected:
-    void resizeEvent(QResizeEvent* e) override
-    {
-        PlotDialog::resizeEvent(e);
-        relayout();
-    }
-    void showEvent(QShowEvent* e) override
-    {
-        PlotDialog::showEvent(e);
-        relayout();
-    }
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (o == ListView && e->type() == QEvent::KeyPress) {
@@ -201,7 +191,7 @@ private:
         PaintBox->invalidate();
     }
 
-    void relayout()
+    void relayout() override
     {
         if (!rowsExist_)
             return;

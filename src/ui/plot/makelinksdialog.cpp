@@ -111,16 +111,6 @@ public:
     }
 
 protected:
-    void resizeEvent(QResizeEvent* e) override
-    {
-        PlotDialog::resizeEvent(e);
-        relayout();
-    }
-    void showEvent(QShowEvent* e) override
-    {
-        PlotDialog::showEvent(e);
-        relayout();
-    }
     bool eventFilter(QObject* o, QEvent* e) override
     {
         // A click on the "Preview" group applies the edit's text again.
@@ -130,7 +120,7 @@ protected:
     }
 
 private:
-    void relayout()
+    void relayout() override
     {
         const int current = Preview->current();
         if (current >= 1 && heldInput_ && current <= heldInput_->Count())

@@ -109,20 +109,8 @@ public:
         restorePlacement();
     }
 
-protected:
-    void resizeEvent(QResizeEvent* e) override
-    {
-        PlotDialog::resizeEvent(e);
-        relayout();
-    }
-    void showEvent(QShowEvent* e) override
-    {
-        PlotDialog::showEvent(e);
-        relayout();
-    }
-
 private:
-    void relayout()
+    void relayout() override
     {
         const int current = Preview->current();
         if (current >= 1 && heldInput_ && current <= heldInput_->Count())

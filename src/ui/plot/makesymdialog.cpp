@@ -129,14 +129,9 @@ public:
     }
 
 protected:
-    void resizeEvent(QResizeEvent* e) override
-    {
-        PlotDialog::resizeEvent(e);
-        relayout();
-    }
     void showEvent(QShowEvent* e) override
     {
-        PlotDialog::showEvent(e);
+        QDialog::showEvent(e);
         if (Preview->current() > 0)
             relayout();
     }
@@ -239,7 +234,7 @@ private:
         PaintBox->invalidate();
     }
 
-    void relayout()
+    void relayout() override
     {
         const int current = Preview->current();
         if (current >= 1 && heldInput_ && current <= heldInput_->Count()) {

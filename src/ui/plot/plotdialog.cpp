@@ -14,6 +14,8 @@
 #include "shell/settings.h"
 
 #include <QCloseEvent>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -56,6 +58,18 @@ void PlotDialog::closeEvent(QCloseEvent* e)
     }
     e->accept();
     QDialog::closeEvent(e);
+}
+
+void PlotDialog::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    relayout();
+}
+
+void PlotDialog::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    relayout();
 }
 
 void PlotDialog::released()

@@ -30,6 +30,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    /// Shown or resized: the plot is fitted to the new size.
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    /// Fits the plot and the panels to the window.
+    virtual void relayout() {}
     /// Releases what the dialog holds; runs once, when it closes.
     virtual void released();
     void restorePlacement();

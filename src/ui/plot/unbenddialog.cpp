@@ -113,18 +113,6 @@ public:
         restorePlacement();
     }
 
-protected:
-    void resizeEvent(QResizeEvent* e) override
-    {
-        PlotDialog::resizeEvent(e);
-        relayout();
-    }
-    void showEvent(QShowEvent* e) override
-    {
-        PlotDialog::showEvent(e);
-        relayout();
-    }
-
 private:
     bool cubic() const { return MethodCB->currentIndex() != 0; }
 
@@ -188,7 +176,7 @@ private:
         return &(*heldOutput_)[current - 1];
     }
 
-    void relayout()
+    void relayout() override
     {
         TSpecimen* s = shownSpecimen();
         if (s) {
