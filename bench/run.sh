@@ -20,13 +20,7 @@ if [ ${#sizes[@]} -eq 0 ]; then
 fi
 landmarks=30
 
-if [ ! -x /usr/bin/time ]; then
-    if [ "$(id -u)" -eq 0 ]; then
-        apt-get install -y -qq time >/dev/null
-    else
-        sudo apt-get install -y -qq time >/dev/null
-    fi
-fi
+bash "$root/scripts/setup-deps.sh" time >/dev/null
 
 echo "Building (Release) in $build ..." >&2
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMARLIX_BUILD_BENCH=ON \

@@ -10,18 +10,7 @@ seconds=${1:-60}
 shift || true
 
 # clang 16: clang 14 cannot compile the C++20 ranges of libstdc++ 12.
-packages=(clang-16 libclang-rt-16-dev cmake ninja-build libfmt-dev libcli11-dev)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq
-    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash scripts/setup-deps.sh clang-16 libclang-rt-16-dev cmake ninja-build libfmt-dev libcli11-dev
 
 build=build-fuzz
 flags="-g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs every build and test dependency from Debian's packages.
+# Installs every build and test dependency from Debian's packages, or only
+# the packages named as arguments (the fuzzing script names its own).
 # Idempotent: does nothing when all packages are present.
 set -euo pipefail
 
-packages=(
+packages=("$@")
+((${#packages[@]})) || packages=(
     build-essential cmake ninja-build pkg-config
     libfmt-dev libcli11-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
