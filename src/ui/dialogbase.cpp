@@ -41,6 +41,24 @@ void setSideFileDialog(SideFileDialogFn fn)
     sideFileDialog() = std::move(fn);
 }
 
+bool runCoreStep(QWidget* dialog, MarlixState& state, const std::function<void()>& work)
+{
+    state.Running = true;
+    QString error;
+    try {
+        work();
+    } catch (const MarlixError& e) {
+        error = toQString(e.what());
+    } catch (const std::bad_alloc&) {
+        error = QStringLiteral("Out of memory");
+    }
+    state.Running = false;
+    if (error.isEmpty())
+        return true;
+    showErrorBox(dialog, error);
+    return false;
+}
+
 std::optional<std::string> runSideFileDialog(QWidget* parent, const FileDialogSettings& settings,
                                              const std::string& startDirectory, bool save)
 {
@@ -91,20 +109,7 @@ bool OperationDialog::guarded(const std::function<void()>& work)
         showErrorBox(this, QStringLiteral("Another operation is still running."));
         return false;
     }
-    state_.Running = true;
-    QString error;
-    try {
-        work();
-    } catch (const MarlixError& e) {
-        error = toQString(e.what());
-    } catch (const std::bad_alloc&) {
-        error = QStringLiteral("Out of memory");
-    }
-    state_.Running = false;
-    if (error.isEmpty())
-        return true;
-    showErrorBox(this, error);
-    return false;
+    return runCoreStep(this, state_, work);
 }
 
 void OperationDialog::setHelpTopic(int topic)

@@ -91,25 +91,13 @@ bool PlotDialog::guarded(const std::function<void()>& work)
         platform().beep();
         return false;
     }
-    state_.Running = true;
     state_.InputData = std::move(heldInput_);
     state_.OutputData = std::move(heldOutput_);
-    QString error;
-    try {
-        work();
-    } catch (const MarlixError& e) {
-        error = toQString(e.what());
-    } catch (const std::bad_alloc&) {
-        error = QStringLiteral("Out of memory");
-    }
+    const bool ok = runCoreStep(this, state_, work);
     // What the core left (released data, new results) stays with the dialog.
     heldInput_ = std::move(state_.InputData);
     heldOutput_ = std::move(state_.OutputData);
-    state_.Running = false;
-    if (error.isEmpty())
-        return true;
-    showErrorBox(this, error);
-    return false;
+    return ok;
 }
 
 std::optional<std::string> PlotDialog::chooseFile(const FileDialogSettings& settings, bool save)
