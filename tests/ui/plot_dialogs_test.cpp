@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -108,6 +109,13 @@ class PlotDialogsTest : public QObject {
         return child<PaintBox>(dialog, "PaintBox");
     }
 
+    /// True once the dialog has closed and freed itself.
+    static bool gone(const QPointer<QWidget>& d)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return d.isNull();
+    }
+
     static QPoint lm(PaintBox* box, int i) { return at(box->mapping()->pixels()[static_cast<std::size_t>(i - 1)]); }
 
     static void drag(PaintBox* box, const QList<QPoint>& path)
@@ -156,7 +164,7 @@ private slots:
     void linksByDragging()
     {
         setUpState("ring12.lmk", "links.qmx");
-        QWidget* d = createMakeLinksDialog(*state, nullptr);
+        QPointer<QWidget> d = createMakeLinksDialog(*state, nullptr);
         QCOMPARE(d->windowTitle(), QString("Make link file"));
         PaintBox* box = shown(d);
         auto* count = child<QLabel>(d, "nLinksLab");
@@ -185,6 +193,7 @@ private slots:
 
         drag(box, {lm(box, 7), lm(box, 3)});
         QTest::mouseClick(child<QPushButton>(d, "CreateBtn"), Qt::LeftButton);
+        QVERIFY(gone(d));
         QCOMPARE(readFile(dir->filePath("links.qmx")), QByteArray("\" links file\r\n1 2 2 0\r\n1 2\r\n3 7\r\n"));
         QVERIFY(!state->InputData);
         QVERIFY(listing.contains("Links:"));
@@ -212,7 +221,7 @@ private slots:
     void slidersByOneDrag()
     {
         setUpState("ring12.lmk", "sliders.qmx");
-        QWidget* d = createMakeSlidersDialog(*state, nullptr);
+        QPointer<QWidget> d = createMakeSlidersDialog(*state, nullptr);
         PaintBox* box = shown(d);
         auto* count = child<QLabel>(d, "nSemiLab");
         auto* message = child<QLabel>(d, "MessageLab");
@@ -241,6 +250,7 @@ private slots:
         QCOMPARE(rightClickChoose(box, (lm(box, 4) + lm(box, 5)) / 2), QString("PopupMenu:Delete link"));
         QCOMPARE(count->text(), QString("Num. sliders = 1"));
         QTest::mouseClick(child<QPushButton>(d, "CreateBtn"), Qt::LeftButton);
+        QVERIFY(gone(d));
         QCOMPARE(readFile(dir->filePath("sliders.qmx")), QByteArray("\" Sliders file\r\n1 1 3 0\r\n10 11 12\r\n"));
     }
 
@@ -326,12 +336,15 @@ private slots:
     void pairsByDragAndDrop()
     {
         setUpState("ring12.lmk", "pairs.qmx");
-        QWidget* d = createMakeSymDialog(*state, nullptr);
+        QPointer<QWidget> d = createMakeSymDialog(*state, nullptr);
         QCOMPARE(d->windowTitle(), QString("Make symmetry file"));
         shown(d);
         auto* list = child<QListWidget>(d, "LMList");
         auto* grid = child<QTableWidget>(d, "StringGrid");
         auto* create = child<QPushButton>(d, "CreateBtn");
+        // Nothing to write before the first drop.
+        QVERIFY(!create->isEnabled());
+        QVERIFY(!child<QPushButton>(d, "SaveReflBtn")->isEnabled());
         QCOMPARE(list->count(), 12);
         QCOMPARE(grid->rowCount(), 6);
         QCOMPARE(child<QLabel>(d, "pLab")->text(), QString("p = 12"));
@@ -390,6 +403,7 @@ private slots:
         QVERIFY(copied->data("image/svg+xml").contains("<svg"));
 
         QTest::mouseClick(create, Qt::LeftButton);
+        QVERIFY(gone(d));
         QCOMPARE(readFile(dir->filePath("pairs.qmx")),
                  QByteArray("\" output from sym\r\n1 2 2L 0\r\nLeft Right\r\n1 2\r\n3 4\r\n"));
     }
@@ -397,7 +411,7 @@ private slots:
     void deleteAndReorderLandmarks()
     {
         setUpState("ring12.lmk", "fewer.lmk");
-        QWidget* d = createDeleteLandmarksDialog(*state, nullptr);
+        QPointer<QWidget> d = createDeleteLandmarksDialog(*state, nullptr);
         QCOMPARE(d->windowTitle(), QString("Delete landmarks"));
         PaintBox* box = shown(d);
         auto* list = child<QTreeWidget>(d, "ListView");
@@ -431,6 +445,7 @@ private slots:
             QTest::mouseClick(child<QPushButton>(d, "MoveUpBtn"), Qt::LeftButton);
         QCOMPARE(list->topLevelItem(0)->text(0), QString(" LM_5"));
         QTest::mouseClick(child<QPushButton>(d, "CreateBtn"), Qt::LeftButton);
+        QVERIFY(gone(d));
 
         const QByteArray out = readFile(dir->filePath("fewer.lmk"));
         QVERIFY2(out.startsWith("LM=10\r\n-50.00000 51.96200\r\n100.00000 0.00000\r\n"), out.left(40).constData());
@@ -442,7 +457,7 @@ private slots:
     void unbendLoadsUnbendsAndWrites()
     {
         setUpState("fish12.lmk", "unbent.qmx");
-        QWidget* d = createUnbendDialog(*state, nullptr);
+        QPointer<QWidget> d = createUnbendDialog(*state, nullptr);
         QCOMPARE(d->windowTitle(), QString("Unbend specimens - 1.82"));
         PaintBox* box = shown(d);
         auto* unbend = child<QPushButton>(d, "UnbendBtn");
@@ -482,8 +497,37 @@ private slots:
         QCOMPARE(qvariant_cast<QImage>(mime->imageData()), box->picture());
 
         QTest::mouseClick(create, Qt::LeftButton);
+        QVERIFY(gone(d));
         const QByteArray out = readFile(dir->filePath("unbent.qmx"));
         QVERIFY2(out.startsWith("\" output from unbending\r\n1 2L 24L 0\r\nfishA fishB \r\n"), out.left(60).constData());
+    }
+
+    void cancelAndEscapeClose()
+    {
+        struct Case {
+            const char* name;
+            QWidget* (*make)(MarlixState&, QWidget*);
+            const char* input;
+        };
+        const Case cases[] = {{"delete landmarks", createDeleteLandmarksDialog, "ring12.lmk"},
+                              {"links", createMakeLinksDialog, "ring12.lmk"},
+                              {"sliders", createMakeSlidersDialog, "ring12.lmk"},
+                              {"pairs", createMakeSymDialog, "ring12.lmk"},
+                              {"unbend", createUnbendDialog, "fish12.lmk"}};
+        for (const Case& c : cases) {
+            for (const bool escape : {false, true}) {
+                setUpState(c.input, "out.qmx");
+                QPointer<QWidget> d = c.make(*state, nullptr);
+                shown(d);
+                if (escape)
+                    QTest::keyClick(d, Qt::Key_Escape);
+                else
+                    QTest::mouseClick(child<QPushButton>(d, "CancelBtn"), Qt::LeftButton);
+                QVERIFY2(gone(d), qPrintable(QString(c.name) + (escape ? ", Esc" : ", Cancel")));
+                QVERIFY(!QFile::exists(dir->filePath("out.qmx")));
+                QVERIFY(ini->SectionExists("WinPos"));
+            }
+        }
     }
 
     void degenerateSpecimensDrawWithoutFailing()

@@ -56,8 +56,9 @@ void PlotDialog::closeEvent(QCloseEvent* e)
         released_ = true;
         released();
     }
+    // Not QDialog's: it would reject() again from inside the close and,
+    // finding the window still visible, refuse every close but the frame's.
     e->accept();
-    QDialog::closeEvent(e);
 }
 
 void PlotDialog::resizeEvent(QResizeEvent* e)
