@@ -117,6 +117,9 @@ public:
         resize(608, 345);
 
         refresh();
+        // Nothing to write until the first drop has derived the pairs.
+        CreateBtn->setEnabled(false);
+        SaveReflBtn->setEnabled(false);
 
         PaintBox->setMapping(&mapping_);
         PaintBox->setPaintFn([this](QPainter& painter, QSize size) { PaintBoxPaint(painter, size); });
