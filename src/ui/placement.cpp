@@ -46,10 +46,10 @@ bool restoreWindowPlacement(QWidget* w, const TIniFile* ini, std::string_view na
         visible = visible || s->availableGeometry().intersects(r);
     if (!visible)
         return false;
-    if (w->minimumSize() == w->maximumSize())
-        w->move(r.topLeft());
-    else
-        w->setGeometry(r);
+    // The record holds the client rectangle, so it goes back through
+    // setGeometry (move() would put the frame there and the window would
+    // creep down by its title bar at every start); a fixed-size window keeps its size.
+    w->setGeometry(QRect(r.topLeft(), w->minimumSize() == w->maximumSize() ? w->size() : r.size()));
     if (wp->showCmd == 3)
         w->setWindowState(w->windowState() | Qt::WindowMaximized);
     return true;

@@ -9,6 +9,7 @@
 #include "shell/settings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -361,6 +362,36 @@ private slots:
             QVERIFY(w->WebSiteItem->isEnabled());
         }
         setActiveStyle(kDefaultStyleName);
+    }
+
+    void mainWindowStaysPutOverThreeStarts()
+    {
+        const QString iniName = path("cfg/Marlix.ini");
+        {
+            auto w = makeWindow();
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            w->move(100, 120);
+            QApplication::processEvents();
+            QVERIFY(w->close());
+        }
+        std::string placement;
+        QRect geometry;
+        for (int start = 0; start < 3; ++start) {
+            auto w = makeWindow();
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            QApplication::processEvents();
+            if (start > 0)
+                QCOMPARE(w->geometry(), geometry);
+            geometry = w->geometry();
+            QVERIFY(w->close());
+            const TIniFile ini(iniName.toStdString());
+            if (start > 0)
+                QCOMPARE(ini.ReadString("WinPos", "MarlixF", ""), placement);
+            placement = ini.ReadString("WinPos", "MarlixF", "");
+        }
+        QVERIFY(!placement.empty());
     }
 
     void stylesDialogCancelKeepsTheStoredStyle()
