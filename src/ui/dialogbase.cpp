@@ -2,7 +2,6 @@
 
 #include "errorbox.h"
 #include "filedialogs.h"
-#include "help.h"
 #include "placement.h"
 #include "qtext.h"
 
@@ -18,7 +17,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStyle>
 
 #include <algorithm>
@@ -110,12 +108,6 @@ bool OperationDialog::guarded(const std::function<void()>& work)
         return false;
     }
     return runCoreStep(this, state_, work);
-}
-
-void OperationDialog::setHelpTopic(int topic)
-{
-    auto* help = new QShortcut(QKeySequence::HelpContents, this);
-    connect(help, &QShortcut::activated, this, [this, topic] { showHelpTopic(topic, this); });
 }
 
 std::string OperationDialog::lastDirectory() const

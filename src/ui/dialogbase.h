@@ -50,8 +50,6 @@ protected:
     /// Runs the core's work; a MarlixError goes to the error box. False on error
     /// or when another operation is running.
     bool guarded(const std::function<void()>& work);
-    /// F1 opens this topic of the manual.
-    void setHelpTopic(int topic);
     /// The directory the side-file dialogs start in: the one last used.
     std::string lastDirectory() const;
 

@@ -3,6 +3,7 @@
 
 #include "dialogbase.h"
 #include "dialogs_a.h"
+#include "help.h"
 #include "qtext.h"
 
 #include "model/lmkcnst.h"
@@ -175,7 +176,7 @@ public:
         : OperationDialog(state, mainWindow, "DeleteSpecimensF"), input_(state)
     {
         setWindowTitle("Delete specimens");
-        setHelpTopic(512);
+        installHelpShortcut(this, DeleteSpecimensTopic);
         ListView = new CheckList("ListView");
         ListView->setColumnCount(3);
         ListView->setHeaderLabels({"#", "ID", "Image name"});

@@ -3,6 +3,7 @@
 
 #include "dialogbase.h"
 #include "dialogs_a.h"
+#include "help.h"
 #include "qtext.h"
 
 #include "model/lmkcnst.h"
@@ -55,7 +56,7 @@ public:
     TbuildLMKfileF(MarlixState& state, QWidget* mainWindow) : OperationDialog(state, mainWindow, "buildLMKfileF")
     {
         setWindowFlag(Qt::Tool);
-        setHelpTopic(501);
+        installHelpShortcut(this, BuildLmkTopic);
         ListView = new CheckList("ListView");
         ListView->setHeaderHidden(true);
         ListView->setColumnCount(1);
@@ -167,7 +168,7 @@ class TAppendFilesF : public OperationDialog {
 public:
     TAppendFilesF(MarlixState& state, QWidget* mainWindow) : OperationDialog(state, mainWindow, "AppendFilesF")
     {
-        setHelpTopic(511);
+        installHelpShortcut(this, AppendTopic);
         CheckListBox = new CheckList("CheckListBox");
         CheckListBox->setHeaderHidden(true);
         CheckListBox->setColumnCount(1);

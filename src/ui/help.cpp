@@ -6,9 +6,27 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QUrl>
+#include <QWidget>
 
 namespace marlix::ui {
+
+namespace {
+
+UrlOpener& urlOpener()
+{
+    static UrlOpener opener;
+    return opener;
+}
+
+}  // namespace
+
+void setUrlOpener(UrlOpener opener)
+{
+    urlOpener() = std::move(opener);
+}
 
 QString manualDirectory()
 {
@@ -28,10 +46,11 @@ QString manualDirectory()
 QString helpPageFor(int topic)
 {
     switch (topic) {
-    case 501: return "build-lmk.html";
-    case 503: return "operations.html";
-    case 511: return "append.html";
-    case 512: return "delete-landmarks.html";
+    case BuildLmkTopic: return "build-lmk.html";
+    case OperationListTopic: return "operations.html";
+    case AppendTopic: return "append.html";
+    case DeleteLandmarksTopic: return "delete-landmarks.html";
+    case DeleteSpecimensTopic: return "delete-specimens.html";
     default: return "index.html";
     }
 }
@@ -43,7 +62,18 @@ void showHelpTopic(int topic, QWidget* parent)
         showErrorBox(parent, "The user manual is not installed");
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(dir + '/' + helpPageFor(topic)));
+    const QString page = QDir::toNativeSeparators(dir + '/' + helpPageFor(topic));
+    const QUrl url = QUrl::fromLocalFile(page);
+    const bool opened = urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
+    // Without a browser or URL handler the user can still open the page by hand.
+    if (!opened)
+        showErrorBox(parent, "Cannot open the user manual:\n\"" + page + '"');
+}
+
+void installHelpShortcut(QWidget* window, int topic)
+{
+    auto* help = new QShortcut(QKeySequence::HelpContents, window);
+    QObject::connect(help, &QShortcut::activated, window, [window, topic] { showHelpTopic(topic, window); });
 }
 
 }  // namespace marlix::ui

@@ -6,6 +6,7 @@
 #include "plotdialogs.h"
 #include "plotwidget.h"
 
+#include "ui/help.h"
 #include "ui/qtext.h"
 
 #include "model/lmkcomm.h"
@@ -35,6 +36,7 @@ public:
         : PlotDialog(state, mainWindow, "DeleteLandmarksF"), p_(p), rows_(p)
     {
         setWindowTitle("Delete landmarks");
+        installHelpShortcut(this, DeleteLandmarksTopic);
         ListView = new QTreeWidget;
         ListView->setObjectName("ListView");
         ListView->setToolTip("Check selected, enlarge winow to see more.");
