@@ -24,6 +24,8 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -528,6 +530,41 @@ private slots:
                 QVERIFY(ini->SectionExists("WinPos"));
             }
         }
+    }
+
+    void firstOpenShowsTheWholeFirstSpecimen()
+    {
+        int whole = 0;
+        int capped = 0;
+        for (const char* input : {"ring12.lmk", "fish12.lmk", "tall12.lmk"}) {
+            for (auto make : {createDeleteLandmarksDialog, createMakeLinksDialog, createMakeSlidersDialog,
+                              createMakeSymDialog}) {
+                // Each case opens with nothing saved, as for the first time.
+                ini = std::make_unique<TIniFile>(dir->filePath(QString("first%1.ini").arg(whole + capped)).toStdString());
+                setUpState(input, "out.qmx");
+                QWidget* d = make(*state, nullptr);
+                PaintBox* box = shown(d);
+                QApplication::processEvents();
+                auto* area = d->findChild<QScrollArea*>();
+                QVERIFY(area);
+                const QString what = QString("%1 in %2: view %3x%4 plot %5x%6 window %7x%8")
+                                         .arg(input, d->objectName())
+                                         .arg(area->viewport()->width()).arg(area->viewport()->height())
+                                         .arg(box->width()).arg(box->height()).arg(d->width()).arg(d->height());
+                const QRect screen = d->screen()->availableGeometry();
+                QVERIFY2(screen.contains(d->frameGeometry()), qPrintable(what));
+                // Only a screen too small for the plot (the test screen is 800 x 600) leaves it scrolling.
+                const bool fits = area->viewport()->width() >= box->width() && area->viewport()->height() >= box->height();
+                const bool fillsScreen = d->frameGeometry().width() == screen.width() ||
+                                         d->frameGeometry().height() == screen.height();
+                QVERIFY2(fits || fillsScreen, qPrintable(what));
+                ++(fits ? whole : capped);
+                d->close();
+            }
+        }
+        // Beyond the 800 x 800 test screen: the pairs dialog with its two side
+        // panels, and the tall specimen in the plot fitted to the window's width.
+        QCOMPARE(capped, 3);
     }
 
     void degenerateSpecimensDrawWithoutFailing()

@@ -132,13 +132,6 @@ public:
     }
 
 protected:
-    void showEvent(QShowEvent* e) override
-    {
-        QDialog::showEvent(e);
-        if (Preview->current() > 0)
-            relayout();
-    }
-
     // Dragging: a press on a list item or a grid cell starts it, the release
     // over the other widget drops (the widget under the button keeps the
     // mouse until it is released).

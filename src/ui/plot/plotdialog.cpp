@@ -17,7 +17,10 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 
 #include <filesystem>
 #include <new>
@@ -71,6 +74,43 @@ void PlotDialog::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     relayout();
+    if (fitOnFirstShow_ && !e->spontaneous()) {
+        fitOnFirstShow_ = false;
+        growToShowPlot();
+    }
+}
+
+void PlotDialog::growToShowPlot()
+{
+    auto* area = findChild<QScrollArea*>();
+    if (!area || !area->widget())
+        return;
+    // The panels get their first sizes from the layout; fit the plot to those.
+    if (layout())
+        layout()->activate();
+    relayout();
+    // The fitting rules size the plot from the panel's height (or the
+    // window's width) alone, so widening (or heightening) the window does
+    // not change the plot: one step is enough.
+    const QSize plot = area->widget()->size();
+    const QSize view = area->maximumViewportSize();
+    const QSize grow(std::max(plot.width() - view.width(), 0), std::max(plot.height() - view.height(), 0));
+    if (grow.width() == 0 && grow.height() == 0)
+        return;
+    // Grown about its centre, where the window was placed.
+    QRect r(pos() - QPoint(grow.width() / 2, grow.height() / 2), size() + grow);
+    const QScreen* screen = this->screen();
+    if (screen) {
+        const QRect avail = screen->availableGeometry();
+        const QSize frame = frameGeometry().size() - size();
+        r.setSize(r.size().boundedTo(avail.size() - frame));
+        r.moveRight(std::min(r.right(), avail.right() - frame.width()));
+        r.moveBottom(std::min(r.bottom(), avail.bottom() - frame.height()));
+        r.moveLeft(std::max(r.left(), avail.left()));
+        r.moveTop(std::max(r.top(), avail.top()));
+    }
+    setGeometry(r);
+    relayout();
 }
 
 void PlotDialog::released()
@@ -81,7 +121,7 @@ void PlotDialog::released()
 
 void PlotDialog::restorePlacement()
 {
-    restoreWindowPlacement(this, state_.IniFile, windowName_);
+    fitOnFirstShow_ = !restoreWindowPlacement(this, state_.IniFile, windowName_);
 }
 
 bool PlotDialog::guarded(const std::function<void()>& work)

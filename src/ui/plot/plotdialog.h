@@ -37,6 +37,8 @@ protected:
     virtual void relayout() {}
     /// Releases what the dialog holds; runs once, when it closes.
     virtual void released();
+    /// Puts the window where it was last closed; the first time (nothing
+    /// saved yet) it opens at a size that shows the whole first specimen.
     void restorePlacement();
     /// Runs the core's work; a MarlixError goes to the error box. False on
     /// error, or when an operation of the main window is running.
@@ -57,8 +59,13 @@ protected:
     bool savePlacement_ = true;
 
 private:
+    /// Grows the window, within the screen's available area, until the plot's
+    /// scroll area no longer scrolls.
+    void growToShowPlot();
+
     std::string windowName_;
     bool released_ = false;
+    bool fitOnFirstShow_ = false;
 };
 
 QPushButton* makeButton(const char* objectName, const QString& text, const QString& hint);
