@@ -17,7 +17,14 @@ mkdir -p "$images" "$work/config" "$work/data"
 cp "$data"/* "$work/data/"
 # Settings of their own, so the pictures never depend on the user's.
 export XDG_CONFIG_HOME=$work/config
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+# A screen of a common desktop size, so that the plot dialogs open as large
+# as they would for a user (the offscreen screen is 800 x 800 by default).
+cat >"$work/screen.json" <<'EOF'
+{"windowFrameMargins": true,
+ "screens": [{"name": "screen", "x": 0, "y": 0, "width": 1280, "height": 1024,
+              "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]}
+EOF
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen:configfile=$work/screen.json}
 
 output_for() {
     case $1 in
