@@ -61,6 +61,23 @@ TEST_F(AppendFilesTest, JoinsLmkFilesOf4_0_2WithBothGroupFiles)
     EXPECT_EQ(state.InputFileName, in.file("c_two.lmk"));
 }
 
+TEST_F(AppendFilesTest, LmkFilesWithCrOrCrCrLfLineEndsAreCopiedLineByLine)
+{
+    auto options = open("line_ends", "all.lmk", {"a_cr.lmk", "b_crcrlf.lmk"});
+    marlix::ops::ChooseGroupIDFile(state, options, outDir.file("id.qmx"));
+    AppendFiles(state, options);
+
+    const std::string out = ReadBytes(outDir.file("all.lmk"));
+    EXPECT_EQ(out, Expected(kArea, "expected_cr_crcrlf.lmk"));
+    for (std::size_t at = out.find('\r'); at != std::string::npos; at = out.find('\r', at + 1))
+        EXPECT_EQ(out.substr(at, 2), "\r\n") << "bare CR at byte " << at;
+    EXPECT_THAT(std::vector<std::string>(recorder.lines.end() - 6, recorder.lines.end()),
+                ElementsAre(" a_cr.lmk", "     2 specimens.", " b_crcrlf.lmk", "     1 specimens.",
+                            "2 files combined", "A total of 3 specimens."));
+    EXPECT_EQ(ReadBytes(outDir.file("id.qmx")),
+              "\" Group ID file for file: " + outDir.file("all.lmk") + "\r\n1 3 1 0\r\n1\r\n1\r\n2\r\n");
+}
+
 TEST_F(AppendFilesTest, EmptyLastFileOmitsTheTotalAndNothingTickedGivesAnEmptyOutput)
 {
     auto options = open("lmk", "all.lmk", {"c_two.lmk", "b_empty.lmk"});
