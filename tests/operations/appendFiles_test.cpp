@@ -1,6 +1,8 @@
 #include "operations/appendFiles.h"
 
 #include "file_ops_support.h"
+#include "formats/qmx_reader.h"
+#include "formats/text_reader.h"
 #include "model/lmkcnst.h"
 
 #include <gmock/gmock.h>
@@ -183,6 +185,22 @@ TEST_F(AppendFilesTest, StacksQmxMatrices)
             groupN += std::to_string(n) + "\r\n";
         EXPECT_EQ(ReadBytes(scratchOut.file("n.qmx")), groupN);
     }
+}
+
+TEST_F(AppendFilesTest, QuotedAndEmptyQmxLabelsReadBackAsTheSameLabels)
+{
+    auto options = open("qmx_quoted", "out.qmx", {"q1.qmx", "q2.qmx"});
+    AppendFiles(state, options);
+    EXPECT_EQ(recorder.lines.back(), "A total of 5 specimens.");
+
+    marlix::TextReader reader(outDir.file("out.qmx"));
+    marlix::QmxMatrix m;
+    marlix::ReadQmxMatrix(reader, marlix::NumberFormat{}, m);
+    EXPECT_EQ(m.nRows, 5);
+    EXPECT_EQ(m.rowLabels, (std::vector<std::string>{"left wing", "A", "", "right \"hind\" wing", ""}));
+    EXPECT_EQ(m.colLabels, (std::vector<std::string>{"col one", "Y"}));
+    EXPECT_EQ(m.cells(4, 1), "7");
+    EXPECT_EQ(m.cells(5, 2), "10");
 }
 
 TEST_F(AppendFilesTest, QmxMismatchesAndBadFilesLeaveAnEmptyOutputAndNoGroupFiles)
