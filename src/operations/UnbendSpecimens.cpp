@@ -9,6 +9,7 @@
 #include "model/numerics.h"
 #include "model/platform.h"
 #include "model/specimen.h"
+#include "model/text_helpers.h"
 #include "shell/marlix_globals.h"
 
 #include <fmt/format.h>
@@ -33,15 +34,6 @@ TextReader openInput(const std::string& name)
     } catch (const FileError&) {
         throw ElmkException(fileNotFound(name));
     }
-}
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-        s.remove_suffix(1);
-    return s;
 }
 
 /// Releases the lists of a run that ends, however it ends.
@@ -361,7 +353,8 @@ void WriteUnbentQmx(TextWriter& file, const TdataList& output, int p)
     file.writeLine("\" output from unbending");
     file.writeLine(fmt::format("1 {}L {}L 0", n, 2 * p));
     for (int j = 1; j <= n; ++j) {
-        const std::string_view id = trimmed(output[j - 1].ID());
+        // Blanks inside an ID would split it into several row labels.
+        const std::string id = ReplaceBlanks(output[j - 1].ID(), "_");
         if (id.empty())
             file.write(fmt::format("Spec_{}", j));
         else

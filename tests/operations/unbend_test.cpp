@@ -260,6 +260,36 @@ TEST(WriteUnbentQmx, LabelsWrapAfterTwentyAndNumbersUseThePoint)
     EXPECT_EQ((*m.rowLabels)[1], "Spec_2");
 }
 
+TEST(WriteUnbentQmx, IdsWithBlanksStayOneRowLabel)
+{
+    struct Case {
+        std::string id;
+        std::string label;
+    };
+    const Case cases[] = {
+        {"Left wing", "Left_wing"},
+        {"7 ", "7"},
+        {" a  b c ", "a__b_c"},
+        {"x", "x"},
+        {"", "Spec_5"},
+    };
+    TdataList list;
+    for (const Case& c : cases) {
+        auto s = std::make_unique<TSpecimen>(3, 2);
+        s->setID(c.id);
+        list.Add(std::move(s));
+    }
+    auto writer = TextWriter::toMemory();
+    WriteUnbentQmx(writer, list, 3);
+    TextReader reader = TextReader::fromString(writer.str());
+    QmxMatrix m;
+    ReadQmxMatrix(reader, NumberFormat{}, m);
+    ASSERT_TRUE(m.rowLabels);
+    ASSERT_EQ(m.rowLabels->size(), std::size(cases));
+    for (std::size_t k = 0; k < std::size(cases); ++k)
+        EXPECT_EQ((*m.rowLabels)[k], cases[k].label) << "ID \"" << cases[k].id << '"';
+}
+
 TEST_F(UnbendTest, RunWritesTheChosenFormatAndWarnsOnBadFit)
 {
     struct RecordingPlatform : Platform {
