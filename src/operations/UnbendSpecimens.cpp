@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -89,6 +90,26 @@ std::vector<double> fitQuadratic(const std::vector<Tcoords>& points)
     eliminate(0, 1);
     eliminate(0, 2);
     return {r[0], r[1], r[2]};
+}
+
+/// True when the quadratic backbone `b` through `points` counts as straight:
+/// b2 is 0, or |b2| * range <= 1e-7 * |b1| over the x range of the points.
+/// Such a b2 bends the curve across the points by under 1e-7 of the rise b1
+/// gives, below the seven significant digits of written coordinates: it is
+/// rounding noise, as for points on a line or symmetric about their middle.
+/// Its vertex -b1/b2, over 1e7 ranges away, is no origin for arc lengths:
+/// measured from that far they lose their digits (x near -3e13 and worse).
+bool straightBackbone(const std::vector<double>& b, const std::vector<Tcoords>& points)
+{
+    if (b[2] == 0)
+        return true;
+    double low = points.front().x;
+    double high = low;
+    for (const auto& pt : points) {
+        low = std::min(low, pt.x);
+        high = std::max(high, pt.x);
+    }
+    return std::fabs(b[2]) * (high - low) <= 1e-7 * std::fabs(b[1]);
 }
 
 }  // namespace
@@ -313,9 +334,9 @@ double UnbendSpecimens(MarlixState& state, UnbendData& data, UnbendMethod method
             out = std::move(input.items()[static_cast<std::size_t>(i - 1)]);
         else
             specimen.CopyTo(out);
-        // A straight backbone (b2 = 0) has no vertex: arc lengths then start at
-        // x = 0, the mean of the standardized curve points.
-        double x0 = cubic || b[2] == 0 ? 0 : -b[1] / b[2];
+        // A straight backbone (b2 = 0 or negligible) has no vertex: arc lengths
+        // then start at x = 0, the mean of the standardized curve points.
+        double x0 = cubic || straightBackbone(b, C) ? 0 : -b[1] / b[2];
         if (!std::isfinite(x0))
             x0 = 0;
         for (int k = 1; k <= p; ++k) {
