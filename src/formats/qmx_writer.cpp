@@ -205,6 +205,23 @@ void writeSeparateMatrices(TextWriter& file, const TdataList& list, NumberFormat
 
 }  // namespace
 
+std::string QmxField(std::string_view text)
+{
+    bool plain = !text.empty();
+    for (char c : text)
+        if (IsBlank(c) || c == '"')
+            plain = false;
+    if (plain)
+        return std::string(text);
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
 void CheckExportable(const TdataList& list, bool forQmx)
 {
     checkSameShape(list);

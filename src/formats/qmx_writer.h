@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace marlix {
@@ -15,6 +16,11 @@ namespace marlix {
 class TextWriter;
 class TdataList;
 class TSpecimen;
+
+/// `text` as one field of a QMX line, so that the readers split it back as
+/// `text`: as it is, or between double quotation marks (each inner one
+/// doubled) when it is empty or holds blanks, control characters or quotes.
+std::string QmxField(std::string_view text);
 
 /// The checks the exporters make before writing anything: every specimen
 /// has the first one's numbers of landmarks and dimensions ("All specimens

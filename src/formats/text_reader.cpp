@@ -3,8 +3,10 @@
 #include "model/lmkcnst.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -15,6 +17,35 @@ namespace {
 bool isBlankByte(char c)
 {
     return static_cast<unsigned char>(c) <= 32;
+}
+
+bool isLineEndByte(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// The first CR or LF in [p, end), or end. Eight bytes at a time: XOR turns
+// the wanted bytes to zero, and (v - ones) & ~v & highs flags the lowest zero
+// byte exactly (a borrow can add false flags only above it).
+const char* findLineEndByte(const char* p, const char* end)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (end - p >= 8) {
+            std::uint64_t v;
+            std::memcpy(&v, p, 8);
+            const std::uint64_t lf = v ^ (ones * '\n');
+            const std::uint64_t cr = v ^ (ones * '\r');
+            const std::uint64_t hit = (((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs;
+            if (hit)
+                return p + std::countr_zero(hit) / 8;
+            p += 8;
+        }
+    }
+    while (p != end && !isLineEndByte(*p))
+        ++p;
+    return p;
 }
 
 }  // namespace
@@ -152,35 +183,31 @@ bool TextReader::ensure(std::size_t count)
     return true;
 }
 
+std::size_t TextReader::lineEndLength(std::size_t offset)
+{
+    if (buf_[pos_ + offset] == '\n')
+        return 1;
+    // CR LF and CR CR LF (a CR LF file converted once more) are one line end;
+    // any other CR ends a line by itself, as in old Macintosh files.
+    if (!ensure(offset + 2))
+        return 1;
+    const char next = buf_[pos_ + offset + 1];
+    if (next == '\n')
+        return 2;
+    if (next != '\r' || !ensure(offset + 3))
+        return 1;
+    return buf_[pos_ + offset + 2] == '\n' ? 3 : 1;
+}
+
 bool TextReader::atLineEnd()
 {
-    std::size_t k = 0;
-    while (true) {
-        if (!ensure(k + 1))
-            return true;
-        const char c = buf_[pos_ + k];
-        if (c == '\n')
-            return true;
-        if (c != '\r')
-            return false;
-        ++k;
-    }
+    return !ensure(1) || isLineEndByte(buf_[pos_]);
 }
 
 void TextReader::passLineEnd()
 {
-    while (ensure(1)) {
-        const char c = buf_[pos_];
-        if (c == '\r') {
-            ++pos_;
-        } else {
-            if (c == '\n') {
-                ++pos_;
-                ++line_;
-            }
-            return;
-        }
-    }
+    pos_ += lineEndLength(0);
+    ++line_;
 }
 
 bool TextReader::eof()
@@ -198,11 +225,12 @@ bool TextReader::seekEof()
     while (true) {
         while (pos_ < end_) {
             const char c = buf_[pos_];
-            if (!isBlankByte(c))
+            if (isLineEndByte(c))
+                passLineEnd();
+            else if (isBlankByte(c))
+                ++pos_;
+            else
                 return false;
-            if (c == '\n')
-                ++line_;
-            ++pos_;
         }
         if (!fillMore())
             return true;
@@ -214,7 +242,7 @@ bool TextReader::seekEoln()
     while (true) {
         while (pos_ < end_) {
             const char c = buf_[pos_];
-            if (c == '\n')
+            if (isLineEndByte(c))
                 return true;
             if (!isBlankByte(c))
                 return false;
@@ -231,23 +259,23 @@ std::string_view TextReader::readLine()
     while (true) {
         const char* start = buf_.get() + pos_;
         const std::size_t avail = end_ - pos_;
-        const void* hit = std::memchr(start + scanned, '\n', avail - scanned);
-        std::size_t len = 0;
-        if (hit) {
-            len = static_cast<std::size_t>(static_cast<const char*>(hit) - start);
-            pos_ += len + 1;
-            ++line_;
-        } else {
+        const char* hit = findLineEndByte(start + scanned, start + avail);
+        if (hit == start + avail) {
             scanned = avail;
             if (fillMore())
                 continue;
             // fillMore may have moved the bytes even though none came.
             start = buf_.get() + pos_;
-            len = end_ - pos_;
+            const std::size_t len = end_ - pos_;
             pos_ = end_;
+            return std::string_view(start, len);
         }
-        while (len > 0 && start[len - 1] == '\r')
-            --len;
+        const auto len = static_cast<std::size_t>(hit - start);
+        // Reading ahead past a CR may move the bytes.
+        const std::size_t endLength = lineEndLength(len);
+        start = buf_.get() + pos_;
+        pos_ += len + endLength;
+        ++line_;
         return std::string_view(start, len);
     }
 }
@@ -255,10 +283,11 @@ std::string_view TextReader::readLine()
 void TextReader::skipLine()
 {
     while (true) {
-        const void* hit = std::memchr(buf_.get() + pos_, '\n', end_ - pos_);
-        if (hit) {
-            pos_ = static_cast<std::size_t>(static_cast<const char*>(hit) - buf_.get()) + 1;
-            ++line_;
+        const char* start = buf_.get() + pos_;
+        const char* hit = findLineEndByte(start, buf_.get() + end_);
+        if (hit != buf_.get() + end_) {
+            pos_ += static_cast<std::size_t>(hit - start);
+            passLineEnd();
             return;
         }
         pos_ = end_;
@@ -272,7 +301,7 @@ int TextReader::readChar()
     if (!ensure(1))
         return -1;
     const char c = buf_[pos_];
-    if (c == '\n' || (c == '\r' && atLineEnd())) {
+    if (isLineEndByte(c)) {
         passLineEnd();
         return '\n';
     }

@@ -2,8 +2,9 @@
 // Buffered reader of a single-byte text file with a position inside the
 // current line, in the manner of a classic text file: readLine returns the
 // rest of the current line and moves to the next one; seekEof and seekEoln
-// skip blanks. A line ends at LF; carriage returns right before it belong to
-// the line end (files with CR CR LF read as one line end).
+// skip blanks. A line ends at LF, at CR LF, at CR CR LF (a CR LF file that
+// went through a CR LF conversion once more) or at a CR alone (old Macintosh
+// files).
 
 #include <cstddef>
 #include <cstdint>
@@ -77,9 +78,12 @@ private:
     bool fillMore();
     // Makes at least `count` bytes available from pos_ if the source has them.
     bool ensure(std::size_t count);
-    // At pos_: a run of CRs followed by LF or by end of file.
+    // The length (1 to 3) of the line end `offset` bytes after pos_, which
+    // starts with CR or LF; reads ahead as needed, so the bytes may move.
+    std::size_t lineEndLength(std::size_t offset);
+    // At pos_: a line end or the end of the file.
     bool atLineEnd();
-    // Passes the line end at pos_ (the CRs and the LF).
+    // Passes the line end at pos_.
     void passLineEnd();
 
     std::unique_ptr<char[]> buf_;

@@ -9,10 +9,12 @@
 #include "model/numerics.h"
 #include "model/platform.h"
 #include "model/specimen.h"
+#include "model/text_helpers.h"
 #include "shell/marlix_globals.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -33,15 +35,6 @@ TextReader openInput(const std::string& name)
     } catch (const FileError&) {
         throw ElmkException(fileNotFound(name));
     }
-}
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-        s.remove_suffix(1);
-    return s;
 }
 
 /// Releases the lists of a run that ends, however it ends.
@@ -97,6 +90,26 @@ std::vector<double> fitQuadratic(const std::vector<Tcoords>& points)
     eliminate(0, 1);
     eliminate(0, 2);
     return {r[0], r[1], r[2]};
+}
+
+/// True when the quadratic backbone `b` through `points` counts as straight:
+/// b2 is 0, or |b2| * range <= 1e-7 * |b1| over the x range of the points.
+/// Such a b2 bends the curve across the points by under 1e-7 of the rise b1
+/// gives, below the seven significant digits of written coordinates: it is
+/// rounding noise, as for points on a line or symmetric about their middle.
+/// Its vertex -b1/b2, over 1e7 ranges away, is no origin for arc lengths:
+/// measured from that far they lose their digits (x near -3e13 and worse).
+bool straightBackbone(const std::vector<double>& b, const std::vector<Tcoords>& points)
+{
+    if (b[2] == 0)
+        return true;
+    double low = points.front().x;
+    double high = low;
+    for (const auto& pt : points) {
+        low = std::min(low, pt.x);
+        high = std::max(high, pt.x);
+    }
+    return std::fabs(b[2]) * (high - low) <= 1e-7 * std::fabs(b[1]);
 }
 
 }  // namespace
@@ -321,9 +334,9 @@ double UnbendSpecimens(MarlixState& state, UnbendData& data, UnbendMethod method
             out = std::move(input.items()[static_cast<std::size_t>(i - 1)]);
         else
             specimen.CopyTo(out);
-        // A straight backbone (b2 = 0) has no vertex: arc lengths then start at
-        // x = 0, the mean of the standardized curve points.
-        double x0 = cubic || b[2] == 0 ? 0 : -b[1] / b[2];
+        // A straight backbone (b2 = 0 or negligible) has no vertex: arc lengths
+        // then start at x = 0, the mean of the standardized curve points.
+        double x0 = cubic || straightBackbone(b, C) ? 0 : -b[1] / b[2];
         if (!std::isfinite(x0))
             x0 = 0;
         for (int k = 1; k <= p; ++k) {
@@ -361,7 +374,8 @@ void WriteUnbentQmx(TextWriter& file, const TdataList& output, int p)
     file.writeLine("\" output from unbending");
     file.writeLine(fmt::format("1 {}L {}L 0", n, 2 * p));
     for (int j = 1; j <= n; ++j) {
-        const std::string_view id = trimmed(output[j - 1].ID());
+        // Blanks inside an ID would split it into several row labels.
+        const std::string id = ReplaceBlanks(output[j - 1].ID(), "_");
         if (id.empty())
             file.write(fmt::format("Spec_{}", j));
         else

@@ -1,6 +1,7 @@
 #include "operations/appendFiles.h"
 
 #include "formats/qmx_reader.h"
+#include "formats/qmx_writer.h"
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
 #include "model/lmkcnst.h"
@@ -121,20 +122,26 @@ void WriteStackedMatrix(TextWriter& out, const StackedMatrix& stack, int total)
         out.writeLine(comment);
     out.writeLine("\" Output of Marlix: append QMX files");
 
-    std::vector<std::string_view> colLabels;
+    // Labels holding blanks or quotes, and empty ones, are quoted so that they
+    // read back as the same labels.
+    std::vector<std::string> colLabels;
     if (!stack.parts.empty() && stack.parts.front().colLabels) {
         const auto& labels = *stack.parts.front().colLabels;
         for (std::size_t c = 0; c < labels.size() && c < static_cast<std::size_t>(stack.nCols); ++c)
-            colLabels.push_back(labels[c]);
+            colLabels.push_back(QmxField(labels[c]));
     }
-    const bool rowLabelled = !stack.rowLabels.empty();
+    std::vector<std::string> rowLabels;
+    rowLabels.reserve(stack.rowLabels.size());
+    for (const std::string& label : stack.rowLabels)
+        rowLabels.push_back(QmxField(label));
+    const bool rowLabelled = !rowLabels.empty();
     const bool colLabelled = !colLabels.empty();
     out.writeLine("1 " + std::to_string(total) + (rowLabelled ? "L" : " ") + " " + std::to_string(stack.nCols) +
                   (colLabelled ? "L" : " ") + " " + (stack.missing ? "1" : "0") + " " + stack.missingCode);
 
-    WriteTenToALine(out, std::vector<std::string_view>(stack.rowLabels.begin(), stack.rowLabels.end()));
+    WriteTenToALine(out, std::vector<std::string_view>(rowLabels.begin(), rowLabels.end()));
     if (colLabelled)
-        WriteTenToALine(out, colLabels);
+        WriteTenToALine(out, std::vector<std::string_view>(colLabels.begin(), colLabels.end()));
 
     std::vector<std::string_view> row;
     for (const QmxMatrix& m : stack.parts) {

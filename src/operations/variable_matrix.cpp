@@ -1,6 +1,7 @@
 // Build variable matrix: the specimens' variables as one row per specimen and
 // one column per variable name, written as QMX, MATLAB or CSV text.
 
+#include "formats/qmx_writer.h"
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
 #include "model/lmkcomm.h"
@@ -26,25 +27,11 @@ std::string upperCase(std::string_view s)
     return u;
 }
 
-/// A label or value as one field of a QMX line: without blanks at its ends
-/// (an ID read from a file ends with one), quoted when blanks or quotes inside
-/// would split it or when it is empty, so the matrix reads back as written.
+/// A label or value as one field of a QMX line, without blanks at its ends
+/// (an ID read from a file ends with one), so the matrix reads back as written.
 std::string qmxField(std::string_view text)
 {
-    text = TrimBlanks(text);
-    bool plain = !text.empty();
-    for (char c : text)
-        if (IsBlank(c) || c == '"')
-            plain = false;
-    if (plain)
-        return std::string(text);
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
+    return QmxField(TrimBlanks(text));
 }
 
 enum class MatrixForm { Qmx, Matlab, Csv };

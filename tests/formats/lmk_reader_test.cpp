@@ -2,6 +2,7 @@
 #include "formats/lmk_test_support.h"
 #include "formats/recording_platform.h"
 #include "formats/text_reader.h"
+#include "formats/text_writer.h"
 #include "model/lmkcnst.h"
 
 #include <gmock/gmock.h>
@@ -378,18 +379,52 @@ TEST(ReadLmkFile, ReportsTheFractionReadEvery256Specimens)
     EXPECT_LE(platform.fractions[1], 1.0);
 }
 
-TEST(ReadLmkFile, CrCrLfFixtureReadsAsOneLineEndPerLine)
+TEST(ReadLmkFile, CrCrLfAndCrOnlyFixturesReadAsOneLineEndPerLine)
 {
-    const auto path = std::filesystem::path(MARLIX_TEST_DATA_DIR) / "lmk" / "crcrlf_two_specimens.lmk";
-    auto list = LoadLmkFile(path, kPoint);
-    ASSERT_EQ(list->Count(), 2);
-    EXPECT_EQ(list->Items(0).nLM(), 2);
-    EXPECT_EQ(list->Items(0).GetXY(2), (Tcoords{436, 262}));
-    EXPECT_EQ(list->Items(0).ImageFn(), "wing 1.jpg");
-    EXPECT_EQ(list->Items(0).ID(), "first ");
-    EXPECT_EQ(list->Items(1).nLM(), 3);
-    EXPECT_EQ(list->Items(1).ID(), "1");
-    EXPECT_EQ(list->Items(1).GetXY(3), (Tcoords{5, 6}));  // last line without a line end
+    for (const char* name : {"crcrlf_two_specimens.lmk", "cr_two_specimens.lmk"}) {
+        SCOPED_TRACE(name);
+        const auto path = std::filesystem::path(MARLIX_TEST_DATA_DIR) / "lmk" / name;
+        auto list = LoadLmkFile(path, kPoint);
+        ASSERT_EQ(list->Count(), 2);
+        EXPECT_EQ(list->Items(0).nLM(), 2);
+        EXPECT_EQ(list->Items(0).GetXY(2), (Tcoords{436, 262}));
+        EXPECT_EQ(list->Items(0).ImageFn(), "wing 1.jpg");
+        EXPECT_EQ(list->Items(0).ID(), "first ");
+        EXPECT_EQ(list->Items(1).nLM(), 3);
+        EXPECT_EQ(list->Items(1).ID(), "1");
+        EXPECT_EQ(list->Items(1).GetXY(3), (Tcoords{5, 6}));  // last line without a line end
+    }
+}
+
+// Landmarks, curves, outlines read by lines, by tokens across lines (RADII)
+// and by characters (CHAIN): every line-end form gives what LF gives.
+TEST(ReadLmkFile, EveryLineEndFormReadsTheSameSpecimens)
+{
+    const std::string lf =
+        "LM=3\n1 2\n3 4\n5 6\nID=first\n\n"
+        "CURVES=1\nPOINTS=2\n7 8\n9 10\n"
+        "OUTLINES=2\nRADII=3\n10 20 15.5 16.5\n1.5 2.5\n3.5\n"
+        "CHAIN=5\n1 2\n0 1\n2\n3 4\n"
+        "LM=3\n1 2\n3 4\n5 6\nSCALE=0.5\n";
+    auto expected = readLmk(lf);
+    ASSERT_EQ(expected->Count(), 2);
+    ASSERT_EQ(expected->Items(0).OutlineList()->Count(), 2);
+    EXPECT_EQ((*expected->Items(0).OutlineList())[1].n(), 5);
+    EXPECT_EQ(expected->Items(1).scale(), 0.5);
+    auto written = [](TdataList& list) {
+        auto out = TextWriter::toMemory();
+        WriteLmkFile(out, list, kPoint);
+        out.close();
+        return out.str();
+    };
+    const std::string expectedText = written(*expected);
+
+    for (const std::string& end : kOtherLineEnds) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        auto list = readLmk(WithLineEnds(lf, end));
+        EXPECT_EQ(list->Count(), 2);
+        EXPECT_EQ(written(*list), expectedText);
+    }
 }
 
 TEST(LoadLmkFile, NamesTheFileWhenTheReaderStopsAndPassesErrorsUnchanged)

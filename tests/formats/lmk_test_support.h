@@ -1,5 +1,6 @@
 #pragma once
-// Helpers for the LMK reader and writer tests.
+// Helpers for the LMK reader and writer tests, and line-end forms for the
+// other readers' tests.
 
 #include "formats/lmk_file.h"
 #include "formats/text_reader.h"
@@ -10,11 +11,32 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace marlix::testing_support {
 
 constexpr NumberFormat kPoint = NumberFormat::fromDecimal('.');
 constexpr NumberFormat kComma = NumberFormat::fromDecimal(',');
+
+/// The line ends other than LF that readers accept; "" stands for all of
+/// them mixed, one after another.
+inline const std::vector<std::string> kOtherLineEnds = {"\r\n", "\r", "\r\r\n", ""};
+
+/// `text` (written with LF) with every LF replaced by `end` (see kOtherLineEnds).
+inline std::string WithLineEnds(std::string_view text, const std::string& end)
+{
+    static const std::string cycle[] = {"\r\n", "\r", "\r\r\n"};
+    std::string out;
+    std::size_t k = 0;
+    for (char c : text) {
+        if (c != '\n')
+            out.push_back(c);
+        else
+            out += end.empty() ? cycle[k++ % 3] : end;
+    }
+    return out;
+}
 
 /// Reads `text` through a small buffer so that lines straddle refills.
 /// Fails the test when the reader returns false.

@@ -1,5 +1,6 @@
 #include "formats/qmx_reader.h"
 
+#include "formats/lmk_test_support.h"
 #include "formats/params.h"
 #include "formats/text_reader.h"
 #include "model/lmkcomm.h"
@@ -224,6 +225,20 @@ TEST(ReadQmxLandmarks, TurnsRowsIntoSpecimens)
     EXPECT_DOUBLE_EQ(s.Centroid().y, 2.0 / 3);
     EXPECT_DOUBLE_EQ(s.xMax(), 2);
     EXPECT_GT(s.csize(), 0);
+}
+
+TEST(ReadQmxLandmarks, EveryLineEndFormGivesTheSameSpecimens)
+{
+    const std::string lf = "\" comment\n1 3L 6L 0\nA\n\"B C\" D\nX1 Y1 X2 Y2 X3 Y3\n"
+                           "1 2 3 4\n5 6\n\n7 8 9 10 11 12\n13 14 15 16 17 18\n";
+    for (const std::string& end : testing_support::kOtherLineEnds) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        const auto list = readLandmarks(testing_support::WithLineEnds(lf, end));
+        ASSERT_EQ(list->Count(), 3);
+        EXPECT_EQ((*list)[1].ID(), "B C");
+        EXPECT_EQ((*list)[0].GetXY(3), (Tcoords{5, 6}));
+        EXPECT_EQ((*list)[2].GetXY(1), (Tcoords{13, 14}));
+    }
 }
 
 TEST(ReadQmxLandmarks, LabelsBecomeIDsAndImageNames)

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
@@ -45,11 +46,82 @@ TEST(TextReader, LineEndsAreLfWithCarriageReturnsBelongingToThem)
     }
 }
 
-TEST(TextReader, CarriageReturnInsideALineIsKept)
+// Each case as written and with every line end as one LF. Every buffer size
+// from 1 to 9 puts a refill boundary at every place of these texts, also
+// between a CR and the LF after it.
+TEST(TextReader, LineEndsAreLfCrLfCrCrLfOrCrAlone)
 {
-    auto reader = TextReader::fromString("a\rb\r\nc");
-    EXPECT_EQ(reader.readLine(), "a\rb");
-    EXPECT_EQ(reader.readLine(), "c");
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string lf;
+    };
+    const Case cases[] = {
+        {"LF", "a\nb\n", "a\nb\n"},
+        {"CR LF", "a\r\nb\r\n", "a\nb\n"},
+        {"CR alone", "LM=1\r1 2\rID=x\r", "LM=1\n1 2\nID=x\n"},
+        {"CR CR LF", "a\r\r\nb\r\r\n", "a\nb\n"},
+        {"mixed", "LM=2\r1 2\n3 4\r\nID=x\r\r\nend", "LM=2\n1 2\n3 4\nID=x\nend"},
+        {"empty lines", "\ra\r\r\n\r\nb\n\n", "\na\n\nb\n\n"},
+        {"CR CR before text", "a\r\rb", "a\n\nb"},
+        {"three CRs and LF", "a\r\r\r\nb", "a\n\nb"},
+        {"LF CR", "a\n\rb", "a\n\nb"},
+        {"CR at end of file", "a\rb\r", "a\nb\n"},
+        {"CR CR at end of file", "a\r\r", "a\n\n"},
+        {"blanks around CR", " a \r\t b ", " a \n\t b "},
+        {"lines across 8-byte words", "1234567\r12345678\r\n123456789012345\r\r\n1234567890123456\rx",
+         "1234567\n12345678\n123456789012345\n1234567890123456\nx"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines;
+        for (std::size_t from = 0; from < c.lf.size();) {
+            const std::size_t lf = std::min(c.lf.find('\n', from), c.lf.size());
+            lines.push_back(c.lf.substr(from, lf - from));
+            from = lf + 1;
+        }
+        const long long lineEnds = std::count(c.lf.begin(), c.lf.end(), '\n');
+        // What seekEof, seekEoln and readChar take: the non-blank bytes of each line.
+        std::string words;
+        for (const std::string& line : lines) {
+            std::string word;
+            for (char ch : line)
+                if (static_cast<unsigned char>(ch) > ' ')
+                    word.push_back(ch);
+            if (!word.empty())
+                words += word + '|';
+        }
+        for (std::size_t size : {1, 2, 3, 4, 5, 6, 7, 8, 9, 1 << 20}) {
+            SCOPED_TRACE(std::string(c.name) + ", buffer " + std::to_string(size));
+            auto byLine = TextReader::fromString(c.text, size);
+            EXPECT_EQ(readAllLines(byLine), lines);
+            EXPECT_EQ(byLine.lineNumber(), lineEnds + 1);
+
+            auto byChar = TextReader::fromString(c.text, size);
+            std::string chars;
+            for (int ch = byChar.readChar(); ch != -1; ch = byChar.readChar())
+                chars.push_back(static_cast<char>(ch));
+            EXPECT_EQ(chars, c.lf);
+
+            auto bySkip = TextReader::fromString(c.text, size);
+            std::size_t skipped = 0;
+            for (; !bySkip.eof(); ++skipped)
+                bySkip.skipLine();
+            EXPECT_EQ(skipped, lines.size());
+            EXPECT_EQ(bySkip.lineNumber(), lineEnds + 1);
+
+            auto bySeek = TextReader::fromString(c.text, size);
+            std::string taken;
+            while (!bySeek.seekEof()) {
+                while (!bySeek.seekEoln())
+                    taken.push_back(static_cast<char>(bySeek.readChar()));
+                taken.push_back('|');
+                EXPECT_TRUE(bySeek.eoln());
+                bySeek.skipLine();
+            }
+            EXPECT_EQ(taken, words);
+            EXPECT_EQ(bySeek.lineNumber(), lineEnds + 1);
+        }
+    }
 }
 
 TEST(TextReader, SeekEofSkipsBlanksAndLineEndsAndCountsLines)

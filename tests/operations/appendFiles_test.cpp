@@ -1,6 +1,8 @@
 #include "operations/appendFiles.h"
 
 #include "file_ops_support.h"
+#include "formats/qmx_reader.h"
+#include "formats/text_reader.h"
 #include "model/lmkcnst.h"
 
 #include <gmock/gmock.h>
@@ -59,6 +61,23 @@ TEST_F(AppendFilesTest, JoinsLmkFilesOf4_0_2WithBothGroupFiles)
                             "     4 specimens.", " b_empty.lmk", " c_two.lmk", "     2 specimens.",
                             "3 files combined", "A total of 6 specimens."));
     EXPECT_EQ(state.InputFileName, in.file("c_two.lmk"));
+}
+
+TEST_F(AppendFilesTest, LmkFilesWithCrOrCrCrLfLineEndsAreCopiedLineByLine)
+{
+    auto options = open("line_ends", "all.lmk", {"a_cr.lmk", "b_crcrlf.lmk"});
+    marlix::ops::ChooseGroupIDFile(state, options, outDir.file("id.qmx"));
+    AppendFiles(state, options);
+
+    const std::string out = ReadBytes(outDir.file("all.lmk"));
+    EXPECT_EQ(out, Expected(kArea, "expected_cr_crcrlf.lmk"));
+    for (std::size_t at = out.find('\r'); at != std::string::npos; at = out.find('\r', at + 1))
+        EXPECT_EQ(out.substr(at, 2), "\r\n") << "bare CR at byte " << at;
+    EXPECT_THAT(std::vector<std::string>(recorder.lines.end() - 6, recorder.lines.end()),
+                ElementsAre(" a_cr.lmk", "     2 specimens.", " b_crcrlf.lmk", "     1 specimens.",
+                            "2 files combined", "A total of 3 specimens."));
+    EXPECT_EQ(ReadBytes(outDir.file("id.qmx")),
+              "\" Group ID file for file: " + outDir.file("all.lmk") + "\r\n1 3 1 0\r\n1\r\n1\r\n2\r\n");
 }
 
 TEST_F(AppendFilesTest, EmptyLastFileOmitsTheTotalAndNothingTickedGivesAnEmptyOutput)
@@ -166,6 +185,22 @@ TEST_F(AppendFilesTest, StacksQmxMatrices)
             groupN += std::to_string(n) + "\r\n";
         EXPECT_EQ(ReadBytes(scratchOut.file("n.qmx")), groupN);
     }
+}
+
+TEST_F(AppendFilesTest, QuotedAndEmptyQmxLabelsReadBackAsTheSameLabels)
+{
+    auto options = open("qmx_quoted", "out.qmx", {"q1.qmx", "q2.qmx"});
+    AppendFiles(state, options);
+    EXPECT_EQ(recorder.lines.back(), "A total of 5 specimens.");
+
+    marlix::TextReader reader(outDir.file("out.qmx"));
+    marlix::QmxMatrix m;
+    marlix::ReadQmxMatrix(reader, marlix::NumberFormat{}, m);
+    EXPECT_EQ(m.nRows, 5);
+    EXPECT_EQ(m.rowLabels, (std::vector<std::string>{"left wing", "A", "", "right \"hind\" wing", ""}));
+    EXPECT_EQ(m.colLabels, (std::vector<std::string>{"col one", "Y"}));
+    EXPECT_EQ(m.cells(4, 1), "7");
+    EXPECT_EQ(m.cells(5, 2), "10");
 }
 
 TEST_F(AppendFilesTest, QmxMismatchesAndBadFilesLeaveAnEmptyOutputAndNoGroupFiles)

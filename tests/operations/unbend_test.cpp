@@ -162,6 +162,49 @@ TEST_F(UnbendTest, StraightBackboneGivesRSquaredOneAndFiniteCoordinates)
     EXPECT_GT(out.getXY3(5, 2), 0);
 }
 
+// A b2 that is rounding noise against b1 (curve points on a line, or
+// symmetric about their middle) must unbend as a straight backbone
+// y = b0 + b1 t does: the foot of (x, y) is t = x + (y - b0) b1 and the new x
+// the arc length from 0, t * sqrt(1 + b1^2).
+TEST_F(UnbendTest, NegligibleB2UnbendsAsAStraightBackbone)
+{
+    struct Case {
+        const char* name;
+        std::string lmk;
+        std::string curve;
+    };
+    const std::string five = curvePoints({1, 2, 3, 4, 5});
+    const Case cases[] = {
+        {"symmetric on y = x^3 - x", "LM=8\n-1.5 -1.875\n-1 0\n-0.5 0.375\n0 0\n0.5 -0.375\n1 0\n1.5 1.875\n0 1\n",
+         curvePoints({1, 2, 3, 4, 5, 6, 7})},
+        {"line rounded to 5 decimals, |b2| * range 2e-16 of |b1|",
+         "LM=6\n10 84.42807\n20 79.85614\n30 75.28421\n40 70.71228\n50 66.14035\n30 129\n", five},
+        {"line rounded to 5 decimals, |b2| * range 4e-9 of |b1|",
+         "LM=6\n10 40.66684\n20 39.33369\n30 38.00053\n40 36.66737\n50 35.33422\n30 82\n", five},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useInput(c.lmk);
+        UnbendData data;
+        OpenUnbend(state, data);
+        ReadCurvePointsFile(state, data, write("curve.qmx", c.curve));
+        UnbendSpecimens(state, data, UnbendMethod::Quadratic, false);
+        const auto& b = data.BackboneCoefficients[0];
+        const TSpecimen& in = (*state.InputData)[0];  // standardized
+        const TSpecimen& out = (*state.OutputData)[0];
+        for (int k = 1; k <= data.p; ++k) {
+            SCOPED_TRACE(k);
+            const double x = in.getXY3(k, 1);
+            const double y = in.getXY3(k, 2);
+            const double t = x + (y - b[0]) * b[1];
+            const double yc = b[0] + b[1] * t;
+            const double d = std::hypot(x - t, y - yc);
+            EXPECT_NEAR(out.getXY3(k, 1), t * std::sqrt(1 + b[1] * b[1]), 1e-9);
+            EXPECT_NEAR(out.getXY3(k, 2), yc > y ? -d : d, 1e-9);
+        }
+    }
+}
+
 TEST_F(UnbendTest, RestoreSizeGivesBackTheInputCentroidAndSize)
 {
     useInput(parabolaSpecimen("A"));
@@ -258,6 +301,36 @@ TEST(WriteUnbentQmx, LabelsWrapAfterTwentyAndNumbersUseThePoint)
     EXPECT_EQ(m.nRows, 21);
     EXPECT_EQ(m.nCols, 4);
     EXPECT_EQ((*m.rowLabels)[1], "Spec_2");
+}
+
+TEST(WriteUnbentQmx, IdsWithBlanksStayOneRowLabel)
+{
+    struct Case {
+        std::string id;
+        std::string label;
+    };
+    const Case cases[] = {
+        {"Left wing", "Left_wing"},
+        {"7 ", "7"},
+        {" a  b c ", "a__b_c"},
+        {"x", "x"},
+        {"", "Spec_5"},
+    };
+    TdataList list;
+    for (const Case& c : cases) {
+        auto s = std::make_unique<TSpecimen>(3, 2);
+        s->setID(c.id);
+        list.Add(std::move(s));
+    }
+    auto writer = TextWriter::toMemory();
+    WriteUnbentQmx(writer, list, 3);
+    TextReader reader = TextReader::fromString(writer.str());
+    QmxMatrix m;
+    ReadQmxMatrix(reader, NumberFormat{}, m);
+    ASSERT_TRUE(m.rowLabels);
+    ASSERT_EQ(m.rowLabels->size(), std::size(cases));
+    for (std::size_t k = 0; k < std::size(cases); ++k)
+        EXPECT_EQ((*m.rowLabels)[k], cases[k].label) << "ID \"" << cases[k].id << '"';
 }
 
 TEST_F(UnbendTest, RunWritesTheChosenFormatAndWarnsOnBadFit)
