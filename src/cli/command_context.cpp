@@ -1,5 +1,6 @@
 #include "command_context.h"
 
+#include "operations/landmarkInput.h"
 #include "shell/listing.h"
 
 #include <array>
@@ -63,6 +64,13 @@ void CommandContext::runOperation(int code, const FileArgs& files, const DialogH
     if (prepare)
         prepare(state);
     Compute(state, dialogHook);
+}
+
+void RequireExistingInput(const MarlixState& state)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(state.InputFileName, ec))
+        ops::CheckCanOpen(state.InputFileName);
 }
 
 void addFileArgs(CLI::App* command, FileArgs& files)

@@ -74,6 +74,12 @@ private:
     std::function<void()> pending_;
 };
 
+/// For the commands whose INPUT names a directory (or any file in it): a
+/// file dialog returns only names that exist, so a mistyped INPUT is refused
+/// with the operations' open-failure message rather than taken for a file
+/// in the directory above it.
+void RequireExistingInput(const MarlixState& state);
+
 /// Adds the positional INPUT and OUTPUT arguments (both required).
 void addFileArgs(CLI::App* command, FileArgs& files);
 

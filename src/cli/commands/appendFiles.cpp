@@ -22,6 +22,7 @@ void addAppendCommand(CLI::App& app, CommandContext& context)
         "Append files: joins the files of the INPUT directory that have OUTPUT's extension (.lmk or .qmx) "
         "into OUTPUT (INPUT: the directory or any file in it)",
         [choice](MarlixState& state) {
+            RequireExistingInput(state);
             auto options = ops::PrepareAppendFiles(state);
             if (!choice->only.empty())
                 ops::TickOnly(options.entries, choice->only);
