@@ -29,9 +29,9 @@ void addAppendCommand(CLI::App& app, CommandContext& context)
             if (choice->sort)
                 ops::SortFileEntries(options.entries);
             if (!choice->groupN.empty())
-                ops::ChooseGroupNFile(state, options, choice->groupN);
+                ops::ChooseGroupNFile(state, options, SideFileName(choice->groupN));
             if (!choice->groupID.empty())
-                ops::ChooseGroupIDFile(state, options, choice->groupID);
+                ops::ChooseGroupIDFile(state, options, SideFileName(choice->groupID));
             ops::AppendFiles(state, options);
         });
     command->add_option("--only", choice->only, "Comma-separated file names: only these are joined, in this order")
