@@ -4,6 +4,7 @@
 #include "commands/commands.h"
 #include "console_platform.h"
 #include "shell/dispatch.h"
+#include "shell/settings.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/core.h>
@@ -42,6 +43,7 @@ int run(int argc, char** argv, std::FILE* out, std::FILE* err)
     CLI::App app{"Marlix - file utilities for landmark morphometrics", "marlix-cli"};
     app.footer(Footer);
     app.require_subcommand(1, 1);
+    app.set_version_flag("--version", fmt::format("marlix-cli ({}) {}", ProgName, ProgVersion));
 
     std::string decimal = ".";
     app.add_option("--decimal", decimal, "Decimal character of numbers in files: . (list separator ,) or , (list separator ;)")

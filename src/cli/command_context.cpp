@@ -1,5 +1,6 @@
 #include "command_context.h"
 
+#include "operations/landmarkInput.h"
 #include "shell/listing.h"
 
 #include <array>
@@ -16,9 +17,9 @@ constexpr std::array<std::string_view, OperationCount> CommandNames{
     "split-lmk",        "remove-image-paths",
 };
 
-/// The name a file dialog would return: absolute, without "." and "..". A
-/// directory keeps a trailing separator, as a name picked inside it would.
-std::string dialogName(const std::string& given)
+}  // namespace
+
+std::string DialogName(const std::string& given)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -30,7 +31,10 @@ std::string dialogName(const std::string& given)
     return name;
 }
 
-}  // namespace
+std::string SideFileName(const std::string& given)
+{
+    return given.empty() ? given : DialogName(given);
+}
 
 std::string_view CommandName(int code)
 {
@@ -56,13 +60,20 @@ void CommandContext::runOperation(int code, const FileArgs& files, const DialogH
     state.Listing = listing();
     state.setDecimalChar(global.decimal);
     SelectOperation(state, code);
-    const std::string input = dialogName(files.input);
-    const std::string output = dialogName(files.output);
+    const std::string input = DialogName(files.input);
+    const std::string output = DialogName(files.output);
     ChooseInput(state, [&](const FileDialogSettings&, const std::string&) { return std::optional(input); });
     ChooseOutput(state, [&](const FileDialogSettings&, const std::string&) { return std::optional(output); });
     if (prepare)
         prepare(state);
     Compute(state, dialogHook);
+}
+
+void RequireExistingInput(const MarlixState& state)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(state.InputFileName, ec))
+        ops::CheckCanOpen(state.InputFileName);
 }
 
 void addFileArgs(CLI::App* command, FileArgs& files)

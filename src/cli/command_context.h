@@ -74,6 +74,21 @@ private:
     std::function<void()> pending_;
 };
 
+/// The name a file dialog would return: absolute, without "." and "..". A
+/// directory keeps a trailing separator, as a name picked inside it would.
+std::string DialogName(const std::string& given);
+
+/// DialogName of a side file named by an option (a group-N, group-ID,
+/// keep/delete or reflected file), so that it is listed and reported as
+/// INPUT and OUTPUT are; empty (no file) stays empty.
+std::string SideFileName(const std::string& given);
+
+/// For the commands whose INPUT names a directory (or any file in it): a
+/// file dialog returns only names that exist, so a mistyped INPUT is refused
+/// with the operations' open-failure message rather than taken for a file
+/// in the directory above it.
+void RequireExistingInput(const MarlixState& state);
+
 /// Adds the positional INPUT and OUTPUT arguments (both required).
 void addFileArgs(CLI::App* command, FileArgs& files);
 

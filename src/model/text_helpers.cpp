@@ -2,7 +2,9 @@
 
 #include "model/lmkcnst.h"
 
+#include <algorithm>
 #include <system_error>
+#include <utility>
 
 namespace marlix {
 
@@ -16,6 +18,25 @@ bool isSeparatorChar(char c)
 char lowerAscii(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char upperAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Upper-cased, as the file lists' Sort compares, so that '_' sorts after the
+// letters in both; names equal but for case then go by their bytes.
+bool caseBlindLess(std::string_view a, std::string_view b)
+{
+    const auto upperLess = [](char x, char y) {
+        return static_cast<unsigned char>(upperAscii(x)) < static_cast<unsigned char>(upperAscii(y));
+    };
+    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), upperLess))
+        return true;
+    if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), upperLess))
+        return false;
+    return a < b;
 }
 
 // Codes 1..32: SplitFields skips these (code 0 has become a blank by then).
@@ -232,7 +253,8 @@ std::vector<std::string> MyGetFiles(const std::filesystem::path& directory, std:
         remaining = after;
     }
 
-    std::vector<std::string> files;
+    // (file name, full name)
+    std::vector<std::pair<std::string, std::string>> found;
     fs::directory_iterator it(directory, ec);
     if (ec)
         throw FileError("The specified path was not found");
@@ -240,14 +262,22 @@ std::vector<std::string> MyGetFiles(const std::filesystem::path& directory, std:
         std::error_code typeError;
         if (!entry.is_regular_file(typeError))
             continue;
-        const std::string name = entry.path().filename().string();
+        std::string name = entry.path().filename().string();
         for (const std::string& mask : maskList) {
             if (MatchesMask(name, mask)) {
-                files.push_back(entry.path().string());
+                found.emplace_back(std::move(name), entry.path().string());
                 break;
             }
         }
     }
+    // The order a directory is listed in differs between file systems, and
+    // between two copies of one folder (hash order on ext4); name order does not.
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return caseBlindLess(a.first, b.first); });
+    std::vector<std::string> files;
+    files.reserve(found.size());
+    for (auto& f : found)
+        files.push_back(std::move(f.second));
     return files;
 }
 

@@ -57,7 +57,8 @@ bool SplitAtChar(std::string_view text, char c, std::string& before, std::string
 bool MatchesMask(std::string_view name, std::string_view mask);
 
 /// Full names of the files directly in `directory` whose names match one of
-/// the ';'-separated `masks`, in the order the file system lists them.
+/// the ';'-separated `masks`, ordered by file name ignoring case (names
+/// upper-cased, ASCII only), names equal but for case by their bytes.
 /// Raises FileError "The specified path was not found" for a missing
 /// directory and "Invalid characters in path" for an empty name.
 std::vector<std::string> MyGetFiles(const std::filesystem::path& directory, std::string_view masks);

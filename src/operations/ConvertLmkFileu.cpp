@@ -23,8 +23,8 @@ struct ReleaseInputData {
     ~ReleaseInputData() { state.InputData.reset(); }
 };
 
-// Creates `name`, writes it through `write` and closes it; a refused or
-// failed conversion leaves no empty or truncated file.
+// Creates `name`, writes it through `write` and closes it; a write that
+// fails leaves no empty or truncated file.
 template <class Write>
 void WriteOrRemove(const std::string& name, const Write& write)
 {
@@ -190,29 +190,38 @@ void CreateConvertLmkFile(MarlixState& state, const ConvertLmkFileOptions& optio
     TdataList& data = *state.InputData;
     const NumberFormat format = state.numberFormat();
 
-    WriteOrRemove(state.OutputFileName, [&](TextWriter& file) {
-        if (ext == ".M") {
-            state.Listing("Convert to MATLAB .M file format.");
-            WriteMatlabLandmarks(file, data, options.useScale);
-        } else if (ext == ".QMX") {
-            state.Listing("Convert to .QMX file format.");
-            if (!options.labelsFromID) {
-                int n = 0;
-                for (TSpecimen& s : data.all()) {
-                    if (!s.ImageFn().empty())
-                        s.setID(s.ImageFn());
-                    if (++n % 20 == 0)
-                        ProcessEvents();
-                }
+    if (ext == ".M") {
+        state.Listing("Convert to MATLAB .M file format.");
+    } else if (ext == ".QMX") {
+        state.Listing("Convert to .QMX file format.");
+        if (!options.labelsFromID) {
+            int n = 0;
+            for (TSpecimen& s : data.all()) {
+                if (!s.ImageFn().empty())
+                    s.setID(s.ImageFn());
+                if (++n % 20 == 0)
+                    ProcessEvents();
             }
-            WriteQmxLandmarks(file, data, format, options.useScale, separate, onePerLine);
-        } else if (ext == ".LMK") {
-            state.Listing("Convert to .lmk file format.");
-            WriteLmkFile(file, data, format);
-        } else {
-            state.Listing("Convert to .CSV file format.");
-            WriteCsvLandmarks(file, data, format, options.useScale, options.labelsFromID);
         }
+    } else if (ext == ".LMK") {
+        state.Listing("Convert to .lmk file format.");
+    } else {
+        state.Listing("Convert to .CSV file format.");
+    }
+    // The exporters' refusals before the output is created: a refused
+    // conversion leaves an existing file as it was, whatever its kind.
+    if (ext != ".LMK")
+        CheckExportable(data, ext == ".QMX");
+
+    WriteOrRemove(state.OutputFileName, [&](TextWriter& file) {
+        if (ext == ".M")
+            WriteMatlabLandmarks(file, data, options.useScale);
+        else if (ext == ".QMX")
+            WriteQmxLandmarks(file, data, format, options.useScale, separate, onePerLine);
+        else if (ext == ".LMK")
+            WriteLmkFile(file, data, format);
+        else
+            WriteCsvLandmarks(file, data, format, options.useScale, options.labelsFromID);
     });
     state.Listing("File saved.");
 }

@@ -37,7 +37,9 @@ ConvertLmkFileInfo OpenConvertLmkFile(MarlixState& state);
 
 /// Create: writes `InputData` to `OutputFileName`, lists "File saved." only
 /// after a complete, closed file, and releases `InputData`. Does nothing
-/// without `InputData`. A failed write leaves no output file behind.
+/// without `InputData`. A refusal (specimens that differ in landmarks or
+/// dimensions, ...) comes before the output is created and leaves an
+/// existing file as it was; a failed write leaves no output file behind.
 void CreateConvertLmkFile(MarlixState& state, const ConvertLmkFileOptions& options);
 
 /// The whole operation: the output extension is checked before the input

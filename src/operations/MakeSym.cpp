@@ -191,6 +191,9 @@ void RunMakePairs(MarlixState& state, const MakePairsOptions& options)
     int number = 0;
     for (const auto& pair : options.pairs)
         pairs.AddPair(pair.left, pair.right, ++number);
+    // The reflected file is written first; a pairs file refused after it
+    // would leave it behind (or replaced) for a run that reported failure.
+    CheckComplete(pairs.Summary());
     if (!options.reflected.empty())
         SaveReflectedSpecimens(state, pairs.Summary(), options.reflected);
     CreateMakeSym(state, pairs);

@@ -123,8 +123,8 @@ struct MakePairsOptions {
 
 /// The whole operation without a dialog: pairs placed as AddPair does, the
 /// reflected specimens saved first when asked for, then the pairs file. A
-/// reflected name equal to the input or the output name is refused before
-/// anything is written.
+/// reflected name equal to the input or the output name, and every refusal
+/// of the pairs or of the reflected file, come before anything is written.
 void RunMakePairs(MarlixState& state, const MakePairsOptions& options);
 
 }  // namespace marlix::ops

@@ -20,7 +20,8 @@ struct FileEntry {
 using FileEntries = std::vector<FileEntry>;
 
 /// The files directly in `directory` matching one of the ';'-separated
-/// `masks` (case ignored), all ticked, in the order the file system lists them.
+/// `masks` (case ignored), all ticked, in MyGetFiles' order: by name
+/// ignoring case.
 FileEntries ListFileEntries(const std::string& directory, std::string_view masks);
 
 /// Orders the entries by their names compared without regard to case

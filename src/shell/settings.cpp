@@ -260,8 +260,8 @@ void WriteDecimalChar(TIniFile* ini, char decimalChar)
 
 void WriteProgramSection(TIniFile& ini)
 {
-    ini.WriteString("Prog", "ProgName", "Marlix");
-    ini.WriteString("Prog", "ProgVersion", "1.82");
+    ini.WriteString("Prog", "ProgName", ProgName);
+    ini.WriteString("Prog", "ProgVersion", ProgVersion);
     ini.WriteString("Prog", "CopyYear", "2022");
     ini.WriteString("Prog", "Bits", "64 bits");
 }

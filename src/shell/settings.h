@@ -71,6 +71,11 @@ private:
 char ReadDecimalChar(const TIniFile* ini, char systemDefault);
 /// Writes the decimal character under `Config`/`DecimalChar`.
 void WriteDecimalChar(TIniFile* ini, char decimalChar);
+/// The program's name and version: written to `Prog`, from where the About
+/// box shows them, and printed by the command line's --version.
+inline constexpr std::string_view ProgName = "Marlix";
+inline constexpr std::string_view ProgVersion = "1.82";
+
 /// Writes `Prog`: ProgName, ProgVersion, CopyYear, Bits.
 void WriteProgramSection(TIniFile& ini);
 

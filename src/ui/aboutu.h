@@ -1,6 +1,9 @@
 #pragma once
 // The About box: logo, program name, version, word size and copyright year.
 
+#include "qtext.h"
+#include "shell/settings.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -17,9 +20,9 @@ public:
     void setTexts(const QString& iniName, const QString& version, const QString& year, const QString& bitsText);
     void setLogo(const QPixmap& logo);
 
-    QString INIname = "Marlix";
+    QString INIname = toQString(ProgName);
     QString copyyear = "2022";
-    QString MyVersion = "1.82";
+    QString MyVersion = toQString(ProgVersion);
     QString bits = "64 bits";
 
     QLabel* ProgramLogo = nullptr;

@@ -1,4 +1,5 @@
 #include "marlixu.h"
+#include "qtext.h"
 #include "qtplatform.h"
 #include "screenshot.h"
 #include "windowsstylesdialog.h"
@@ -13,7 +14,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Marlix - file utilities");
-    QApplication::setApplicationVersion("1.82");
+    QApplication::setApplicationVersion(marlix::ui::toQString(marlix::ProgVersion));
     QApplication::setWindowIcon(QIcon(":/marlix/marlix.svg"));
     marlix::ui::setActiveStyle(marlix::ui::kDefaultStyleName);
 

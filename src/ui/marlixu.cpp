@@ -106,14 +106,14 @@ TMarlixF::TMarlixF(const MarlixOptions& options, QtPlatform* platform, QWidget* 
     setComputeEnabled(false);
 
     AboutF = new TAboutF(this);
-    AboutF->setTexts(toQString(ini_->ReadString("Prog", "ProgName", "Marlix")),
-                     toQString(ini_->ReadString("Prog", "ProgVersion", "1.82")),
+    AboutF->setTexts(toQString(ini_->ReadString("Prog", "ProgName", ProgName)),
+                     toQString(ini_->ReadString("Prog", "ProgVersion", ProgVersion)),
                      toQString(ini_->ReadString("Prog", "CopyYear", "2022")),
                      toQString(ini_->ReadString("Prog", "bits", "64 bits")));
     AboutF->setLogo(programLogo(150));
 
     lmkLstF_ = new TlmkLstF(nullptr);
-    lmkLstF_->Setup("Marlix", "1.82", "2022", 1);
+    lmkLstF_->Setup(toQString(ProgName), toQString(ProgVersion), "2022", 1);
     lmkLstF_->Initialize();
     restoreWindowPlacement(lmkLstF_, ini_.get(), "lmkLstF");
     lmkLstF_->setPlacementSaver([this](QWidget* w) {

@@ -68,5 +68,39 @@ TEST(MakePairsCommand, ErrorsWriteNothing)
     EXPECT_EQ(FileBytes(copy), FileBytes(six));
 }
 
+TEST(MakePairsCommand, RefusedPairsLeaveTheReflectedFileAlone)
+{
+    CommandDir dir;
+    const std::string six = OpsData("six_landmarks.lmk");
+    const std::string reflected = dir / "r.lmk";
+    const struct {
+        std::vector<std::string> pairs;
+        std::string err;
+    } cases[] = {
+        {{}, "No landmark pairs, nothing to save.\n"},
+        {{"--pairs", "1:2,2:3"}, "Landmark 2 is already paired.\n"},
+        {{"--pairs", "1:7"}, "Pair no. 1 (7)\nis out of range (1 - 6).\n"},
+    };
+    for (const auto& c : cases) {
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE(c.err + (existing ? " (existing reflected file)" : ""));
+            std::filesystem::remove(reflected);
+            if (existing)
+                PutFile(reflected, "old");
+            std::vector<std::string> args{"--quiet", "make-pairs", "--reflected", reflected};
+            args.insert(args.end(), c.pairs.begin(), c.pairs.end());
+            args.insert(args.end(), {six, dir / "p.qmx"});
+            const auto r = runCli(args);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, c.err);
+            EXPECT_FALSE(std::filesystem::exists(dir / "p.qmx"));
+            if (existing)
+                EXPECT_EQ(FileBytes(reflected), "old");
+            else
+                EXPECT_FALSE(std::filesystem::exists(reflected));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace marlix::test

@@ -118,6 +118,15 @@ TEST(ConsolePlatform, WarnsOnStderrAndAnswersFromYes)
     }
 }
 
+TEST(Cli, VersionPrintsTheProgramNameAndVersion)
+{
+    // The version the About box shows (the settings' ProgVersion).
+    const auto r = runCli({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "marlix-cli (Marlix) 1.82\n");
+    EXPECT_EQ(r.err, "");
+}
+
 TEST(CliBinary, ExitStatusesOfTheExecutable)
 {
     auto status = [](const std::string& args) {
@@ -126,6 +135,7 @@ TEST(CliBinary, ExitStatusesOfTheExecutable)
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     };
     EXPECT_EQ(status("--help"), 0);
+    EXPECT_EQ(status("--version"), 0);
     EXPECT_EQ(status("list"), 0);
     EXPECT_EQ(status("scramble /tmp/a.lmk /tmp/a.lmk"), 1);
     EXPECT_EQ(status("scramble"), 2);

@@ -74,10 +74,10 @@ struct WriteCase {
     std::vector<std::string> args;
     std::string input = "in.lmk";
     std::string output = "out.lmk";
-    // How a missing input is reported: "File not found,bad name? (...)", the
-    // file-open error naming it (add variable and split QMX give no message
-    // of their own), or not at all (the input only names a directory).
-    enum { Specified, FileErrorNamingIt, DirectoryOnly } missingInput = Specified;
+    // How a missing input is reported: "File not found,bad name? (...)", or
+    // the file-open error naming it (add variable and split QMX give no
+    // message of their own).
+    enum { Specified, FileErrorNamingIt } missingInput = Specified;
 };
 
 void PrintTo(const WriteCase& c, std::ostream* os)
@@ -90,10 +90,10 @@ std::vector<WriteCase> Cases()
     return {
         {"scramble", {"scramble", "--seed", "7", "@IN", "@OUT"}, "plain.lmk"},
         {"restore_order", {"restore-order", "@IN", "@OUT"}},
-        {"build_lmk", {"build-lmk", "@IN", "@OUT"}, "pics/a.jpg", "out.lmk", WriteCase::DirectoryOnly},
+        {"build_lmk", {"build-lmk", "@IN", "@OUT"}, "pics/a.jpg", "out.lmk"},
         {"add_variable", {"add-variable", "--name", "v", "--value", "1", "@IN", "@OUT"}, "in.lmk", "out.lmk", WriteCase::FileErrorNamingIt},
         {"variable_matrix", {"variable-matrix", "@IN", "@OUT"}, "in.lmk", "out.qmx"},
-        {"append", {"append", "--group-n", "@DIR/n.qmx", "@IN", "@OUT"}, "pics/in.lmk", "out.lmk", WriteCase::DirectoryOnly},
+        {"append", {"append", "--group-n", "@DIR/n.qmx", "@IN", "@OUT"}, "pics/in.lmk", "out.lmk"},
         {"delete_landmarks", {"delete-landmarks", "--keep", "3,1", "@IN", "@OUT"}, "in.lmk", "out.lmk", WriteCase::Specified},
         {"delete_outlines", {"delete-outlines", "@IN", "@OUT"}},
         {"convert_qmx", {"convert", "@IN", "@OUT"}, "in.lmk", "out.qmx", WriteCase::Specified},
@@ -224,8 +224,6 @@ TEST_P(WriteFaults, OutputInAReadOnlyDirectory)
 
 TEST_P(WriteFaults, InputThatCannotBeOpened)
 {
-    if (GetParam().missingInput == WriteCase::DirectoryOnly)
-        GTEST_SKIP() << "the input names a directory; its files are listed, not opened by name";
     const fs::path missing = in_ / ("gone" + fs::path(GetParam().input).extension().string());
     const auto r = Run(missing, dir_ / "out" / GetParam().output);
     EXPECT_EQ(r.status, 1) << r.out << r.err;

@@ -146,6 +146,20 @@ TEST_F(MyGetFilesTest, ListsMatchingFilesWithFullNamesAndNoDirectories)
     EXPECT_THAT(MyGetFiles(dir_, "*.bmp"), ElementsAre());
 }
 
+TEST_F(MyGetFilesTest, NamesComeInCaseBlindOrderWhateverTheDirectoryOrder)
+{
+    // Created neither in nor against the expected order. Upper-casing puts
+    // '_' after the letters; names equal but for case go by their bytes.
+    const auto order = dir_ / "order";
+    std::filesystem::create_directories(order);
+    for (const char* name : {"c.PNG", "_a.jpg", "b.tif", "a10.jpg", "Z.jpg", "B.tif", "a2.jpg"})
+        std::fclose(std::fopen((order / name).c_str(), "w"));
+    std::vector<std::string> names;
+    for (const std::string& full : MyGetFiles(order, "*.jpg;*.tif;*.png"))
+        names.push_back(std::filesystem::path(full).filename().string());
+    EXPECT_THAT(names, ElementsAre("a10.jpg", "a2.jpg", "B.tif", "b.tif", "c.PNG", "Z.jpg", "_a.jpg"));
+}
+
 TEST_F(MyGetFilesTest, ReportsMissingAndEmptyDirectories)
 {
     EXPECT_THAT([&] { MyGetFiles(dir_ / "missing", "*.tif"); },

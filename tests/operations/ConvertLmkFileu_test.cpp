@@ -8,6 +8,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 namespace marlix {
 namespace {
 
@@ -122,6 +126,54 @@ TEST_F(ConvertLmkFileTest, WriterErrorLeavesNoFileAndNoSuccess)
         EXPECT_FALSE(std::filesystem::exists(path(output)));
         EXPECT_THAT(listing.lines, ::testing::Not(::testing::Contains("File saved.")));
         EXPECT_EQ(state.InputData, nullptr);
+    }
+}
+
+TEST_F(ConvertLmkFileTest, RefusalsLeaveAnExistingOutputOfEveryKind)
+{
+    const std::map<std::string, std::string> convertLine = {
+        {"out.qmx", "Convert to .QMX file format."},
+        {"out.csv", "Convert to .CSV file format."},
+        {"out.m", "Convert to MATLAB .M file format."},
+        {"out.lmk", "Convert to .lmk file format."},
+    };
+    // LMK output holds specimens of any shape, so only a refused input applies to it.
+    const struct {
+        const char* bytes;
+        const char* message;
+        std::vector<std::string> outputs;
+        bool readRefusal;
+    } cases[] = {
+        {"LM=2\n1 2\n3 4\nLM=1\n1 2\n", "All specimens must have\nsame number of landmarks.",
+         {"out.qmx", "out.csv", "out.m"}, false},
+        {"LM=1\n1 2\nLM3=1\n1 2 3\n", "All specimens must have\nsame number of dimensions.",
+         {"out.qmx", "out.csv", "out.m"}, false},
+        {"LM=1\n1 2\nLM=1\n1 x\n", "'x' is not a valid floating point value\nBad decimal character in coordinates?",
+         {"out.qmx", "out.csv", "out.m", "out.lmk"}, true},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& output : c.outputs) {
+            SCOPED_TRACE(output + ": " + c.message);
+            listing.lines.clear();
+            writeFile(output, "old");
+            const std::string input = writeFile("bad.lmk", c.bytes);
+            setFiles(input, path(output));
+            try {
+                ConvertLmkFile(state, {});
+                ADD_FAILURE() << "not refused";
+            } catch (const ElmkException& e) {
+                EXPECT_STREQ(e.what(), c.message);
+            }
+            EXPECT_EQ(ReadBytes(path(output)), "old");
+            if (c.readRefusal)
+                EXPECT_THAT(listing.lines, ElementsAre("@H..... Convert file type ....."));
+            else
+                EXPECT_THAT(listing.lines,
+                            ElementsAre("@H..... Convert file type .....", "Converting: " + input,
+                                        "To: " + path(output), "Scale factor will not be applied",
+                                        convertLine.at(output)));
+            EXPECT_EQ(state.InputData, nullptr);
+        }
     }
 }
 

@@ -3,8 +3,6 @@
 
 #include "operations/MakeSym.h"
 
-#include <filesystem>
-
 namespace marlix::cli {
 
 void addMakePairsCommand(CLI::App& app, CommandContext& context)
@@ -26,12 +24,8 @@ void addMakePairsCommand(CLI::App& app, CommandContext& context)
         ops::MakePairsOptions options;
         for (const auto& pair : ParseLandmarkGroups(*pairs, ':', 2, "--pairs", "left:right"))
             options.pairs.push_back({pair[0], pair[1]});
-        if (!reflected->empty()) {
-            // Named as a file dialog would name it, so that it compares with INPUT and OUTPUT.
-            std::error_code ec;
-            const auto name = std::filesystem::absolute(*reflected, ec).lexically_normal();
-            options.reflected = ec ? *reflected : name.string();
-        }
+        // Named as a file dialog would name it, so that it compares with INPUT and OUTPUT.
+        options.reflected = SideFileName(*reflected);
         context.runOperation(15, *files, [options](MarlixState& state) { ops::RunMakePairs(state, options); });
     });
 }

@@ -22,15 +22,16 @@ void addAppendCommand(CLI::App& app, CommandContext& context)
         "Append files: joins the files of the INPUT directory that have OUTPUT's extension (.lmk or .qmx) "
         "into OUTPUT (INPUT: the directory or any file in it)",
         [choice](MarlixState& state) {
+            RequireExistingInput(state);
             auto options = ops::PrepareAppendFiles(state);
             if (!choice->only.empty())
                 ops::TickOnly(options.entries, choice->only);
             if (choice->sort)
                 ops::SortFileEntries(options.entries);
             if (!choice->groupN.empty())
-                ops::ChooseGroupNFile(state, options, choice->groupN);
+                ops::ChooseGroupNFile(state, options, SideFileName(choice->groupN));
             if (!choice->groupID.empty())
-                ops::ChooseGroupIDFile(state, options, choice->groupID);
+                ops::ChooseGroupIDFile(state, options, SideFileName(choice->groupID));
             ops::AppendFiles(state, options);
         });
     command->add_option("--only", choice->only, "Comma-separated file names: only these are joined, in this order")

@@ -22,6 +22,7 @@ void addBuildLmkCommand(CLI::App& app, CommandContext& context)
         "Build lmk file from images: writes LM=0 and IMAGE=<name> for every image of the INPUT directory "
         "(INPUT: the directory or any file in it)",
         [choice](MarlixState& state) {
+            RequireExistingInput(state);
             auto options = ops::PrepareBuildLmkFile(state);
             if (!choice->only.empty())
                 ops::TickOnly(options.entries, choice->only);

@@ -58,7 +58,7 @@ void addDeleteSpecimensCommand(CLI::App& app, CommandContext& context)
             if (keep)
                 options = ops::RowsFromKeepList(n, *keep);
             if (!choice->keepFile.empty())
-                ops::ApplyKeepFlags(options, ops::ReadKeepDeleteFile(state, choice->keepFile, n));
+                ops::ApplyKeepFlags(options, ops::ReadKeepDeleteFile(state, SideFileName(choice->keepFile), n));
             ops::DeleteSpecimens(state, options);
         });
     command->add_option("--keep", choice->keep,

@@ -14,9 +14,12 @@ void addSplitLmkCommand(CLI::App& app, CommandContext& context)
         "Split LMK file: writes consecutive groups of specimens to OUTPUT's name without its extension "
         "followed by _01.lmk, _02.lmk, ...",
         [options, sizes](MarlixState& state) {
+            auto chosen = *options;
             if (!sizes->empty())
-                options->memo = SplitSizesList(*sizes);
-            SplitLmkFile(state, *options);
+                chosen.memo = SplitSizesList(*sizes);
+            chosen.loadGroupN = SideFileName(chosen.loadGroupN);
+            chosen.saveGroupN = SideFileName(chosen.saveGroupN);
+            SplitLmkFile(state, chosen);
         });
     CLI::Option* sizesOption = command->add_option(
         "--sizes", *sizes,

@@ -12,9 +12,12 @@ void addSplitQmxCommand(CLI::App& app, CommandContext& context)
     CLI::App* command = addOperationCommand(
         app, context, 9, "Split QMX file: splits the rows of a QMX file into consecutive groups",
         [options, sizes](MarlixState& state) {
+            auto chosen = *options;
             if (!sizes->empty())
-                options->memo = SplitSizesList(*sizes);
-            SplitQmxFile(state, *options);
+                chosen.memo = SplitSizesList(*sizes);
+            chosen.loadGroupN = SideFileName(chosen.loadGroupN);
+            chosen.saveGroupN = SideFileName(chosen.saveGroupN);
+            SplitQmxFile(state, chosen);
         });
     CLI::Option* sizesOption = command->add_option(
         "--sizes", *sizes,
