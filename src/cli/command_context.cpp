@@ -1,5 +1,6 @@
 #include "command_context.h"
 
+#include "operations/batch_operations.h"
 #include "operations/landmarkInput.h"
 #include "shell/listing.h"
 
@@ -66,7 +67,7 @@ void CommandContext::runOperation(int code, const FileArgs& files, const DialogH
     ChooseOutput(state, [&](const FileDialogSettings&, const std::string&) { return std::optional(output); });
     if (prepare)
         prepare(state);
-    Compute(state, dialogHook);
+    Compute(state, RunBatchOperation, dialogHook);
 }
 
 void RequireExistingInput(const MarlixState& state)

@@ -28,4 +28,8 @@ void ConvertOutlineToLandmarks(MarlixState& state);
 /// Appends the points of every curve to the landmarks of each specimen.
 void AppendCurvesToLandmarks(MarlixState& state);
 
+/// Runs the batch operation of `state.OptCode` (nothing for other codes);
+/// the front ends hand it to Compute.
+void RunBatchOperation(MarlixState& state);
+
 }  // namespace marlix

@@ -1,7 +1,6 @@
 #include "shell/dispatch.h"
 
 #include "model/platform.h"
-#include "operations/batch_operations.h"
 #include "model/text_helpers.h"
 #include "shell/file_names.h"
 #include "shell/settings.h"
@@ -107,20 +106,6 @@ void CheckOperation(const MarlixState& state)
 
 namespace {
 
-void runBatchOperation(MarlixState& state)
-{
-    switch (state.OptCode) {
-    case 0: ScrambleOrder(state); break;
-    case 1: RestoreOrder(state); break;
-    case 4: BuildVariableMatrix(state); break;
-    case 7: DeleteOutlines(state); break;
-    case 13: ConvertOutlineToLandmarks(state); break;
-    case 14: AppendCurvesToLandmarks(state); break;
-    case 18: ListImages(state); break;
-    case 20: RemoveImagePaths(state); break;
-    }
-}
-
 class RunningFlag {
 public:
     explicit RunningFlag(bool& flag) : flag_(flag)
@@ -139,7 +124,7 @@ private:
 
 }  // namespace
 
-void Compute(MarlixState& state, const DialogHook& dialogHook)
+void Compute(MarlixState& state, const BatchRunner& batchRunner, const DialogHook& dialogHook)
 {
     const TOperationInfo& info = OperationInfo(state.OptCode);
     RunningFlag running(state.Running);
@@ -147,13 +132,10 @@ void Compute(MarlixState& state, const DialogHook& dialogHook)
     state.Listing("Operation = " + state.OperationName);
     ProcessEvents();
     CheckOperation(state);
-    if (info.isBatch) {
-        runBatchOperation(state);
-    } else {
-        if (!dialogHook)
-            throw ElmkException("Operation not available: " + state.OperationName);
-        dialogHook(state);
-    }
+    const auto& hook = info.isBatch ? batchRunner : dialogHook;
+    if (!hook)
+        throw ElmkException("Operation not available: " + state.OperationName);
+    hook(state);
     state.Listing("-----------------");
 }
 

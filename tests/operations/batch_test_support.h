@@ -3,6 +3,7 @@
 // operation through the dispatcher as the main window would do it.
 
 #include "model/platform.h"
+#include "operations/batch_operations.h"
 #include "shell/dispatch.h"
 #include "shell/listing.h"
 
@@ -85,7 +86,7 @@ protected:
         ChooseOutput(state, [&](const FileDialogSettings&, const std::string&) { return std::optional(full(output)); });
         recorder.lines.clear();
         state.Listing = recorder.sink();
-        Compute(state, {});
+        Compute(state, RunBatchOperation, {});
     }
 
     std::vector<std::string>& lines() { return recorder.lines; }

@@ -1,0 +1,51 @@
+# Fails when a source file includes a layer above its own, or when the core
+# includes Qt. Run as: cmake -DSOURCE_DIR=<src> -P check_layers.cmake
+#
+# A layer may include itself and the layers listed for it; an include
+# without a layer folder ("x.h", "commands/x.h") names a file beside it.
+set(allowed_model model)
+set(allowed_formats model formats)
+set(allowed_shell model formats shell)
+set(allowed_operations model formats shell operations)
+set(allowed_cli model formats shell operations cli)
+set(allowed_ui model formats shell operations ui)
+set(layers model formats shell operations cli ui)
+set(core_layers model formats shell operations)
+
+cmake_minimum_required(VERSION 3.20)
+
+if(NOT SOURCE_DIR)
+    message(FATAL_ERROR "SOURCE_DIR is not set")
+endif()
+
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+set(violations "")
+foreach(layer IN LISTS layers)
+    file(GLOB_RECURSE files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
+    foreach(file IN LISTS files)
+        file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+        foreach(line IN LISTS includes)
+            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" target "${line}")
+            file(RELATIVE_PATH where "${SOURCE_DIR}" "${file}")
+            if(line MATCHES "<Q" AND layer IN_LIST core_layers)
+                string(APPEND violations "  ${where}: Qt in the core: ${target}\n")
+                continue()
+            endif()
+            if(NOT target MATCHES "/")
+                continue()
+            endif()
+            string(REGEX REPLACE "/.*$" "" first "${target}")
+            if(NOT first IN_LIST layers)
+                continue()
+            endif()
+            if(NOT first IN_LIST allowed_${layer})
+                string(APPEND violations "  ${where}: ${layer} includes ${target}\n")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+if(violations)
+    message(FATAL_ERROR "Includes that run upward or bring Qt into the core:\n${violations}")
+endif()
+message(STATUS "Every include runs downward.")
