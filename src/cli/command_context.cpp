@@ -8,17 +8,6 @@
 #include <filesystem>
 
 namespace marlix::cli {
-namespace {
-
-constexpr std::array<std::string_view, OperationCount> CommandNames{
-    "scramble",         "restore-order",       "build-lmk",           "add-variable",  "variable-matrix",
-    "append",           "delete-landmarks",    "delete-outlines",     "convert",       "split-qmx",
-    "make-links",       "make-sliders",        "unbend",              "outline-to-landmarks",
-    "curves-to-landmarks", "make-pairs",       "delete-specimens",    "area",          "list-images",
-    "split-lmk",        "remove-image-paths",
-};
-
-}  // namespace
 
 std::string DialogName(const std::string& given)
 {
@@ -39,7 +28,7 @@ std::string SideFileName(const std::string& given)
 
 std::string_view CommandName(int code)
 {
-    return CommandNames.at(static_cast<std::size_t>(code));
+    return OperationInfo(code).commandName;
 }
 
 void CommandContext::onRun(CLI::App* command, std::function<void()> action)

@@ -71,37 +71,11 @@ FileStepResult ChooseOutput(MarlixState& state, const FileDialogFn& dialog)
 
 void CheckOperation(const MarlixState& state)
 {
-    const bool sameNames = state.InputFileName == state.OutputFileName;
-    auto refuseSameNames = [&](const char* message) {
-        if (sameNames)
-            throw ElmkException(message);
-    };
-    switch (OperationInfo(state.OptCode).code) {
-    case 0:
-        refuseSameNames("Input file has same name as output file.");
-        break;
-    case 14:
-        refuseSameNames("Error: Input and output files are the same.");
-        break;
-    case 9:
-        if (state.InputExtension != ".QMX")
-            throw ElmkException("Input file type must be .QMX");
-        refuseSameNames("Input and output files are the same.");
-        break;
-    case 19:
-        if (state.InputExtension != ".LMK")
-            throw ElmkException("Input file type must be .LMK");
-        refuseSameNames("Input and output files are the same.");
-        break;
-    case 2:
-    case 5:
-    case 17:
-    case 20:
-        break;
-    default:
-        refuseSameNames("Input and output files are the same.");
-        break;
-    }
+    const TOperationInfo& info = OperationInfo(state.OptCode);
+    if (!info.requiredInputExtension.empty() && state.InputExtension != info.requiredInputExtension)
+        throw ElmkException(std::string(info.wrongInputMessage));
+    if (!info.sameNamesMessage.empty() && state.InputFileName == state.OutputFileName)
+        throw ElmkException(std::string(info.sameNamesMessage));
 }
 
 namespace {

@@ -21,7 +21,36 @@ struct FileDialogSettings {
     bool operator==(const FileDialogSettings&) const = default;
 };
 
-/// One row of the operation table.
+/// The operations by code, the number the main window and the settings know
+/// them by. A switch over these without a default must name every one.
+enum class OpCode : int {
+    ScrambleOrder = 0,
+    RestoreOrder,
+    BuildLmkFile,
+    AddVariable,
+    BuildVariableMatrix,
+    AppendFiles,
+    DeleteLandmarks,
+    DeleteOutlines,
+    ConvertLmkFile,
+    SplitQmxFile,
+    MakeLinksFile,
+    MakeSlidersFile,
+    UnbendSpecimens,
+    ConvertOutlineToLandmarks,
+    AppendCurvesToLandmarks,
+    MakeSym,
+    DeleteSpecimens,
+    ComputeArea,
+    ListImages,
+    SplitLmkFile,
+    RemoveImagePaths,
+};
+
+constexpr int toInt(OpCode code) { return static_cast<int>(code); }
+
+/// One row of the operation table: everything the dispatcher, the file
+/// dialogs, the command line and the help need to know of an operation.
 struct TOperationInfo {
     int code;
     int listPosition;          // 1-based position in the operation list
@@ -29,12 +58,25 @@ struct TOperationInfo {
     std::string_view captionSuffix;
     std::string_view buttonCaption;  // "Create" or "Setup"
     bool isBatch;              // runs at once; otherwise the operation opens a dialog
-    bool inputIsDirectory;     // codes 2 and 5: a file picked inside the input directory
-    bool outputIsDirectory;    // code 19: the output names a directory and a base name
+    bool inputIsDirectory;     // a file picked inside the input directory
+    bool outputIsDirectory;    // the output names a directory and a base name
+    std::string_view commandName;   // the marlix-cli subcommand
+    std::string_view helpPage;      // its page in the manual
+    /// The input's required extension (upper case, with its dot) and the
+    /// refusal when it differs; empty when any input will do.
+    std::string_view requiredInputExtension;
+    std::string_view wrongInputMessage;
+    /// The refusal of equal input and output names; empty when they may be equal.
+    std::string_view sameNamesMessage;
+    FileDialogSettings inputDialog;
+    FileDialogSettings outputDialog;
+    /// The output dialog when the input is not an LMK file; empty filter: as `outputDialog`.
+    FileDialogSettings outputDialogForQmxInput;
 };
 
 /// The row of `code` (0..20). Throws RangeError for any other code.
 const TOperationInfo& OperationInfo(int code);
+inline const TOperationInfo& OperationInfo(OpCode code) { return OperationInfo(toInt(code)); }
 
 /// The code shown at list position `position` (1..21), or -1.
 int CodeAtListPosition(int position);

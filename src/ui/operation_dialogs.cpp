@@ -3,40 +3,40 @@
 #include "dialogs_a.h"
 #include "plot/plotdialogs.h"
 
+#include "shell/operation_table.h"
+
 namespace marlix::ui {
 
 QWidget* createOperationDialog(int code, MarlixState& state, QWidget* mainWindow)
 {
-    switch (code) {
-    case 2:
-        return createBuildLmkFileDialog(state, mainWindow);
-    case 3:
-        return createAddVariableDialog(state, mainWindow);
-    case 5:
-        return createAppendFilesDialog(state, mainWindow);
-    case 6:
-        return createDeleteLandmarksDialog(state, mainWindow);
-    case 8:
-        return createConvertLmkFileDialog(state, mainWindow);
-    case 9:
-        return createSplitQmxFileDialog(state, mainWindow);
-    case 10:
-        return createMakeLinksDialog(state, mainWindow);
-    case 11:
-        return createMakeSlidersDialog(state, mainWindow);
-    case 12:
-        return createUnbendDialog(state, mainWindow);
-    case 15:
-        return createMakeSymDialog(state, mainWindow);
-    case 16:
-        return createDeleteSpecimensDialog(state, mainWindow);
-    case 17:
-        return createComputeAreaDialog(state, mainWindow);
-    case 19:
-        return createSplitLmkFileDialog(state, mainWindow);
-    default:
+    if (code < 0 || code >= OperationCount)
         return nullptr;
+    // Every code is named, so that a new operation cannot be forgotten here.
+    switch (static_cast<OpCode>(code)) {
+    case OpCode::BuildLmkFile: return createBuildLmkFileDialog(state, mainWindow);
+    case OpCode::AddVariable: return createAddVariableDialog(state, mainWindow);
+    case OpCode::AppendFiles: return createAppendFilesDialog(state, mainWindow);
+    case OpCode::DeleteLandmarks: return createDeleteLandmarksDialog(state, mainWindow);
+    case OpCode::ConvertLmkFile: return createConvertLmkFileDialog(state, mainWindow);
+    case OpCode::SplitQmxFile: return createSplitQmxFileDialog(state, mainWindow);
+    case OpCode::MakeLinksFile: return createMakeLinksDialog(state, mainWindow);
+    case OpCode::MakeSlidersFile: return createMakeSlidersDialog(state, mainWindow);
+    case OpCode::UnbendSpecimens: return createUnbendDialog(state, mainWindow);
+    case OpCode::MakeSym: return createMakeSymDialog(state, mainWindow);
+    case OpCode::DeleteSpecimens: return createDeleteSpecimensDialog(state, mainWindow);
+    case OpCode::ComputeArea: return createComputeAreaDialog(state, mainWindow);
+    case OpCode::SplitLmkFile: return createSplitLmkFileDialog(state, mainWindow);
+    case OpCode::ScrambleOrder:
+    case OpCode::RestoreOrder:
+    case OpCode::BuildVariableMatrix:
+    case OpCode::DeleteOutlines:
+    case OpCode::ConvertOutlineToLandmarks:
+    case OpCode::AppendCurvesToLandmarks:
+    case OpCode::ListImages:
+    case OpCode::RemoveImagePaths:
+        return nullptr;  // batch operations
     }
+    return nullptr;
 }
 
 }  // namespace marlix::ui

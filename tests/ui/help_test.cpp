@@ -101,6 +101,9 @@ private slots:
         for (const auto& info : marlix::OperationTable()) {
             const QString item = QString::fromUtf8(info.listItem.data(), info.listItem.size()).toHtmlEscaped();
             QVERIFY2(operations.contains('>' + item + '<'), qPrintable(item));
+            const QString page = QString::fromUtf8(info.helpPage.data(), info.helpPage.size());
+            QVERIFY2(dir.exists(page), qPrintable(page));
+            QVERIFY2(operations.contains("href=\"" + page + '"'), qPrintable(page));
         }
 
         static const QRegularExpression ref("(?:href|src)=\"([^\"#:]+)\"");
