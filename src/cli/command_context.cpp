@@ -55,6 +55,7 @@ void CommandContext::runOperation(int code, const FileArgs& files, const DialogH
     MarlixState state;
     state.Listing = listing();
     state.setDecimalChar(global.decimal);
+    state.DimHeader = global.dimHeader;
     SelectOperation(state, code);
     const std::string input = dialogName(files.input);
     const std::string output = dialogName(files.output);
