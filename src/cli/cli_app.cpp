@@ -52,6 +52,8 @@ int run(int argc, char** argv, std::FILE* out, std::FILE* err)
                  "Print listing lines exactly as given, heading markers @H and @W included");
     app.add_flag("--quiet", context.global.quiet, "Print no listing");
     app.add_flag("--yes", context.global.yes, "Answer Yes to every question (default: No)");
+    app.add_flag("--dim-header", context.global.dimHeader,
+                 "End the header of every 2-D landmark matrix written as QMX with DIM=2, as some readers require");
 
     addScrambleCommand(app, context);
     addRestoreOrderCommand(app, context);

@@ -49,6 +49,7 @@ void CommandContext::runOperation(int code, const FileArgs& files, const DialogH
     MarlixState state;
     state.Listing = listing();
     state.setDecimalChar(global.decimal);
+    state.DimHeader = global.dimHeader;
     SelectOperation(state, code);
     const std::string input = DialogName(files.input);
     const std::string output = DialogName(files.output);

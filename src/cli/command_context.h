@@ -22,6 +22,7 @@ struct GlobalOptions {
     bool rawListing = false;
     bool quiet = false;
     bool yes = false;
+    bool dimHeader = false;  // --dim-header: DIM=2 in 2-D landmark matrix headers
 };
 
 /// INPUT and OUTPUT of an operation command.

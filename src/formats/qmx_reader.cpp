@@ -221,8 +221,10 @@ void readMatrix(TextReader& file, NumberFormat format, QmxMatrix& m, Sink& sink)
     }
     if (h.size() > next) {
         const std::string& f = h[next];
-        if (f.size() >= 4 && upper(f[0]) == 'D' && upper(f[1]) == 'I' && upper(f[2]) == 'M' && f[3] == '=')
+        if (f.size() >= 4 && upper(f[0]) == 'D' && upper(f[1]) == 'I' && upper(f[2]) == 'M' && f[3] == '=') {
             m.dims = toInt(std::string_view(f).substr(4));
+            m.dimsDeclared = true;
+        }
     }
 
     const long long nRows = m.nRows;

@@ -58,6 +58,7 @@ struct QmxMatrix {
     std::optional<TarrayString> colLabels;
     QmxCells cells;
     int dims = 2;
+    bool dimsDeclared = false;  // the header has a DIM= field (dims is 2 otherwise)
 };
 
 /// Reads one QMX matrix from `file`, positioned at its beginning. Every

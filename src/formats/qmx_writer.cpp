@@ -142,14 +142,20 @@ std::string rowLabel(std::size_t k, const std::string& id)
 /// The one-matrix form: header, row labels (`labelOf(k)`), column labels,
 /// then `writeRow(k)` for every row.
 template <class LabelOf, class WriteRow>
-void writeMatrix(TextWriter& file, std::size_t n, int nLM, int d, const LabelOf& labelOf, const WriteRow& writeRow)
+void writeMatrix(TextWriter& file, std::size_t n, int nLM, int d, NumberFormat format, const LabelOf& labelOf,
+                 const WriteRow& writeRow)
 {
     file.write("1 ");
     file.writeInt(static_cast<long long>(n));
     file.write("L ");
     file.writeInt(static_cast<long long>(nLM) * d);
-    // Without DIM=3 three-dimensional data would read back as 2-D landmarks.
-    file.writeLine(d == 3 ? "L 0 DIM=3" : "L 0");
+    file.write("L 0");
+    const std::string dim = DimField(d, format);
+    if (!dim.empty()) {
+        file.put(' ');
+        file.write(dim);
+    }
+    file.endLine();
     writeLabels(file, n, labelOf, " ", "");
 
     TarrayString colLabels = columnLabels(nLM, d);
@@ -170,7 +176,7 @@ void writeOneMatrix(TextWriter& file, const TdataList& list, NumberFormat format
     const int nLM = list[0].nLM();
     const int d = list[0].nDims();
     writeMatrix(
-        file, static_cast<std::size_t>(list.Count()), nLM, d,
+        file, static_cast<std::size_t>(list.Count()), nLM, d, format,
         [&list](std::size_t k) { return rowLabel(k, list[static_cast<int>(k)].ID()); },
         [&](std::size_t k) {
             writeValueRows(file, CoordWriter(file, list[static_cast<int>(k)], useScale, format.decimal), nLM, d,
@@ -185,7 +191,12 @@ void writeSeparateMatrices(TextWriter& file, const TdataList& list, NumberFormat
     const int nLM = list[0].nLM();
     const int d = list[0].nDims();
 
-    std::string head = "1 " + std::to_string(nLM) + "L " + std::to_string(d) + "L 0\r\n";
+    // Each small matrix holds one landmark per row; DIM= says so only when
+    // asked, so that these files stay as they were without the setting.
+    std::string head = "1 " + std::to_string(nLM) + "L " + std::to_string(d) + "L 0";
+    if (format.dimHeader)
+        head += " DIM=" + std::to_string(d);
+    head += "\r\n";
     for (int i = 1; i <= nLM; ++i)
         head += "LM" + std::to_string(i) + ' ';
     head += d == 2 ? "\r\nX Y \r\n" : "\r\nX Y Z\r\n";
@@ -204,6 +215,14 @@ void writeSeparateMatrices(TextWriter& file, const TdataList& list, NumberFormat
 }
 
 }  // namespace
+
+std::string DimField(int d, NumberFormat format)
+{
+    // Without DIM=3 three-dimensional data would read back as 2-D landmarks.
+    if (d == 3)
+        return "DIM=3";
+    return format.dimHeader ? "DIM=" + std::to_string(d) : std::string();
+}
 
 std::string QmxField(std::string_view text)
 {
@@ -428,7 +447,7 @@ void QmxMatrixCollector::Write(TextWriter& file, NumberFormat format) const
     Check();
     BusyCursorGuard busy;
     writeMatrix(
-        file, count_, nLM_, d_,
+        file, count_, nLM_, d_, format,
         [this](std::size_t k) {
             const std::size_t begin = k == 0 ? 0 : labelEnds_[k - 1];
             return std::string_view(labels_).substr(begin, labelEnds_[k] - begin);

@@ -22,6 +22,11 @@ class TSpecimen;
 /// doubled) when it is empty or holds blanks, control characters or quotes.
 std::string QmxField(std::string_view text);
 
+/// The DIM= field of the header of a landmark matrix with `d` values per
+/// landmark: "DIM=3" for 3-D data, "DIM=2" for 2-D only when
+/// `format.dimHeader`; otherwise empty (the header then ends with its flag).
+std::string DimField(int d, NumberFormat format);
+
 /// The checks the exporters make before writing anything: every specimen
 /// has the first one's numbers of landmarks and dimensions ("All specimens
 /// must have\nsame number of ..."); `forQmx` also refuses an empty list and
@@ -30,7 +35,8 @@ void CheckExportable(const TdataList& list, bool forQmx);
 
 /// Writes `list` as QMX text: one matrix with a labelled row per specimen,
 /// or (separateMatrices) one small matrix per specimen, one landmark per
-/// line when `onePerLine`. With `useScale` coordinates are multiplied by
+/// line when `onePerLine`. The one matrix's header carries DimField; the
+/// small matrices' headers carry DIM= only with `format.dimHeader`. With `useScale` coordinates are multiplied by
 /// each specimen's scale (0 meaning 1). Raises ElmkException before writing
 /// anything when the specimens differ in landmarks or dimensions, when the
 /// list is empty or the specimens have no landmarks.

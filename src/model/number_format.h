@@ -1,12 +1,16 @@
 #pragma once
-// The user's decimal character and the list separator that goes with it.
-// Passed explicitly to every reader and writer, never kept in a global.
+// The user's decimal character and the list separator that goes with it,
+// and whether two-dimensional landmark matrices declare DIM=2 in their QMX
+// header. Passed explicitly to every reader and writer, never kept in a global.
 
 namespace marlix {
 
 struct NumberFormat {
     char decimal = '.';
     char listSeparator = ',';
+    /// Some readers of QMX landmark matrices refuse a header without DIM=;
+    /// off, 2-D headers stay as they always were (3-D ones always have it).
+    bool dimHeader = false;
 
     /// The pair the program uses: ',' with '.', and ';' with ','.
     static constexpr NumberFormat fromDecimal(char decimalChar)

@@ -368,11 +368,11 @@ double UnbendSpecimens(MarlixState& state, UnbendData& data, UnbendMethod method
     return smallestR2;
 }
 
-void WriteUnbentQmx(TextWriter& file, const TdataList& output, int p)
+void WriteUnbentQmx(TextWriter& file, const TdataList& output, int p, bool dimHeader)
 {
     const int n = output.Count();
     file.writeLine("\" output from unbending");
-    file.writeLine(fmt::format("1 {}L {}L 0", n, 2 * p));
+    file.writeLine(fmt::format("1 {}L {}L 0{}", n, 2 * p, dimHeader ? " DIM=2" : ""));
     for (int j = 1; j <= n; ++j) {
         // Blanks inside an ID would split it into several row labels.
         const std::string id = ReplaceBlanks(output[j - 1].ID(), "_");
@@ -409,7 +409,8 @@ void CreateUnbent(MarlixState& state, bool restoreSize)
     state.Listing(restoreSize ? "Saving in pixel units" : "Saving in standardized units");
     TextWriter file{std::filesystem::path(state.OutputFileName)};
     if (qmx)
-        WriteUnbentQmx(file, *state.OutputData, state.OutputData->Count() ? state.OutputData->Items(0).nLM() : 0);
+        WriteUnbentQmx(file, *state.OutputData, state.OutputData->Count() ? state.OutputData->Items(0).nLM() : 0,
+                       state.DimHeader);
     else
         WriteLmkFile(file, *state.OutputData, state.numberFormat());
     file.close();

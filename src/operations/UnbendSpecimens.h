@@ -70,8 +70,9 @@ double UnbendSpecimens(MarlixState& state, UnbendData& data, UnbendMethod method
 /// labelled QMX form for ".QMX"; other extensions are refused.
 void CreateUnbent(MarlixState& state, bool restoreSize);
 
-/// The labelled QMX form of unbent specimens (always '.' as decimal mark).
-void WriteUnbentQmx(TextWriter& file, const TdataList& output, int p);
+/// The labelled QMX form of unbent specimens (always '.' as decimal mark),
+/// its header ending in DIM=2 when `dimHeader`.
+void WriteUnbentQmx(TextWriter& file, const TdataList& output, int p, bool dimHeader = false);
 
 /// The whole run without a window: open, curve points, unbend (warning
 /// through ShowError when the smallest R² is below 0.9), create.

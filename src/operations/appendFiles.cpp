@@ -83,6 +83,8 @@ struct StackedMatrix {
     int nCols = 0;
     bool missing = false;
     std::string missingCode = "9999";
+    int dims = 2;
+    bool dimsDeclared = false;  // some joined file has a DIM= field
 };
 
 int StackQmxFile(TextReader& in, const std::string& fileName, int fileNumber, NumberFormat format,
@@ -98,6 +100,7 @@ int StackQmxFile(TextReader& in, const std::string& fileName, int fileNumber, Nu
         stack.missing = missing;
         if (missing)
             stack.missingCode = m.missingCode;
+        stack.dims = m.dims;
     } else {
         if (m.nCols != stack.nCols)
             throw ElmkException("Numbers of columns (" + std::to_string(m.nCols) + ") must be the same");
@@ -105,7 +108,11 @@ int StackQmxFile(TextReader& in, const std::string& fileName, int fileNumber, Nu
             throw ElmkException("All matrices must have or not have missing values");
         if (missing && m.missingCode != stack.missingCode)
             throw ElmkException("Missing values codes must be the same.");
+        // A file without DIM= holds 2-D rows to every reader.
+        if (m.dims != stack.dims)
+            throw ElmkException("Numbers of dimensions (" + std::to_string(m.dims) + ") must be the same");
     }
+    stack.dimsDeclared = stack.dimsDeclared || m.dimsDeclared;
     for (int r = 1; r <= rows; ++r) {
         if (m.rowLabels && static_cast<std::size_t>(r) <= m.rowLabels->size())
             stack.rowLabels.push_back((*m.rowLabels)[static_cast<std::size_t>(r - 1)]);
@@ -116,7 +123,19 @@ int StackQmxFile(TextReader& in, const std::string& fileName, int fileNumber, Nu
     return rows;
 }
 
-void WriteStackedMatrix(TextWriter& out, const StackedMatrix& stack, int total)
+// The DIM= field of the joined header: the inputs' own, or, when asked for,
+// DIM=2 for a matrix that reads as 2-D landmarks (no missing values, at least
+// 3 landmarks); group, link and variable matrices are left without one.
+std::string JoinedDimField(const StackedMatrix& stack, NumberFormat format)
+{
+    if (stack.dimsDeclared)
+        return "DIM=" + std::to_string(stack.dims);
+    if (format.dimHeader && !stack.missing && stack.nCols % stack.dims == 0 && stack.nCols / stack.dims >= 3)
+        return DimField(stack.dims, format);
+    return {};
+}
+
+void WriteStackedMatrix(TextWriter& out, const StackedMatrix& stack, int total, NumberFormat format)
 {
     for (const std::string& comment : stack.comments)
         out.writeLine(comment);
@@ -136,8 +155,16 @@ void WriteStackedMatrix(TextWriter& out, const StackedMatrix& stack, int total)
         rowLabels.push_back(QmxField(label));
     const bool rowLabelled = !rowLabels.empty();
     const bool colLabelled = !colLabels.empty();
-    out.writeLine("1 " + std::to_string(total) + (rowLabelled ? "L" : " ") + " " + std::to_string(stack.nCols) +
-                  (colLabelled ? "L" : " ") + " " + (stack.missing ? "1" : "0") + " " + stack.missingCode);
+    std::string header = "1 " + std::to_string(total) + (rowLabelled ? "L" : " ") + " " +
+                         std::to_string(stack.nCols) + (colLabelled ? "L" : " ") + " " + (stack.missing ? "1" : "0");
+    const std::string dim = JoinedDimField(stack, format);
+    // Readers look for DIM= right after the flag when it is 0, so the unused
+    // code gives way to it.
+    if (dim.empty() || stack.missing)
+        header += " " + stack.missingCode;
+    if (!dim.empty())
+        header += " " + dim;
+    out.writeLine(header);
 
     WriteTenToALine(out, std::vector<std::string_view>(rowLabels.begin(), rowLabels.end()));
     if (colLabelled)
@@ -258,7 +285,7 @@ void AppendFiles(MarlixState& state, const AppendFilesOptions& options)
         total += count;
     }
     if (!lmk)
-        WriteStackedMatrix(out, stack, total);
+        WriteStackedMatrix(out, stack, total, state.numberFormat());
     out.close();
 
     if (!options.groupNFile.empty())

@@ -28,6 +28,17 @@ char TakeLabelLetter(std::string& field, std::string_view letters)
     return 0;
 }
 
+bool IsDimField(std::string_view field)
+{
+    constexpr std::string_view dim = "DIM=";
+    if (field.size() < dim.size())
+        return false;
+    for (std::size_t i = 0; i < dim.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(field[i])) != dim[i])
+            return false;
+    return true;
+}
+
 void SkipLabelLines(TextReader& file, char separator, int count, const char* endMessage)
 {
     std::vector<std::string> fields;
@@ -137,6 +148,10 @@ SplitQmxInput ReadSplitQmxMatrix(TextReader& file, NumberFormat format)
             throw ElmkException("No missing value code given.");
         in.missingCode = fields[4];
     }
+    // DIM= follows the flag, or the code when there is one; the groups keep it.
+    const std::size_t dimAt = in.missingFlag > 0 ? 5 : 4;
+    if (fields.size() > dimAt && IsDimField(fields[dimAt]))
+        in.dimField = fields[dimAt];
 
     if (rowLetter == 'L')
         SkipLabelLines(file, separator, nRows, "End of file reading row labels.");
@@ -220,6 +235,16 @@ void CreateSplitQmxFile(MarlixState& state, const SplitQmxInput& input, std::spa
     const std::string code =
         input.missingFlag != 0 && input.missingCode.empty() ? std::string("9999") : input.missingCode;
 
+    std::string dim = input.dimField;
+    if (dim.empty() && state.DimHeader) {
+        // Only a matrix that reads as landmarks gets one: not group or variable matrices.
+        const int d = onePerLine ? perLandmark : 2;
+        if (input.missingFlag == 0 && input.nCols % d == 0 && input.nCols / d >= 3)
+            dim = "DIM=" + std::to_string(d);
+    }
+    // A missing code empty for flag 0 leaves a blank before DIM=, where readers look for it.
+    const std::string dimText = dim.empty() ? std::string() : (code.empty() ? dim : " " + dim);
+
     TextWriter file(state.OutputFileName);
     for (const std::string& comment : input.comments)
         file.writeLine(comment);
@@ -228,7 +253,7 @@ void CreateSplitQmxFile(MarlixState& state, const SplitQmxInput& input, std::spa
     std::size_t row = 1;
     const auto nCols = static_cast<std::size_t>(input.nCols);
     for (const GroupSize& g : sizes) {
-        file.writeLine(fmt::format("1 {}  {}  {} {}", g.size, input.nCols, input.missingFlag, code));
+        file.writeLine(fmt::format("1 {}  {}  {} {}{}", g.size, input.nCols, input.missingFlag, code, dimText));
         for (int r = 0; r < g.size; ++r, ++row) {
             for (std::size_t c = 1; c <= nCols; ++c) {
                 file.write(input.cells(row, c));

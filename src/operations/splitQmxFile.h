@@ -41,6 +41,7 @@ struct SplitQmxInput {
     int nCols = 0;
     int missingFlag = 0;        // set to 1 by a cell that is the decimal character alone
     std::string missingCode;    // empty when the header's flag is not positive
+    std::string dimField;       // the header's DIM= field as read, or empty
     QmxCells cells;
 };
 
@@ -53,7 +54,9 @@ SplitQmxInput ReadSplitQmxMatrix(TextReader& file, NumberFormat format);
 SplitQmxInput OpenSplitQmxFile(MarlixState& state);
 
 /// Create: checks the sizes against the rows, lists them and writes the
-/// groups to `OutputFileName`.
+/// groups to `OutputFileName`. Every group's header carries the input's DIM=
+/// field; without one, and with `DimHeader` set, DIM= with 2 (or `dims` with
+/// `onePerLine`) when the rows read as landmarks of that many values.
 void CreateSplitQmxFile(MarlixState& state, const SplitQmxInput& input, std::span<const std::string> memo,
                         bool onePerLine, int dims);
 

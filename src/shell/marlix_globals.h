@@ -40,6 +40,8 @@ struct MarlixState {
     int SpecimenCount = 0;
     char DecimalChar = '.';
     char ListSeparator = ',';
+    /// DIM=2 in the headers of 2-D landmark matrices (Options menu, `Config`/`DimHeader`).
+    bool DimHeader = false;
 
     /// The listing sink; never empty (lines are dropped until a front end binds it).
     AddProc Listing;
@@ -52,7 +54,7 @@ struct MarlixState {
 
     /// Sets the decimal character ('.' or ',') and the list separator that goes with it.
     void setDecimalChar(char decimalChar);
-    NumberFormat numberFormat() const { return {DecimalChar, ListSeparator}; }
+    NumberFormat numberFormat() const { return {DecimalChar, ListSeparator, DimHeader}; }
 };
 
 /// A uniform number in [0, 1) from the state's generator, the same on every

@@ -1,6 +1,7 @@
 #include "shell/settings.h"
 
 #include "model/lmkcnst.h"
+#include "model/text_helpers.h"
 
 #include <charconv>
 #include <cstdio>
@@ -256,6 +257,17 @@ void WriteDecimalChar(TIniFile* ini, char decimalChar)
 {
     if (ini)
         ini->WriteString("Config", "DecimalChar", std::string(1, decimalChar));
+}
+
+bool ReadDimHeader(const TIniFile* ini)
+{
+    return ini && TrimBlanks(ini->ReadString("Config", "DimHeader", "0")) == "1";
+}
+
+void WriteDimHeader(TIniFile* ini, bool dimHeader)
+{
+    if (ini)
+        ini->WriteString("Config", "DimHeader", dimHeader ? "1" : "0");
 }
 
 void WriteProgramSection(TIniFile& ini)

@@ -71,6 +71,11 @@ private:
 char ReadDecimalChar(const TIniFile* ini, char systemDefault);
 /// Writes the decimal character under `Config`/`DecimalChar`.
 void WriteDecimalChar(TIniFile* ini, char decimalChar);
+/// Reads `Config`/`DimHeader`: "1" asks for DIM=2 in 2-D landmark matrix
+/// headers; a missing key, a null settings object or any other value is off.
+bool ReadDimHeader(const TIniFile* ini);
+/// Writes `Config`/`DimHeader` as "1" or "0".
+void WriteDimHeader(TIniFile* ini, bool dimHeader);
 /// The program's name and version: written to `Prog`, from where the About
 /// box shows them, and printed by the command line's --version.
 inline constexpr std::string_view ProgName = "Marlix";

@@ -130,6 +130,7 @@ TMarlixF::TMarlixF(const MarlixOptions& options, QtPlatform* platform, QWidget* 
     const QString systemDecimal = QLocale::system().decimalPoint();
     const char systemChar = systemDecimal.size() == 1 && systemDecimal[0] == u',' ? ',' : '.';
     setDecimalChar(ReadDecimalChar(ini_.get(), systemChar));
+    setDimHeader(ReadDimHeader(ini_.get()));
 
     webSite_ = toQString(ini_->ReadString("Config", "WebSite", ""));
     WebSiteItem->setEnabled(!webSite_.isEmpty());
@@ -305,6 +306,11 @@ void TMarlixF::buildMenus()
     DecimalPointItem->setChecked(true);
     connect(DecimalPointItem, &QAction::triggered, this, [this] { setDecimalChar('.'); });
     connect(DecimalCommaItem, &QAction::triggered, this, [this] { setDecimalChar(','); });
+    DimHeaderItem = options->addAction("DIM= in QMX landmark headers");
+    DimHeaderItem->setObjectName("DimHeaderItem");
+    DimHeaderItem->setCheckable(true);
+    DimHeaderItem->setStatusTip("End the header of 2-D landmark matrices with DIM=2, as some readers require");
+    connect(DimHeaderItem, &QAction::toggled, this, &TMarlixF::setDimHeader);
     WindowsStyleItem = options->addAction("Windows Style ...", this, &TMarlixF::WindowsStyleClick);
 
     QMenu* help = menuBar()->addMenu("Help");
@@ -524,6 +530,12 @@ void TMarlixF::setDecimalChar(char c)
     (state_.DecimalChar == ',' ? DecimalCommaItem : DecimalPointItem)->setChecked(true);
 }
 
+void TMarlixF::setDimHeader(bool on)
+{
+    state_.DimHeader = on;
+    DimHeaderItem->setChecked(on);
+}
+
 // ----------------------------------------------------------- menu commands
 
 void TMarlixF::ViewListingClick()
@@ -589,6 +601,7 @@ void TMarlixF::closeEvent(QCloseEvent* e)
     guarded([&] {
         saveWindowPlacement(this, ini_.get(), "MarlixF", true);
         WriteDecimalChar(ini_.get(), state_.DecimalChar);
+        WriteDimHeader(ini_.get(), state_.DimHeader);
     });
     state_.IniFile = nullptr;
     ini_.reset();

@@ -88,6 +88,7 @@ public:
     QList<QAction*> OperationItems;  // codes 0..12
     QAction* DecimalPointItem = nullptr;
     QAction* DecimalCommaItem = nullptr;
+    QAction* DimHeaderItem = nullptr;
     QAction* WindowsStyleItem = nullptr;
     QAction* ContentsItem = nullptr;
     QAction* WebSiteItem = nullptr;
@@ -104,6 +105,7 @@ public slots:
     void WebSiteClick();
     void AboutClick();
     void setDecimalChar(char c);
+    void setDimHeader(bool on);
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -4,6 +4,7 @@
 #include "formats/qmx_reader.h"
 #include "formats/text_reader.h"
 #include "model/lmkcnst.h"
+#include "model/specimen.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -228,6 +229,56 @@ TEST_F(AppendFilesTest, QmxMismatchesAndBadFilesLeaveAnEmptyOutputAndNoGroupFile
         EXPECT_FALSE(fs::exists(outDir.file("n.qmx")));
         EXPECT_FALSE(fs::exists(outDir.file("id.qmx")));
         EXPECT_NE(recorder.lines.back(), "2 files combined");
+    }
+}
+
+TEST_F(AppendFilesTest, ThreeDimensionalQmxFilesKeepTheirDimensionAndCoordinates)
+{
+    auto options = open("qmx_3d", "out.qmx", {"a3.qmx", "b3.qmx"});
+    AppendFiles(state, options);
+
+    const std::string out = ReadBytes(outDir.file("out.qmx"));
+    EXPECT_THAT(out, testing::HasSubstr("\" Output of Marlix: append QMX files\r\n1 3L 9L 0 DIM=3\r\na b c \r\n"));
+    marlix::TextReader reader(outDir.file("out.qmx"));
+    marlix::TSpecimen* last = nullptr;
+    marlix::TdataList list;
+    ASSERT_TRUE(marlix::ReadQmxLandmarks(reader, marlix::NumberFormat{}, last, list));
+    ASSERT_EQ(list.Count(), 3);
+    const double expected[3][9] = {{1, 2, 3, 4, 5, 6, 7, 8, 9.5},
+                                   {-1, -2, -3, -4, -5, -6, -7, -8, -9},
+                                   {0.25, 0, 1, 10, 11, 12, 13, 14, 15}};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(list[k].nDims(), 3);
+        ASSERT_EQ(list[k].nLM(), 3);
+        const auto& p = list[k].xyz()->data();
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(p[i].x, expected[k][3 * i]);
+            EXPECT_EQ(p[i].y, expected[k][3 * i + 1]);
+            EXPECT_EQ(p[i].z, expected[k][3 * i + 2]);
+        }
+    }
+    EXPECT_EQ(list[2].ID(), "c");
+}
+
+TEST_F(AppendFilesTest, QmxFilesOfDifferentDimensionsAreRefused)
+{
+    struct Case {
+        std::vector<std::string> names;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"a3.qmx", "c_nine.qmx"}, "Numbers of dimensions (2) must be the same"},
+        {{"c_nine.qmx", "b3.qmx"}, "Numbers of dimensions (3) must be the same"},
+    };
+    in.copyContents(kArea, "qmx_3d");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        SetNames(state, in.file(c.names.front()), outDir.file("out.qmx"));
+        auto options = PrepareAppendFiles(state);
+        marlix::ops::TickOnly(options.entries, c.names);
+        EXPECT_THAT([&] { AppendFiles(state, options); }, ThrowsMessage<ElmkException>(c.message));
+        EXPECT_EQ(ReadBytes(outDir.file("out.qmx")), "");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "file_operation_fixture.h"
 #include "formats/qmx_reader.h"
 #include "formats/text_reader.h"
+#include "model/specimen.h"
 #include "operations/groupSizes.h"
 
 #include <gmock/gmock.h>
@@ -167,6 +168,69 @@ TEST_F(SplitQmxFileTest, ReadErrorLeavesNoOutputAndNoHeading)
     EXPECT_THROW(SplitQmxFile(state, {}), ElmkException);
     EXPECT_FALSE(std::filesystem::exists(path("split.qmx")));
     EXPECT_TRUE(listing.lines.empty());
+}
+
+TEST_F(SplitQmxFileTest, ThreeDimensionalInputKeepsItsDimensionInEveryGroup)
+{
+    const std::string input = writeFile("three_d.qmx", "1 3L 9L 0 DIM=3\r\n"
+                                                       "a b c\r\n"
+                                                       "X1 Y1 Z1 X2 Y2 Z2 X3 Y3 Z3\r\n"
+                                                       "1 2 3 4 5 6 7 8 9.5\r\n"
+                                                       "-1 -2 -3 -4 -5 -6 -7 -8 -9\r\n"
+                                                       "0.25 0 1 10 11 12 13 14 15\r\n");
+    setFiles(input, path("split.qmx"));
+    SplitQmxFile(state, {.memo = std::vector<std::string>{"2", "1"}});
+
+    const std::string out = ReadBytes(path("split.qmx"));
+    EXPECT_THAT(out, ::testing::HasSubstr("\r\n1 2  9  0 DIM=3\r\n1 2 3 4 5 6 7 8 9.5 \r\n"));
+    EXPECT_THAT(out, ::testing::HasSubstr("\r\n1 1  9  0 DIM=3\r\n0.25 0 1 10 11 12 13 14 15 \r\n"));
+    TextReader file(path("split.qmx"));
+    TdataList first;
+    TdataList second;
+    TSpecimen* last = nullptr;
+    ASSERT_TRUE(ReadQmxLandmarks(file, NumberFormat{}, last, first));
+    ASSERT_TRUE(ReadQmxLandmarks(file, NumberFormat{}, last, second));
+    ASSERT_EQ(first.Count(), 2);
+    ASSERT_EQ(second.Count(), 1);
+    for (const TdataList* list : {&first, &second})
+        for (const TSpecimen& s : list->all()) {
+            EXPECT_EQ(s.nDims(), 3);
+            EXPECT_EQ(s.nLM(), 3);
+        }
+    EXPECT_EQ(first[0].xyz()->data()[2].z, 9.5);
+    EXPECT_EQ(second[0].xyz()->data()[0].x, 0.25);
+    EXPECT_EQ(second[0].xyz()->data()[2].z, 15);
+}
+
+TEST_F(SplitQmxFileTest, GroupHeadersCarryTheInputsDimFieldAfterTheFlagOrCode)
+{
+    // The input's DIM= is carried as written, whatever the setting; without
+    // one, the setting adds it only to matrices that read as landmarks.
+    const std::string six = "1 2 3 4 5 6\r\n7 8 9 10 11 12\r\n";
+    const struct {
+        const char* header;
+        std::string rows;
+        bool dimHeader;
+        const char* groupHeader;
+    } cases[] = {
+        {"1 2 6 0 DIM=2", six, false, "1 1  6  0 DIM=2"},
+        {"1 2 6 1 -99 dim=3", six, false, "1 1  6  1 -99 dim=3"},
+        {"1 2 6 0", six, false, "1 1  6  0 "},
+        {"1 2 6 0", six, true, "1 1  6  0 DIM=2"},
+        {"1 2 6 1 -99", six, true, "1 1  6  1 -99"},
+        {"1 2 4 0", "1 2 3 4\r\n5 6 7 8\r\n", true, "1 1  4  0 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        const std::string input = writeFile("in.qmx", c.header + std::string("\r\n") + c.rows);
+        setFiles(input, path("split.qmx"));
+        state.DimHeader = c.dimHeader;
+        SplitQmxFile(state, {.memo = std::vector<std::string>{"1", "1"}});
+        const std::string out = ReadBytes(path("split.qmx"));
+        const std::size_t first = out.find(std::string("\r\n") + c.groupHeader + "\r\n");
+        ASSERT_NE(first, std::string::npos) << out;
+        EXPECT_NE(out.find(std::string("\r\n") + c.groupHeader + "\r\n", first + 1), std::string::npos) << out;
+    }
 }
 
 TEST(ReadSplitQmxMatrix, ReadsTextAsGiven)

@@ -16,6 +16,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -362,6 +364,34 @@ private slots:
             QVERIFY(w->WebSiteItem->isEnabled());
         }
         setActiveStyle(kDefaultStyleName);
+    }
+
+    void dimHeaderItemIsSavedAtCloseAndRestoredAtStart()
+    {
+        const QString iniName = path("cfg/Marlix.ini");
+        for (const bool on : {true, false}) {
+            {
+                auto w = makeWindow();
+                QCOMPARE(w->DimHeaderItem->isChecked(), !on);
+                QCOMPARE(w->state().DimHeader, !on);
+                QVERIFY(w->DimHeaderItem->isCheckable());
+                QMenu* options = nullptr;
+                for (QAction* a : w->menuBar()->actions())
+                    if (a->text() == QStringLiteral("Options"))
+                        options = a->menu();
+                QVERIFY(options && options->actions().contains(w->DimHeaderItem));
+                w->DimHeaderItem->trigger();
+                QCOMPARE(w->DimHeaderItem->isChecked(), on);
+                QCOMPARE(w->state().DimHeader, on);
+                QCOMPARE(w->state().numberFormat().dimHeader, on);
+                QVERIFY(w->close());
+            }
+            const TIniFile ini(iniName.toStdString());
+            QCOMPARE(ini.ReadString("Config", "DimHeader", ""), std::string(on ? "1" : "0"));
+        }
+        auto w = makeWindow();
+        QVERIFY(!w->DimHeaderItem->isChecked());
+        QVERIFY(!w->state().DimHeader);
     }
 
     void mainWindowStaysPutOverThreeStarts()
