@@ -35,10 +35,6 @@ constexpr std::uint64_t kIntPow10[] = {1ULL,
                                        10000000000000000ULL,
                                        100000000000000000ULL};
 
-char upperAscii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool isDigit(char c)
 {
@@ -92,9 +88,7 @@ void ReadKeywordLine(TextReader& file, std::string& keyword, std::string& value,
         ShowError("Error in input file, \"=\" not found");
         return;
     }
-    keyword.assign(line.substr(0, eq));
-    for (char& c : keyword)
-        c = upperAscii(c);
+    keyword = ToUpperAscii(line.substr(0, eq));
     const std::string_view after = TrimBlanks(line.substr(eq + 1));
     const std::size_t space = after.find(' ');
     if (space == std::string_view::npos) {

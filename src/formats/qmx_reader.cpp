@@ -51,11 +51,6 @@ int toInt(std::string_view text)
     return value;
 }
 
-char upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 /// The common plain form of a value ([-]digits[decimal digits], at most 15
 /// digits) converted exactly as TryParseReal does: the digits are an exact
 /// integer below 2^53 and the power of ten is exact, so one division gives
@@ -171,7 +166,7 @@ void readMatrix(TextReader& file, NumberFormat format, QmxMatrix& m, Sink& sink)
         if (src.atEnd())
             throw ElmkException("Empty file");
         const std::string_view line = TrimBlanks(src.next());
-        if (firstLine && line.size() >= 2 && upper(line[0]) == 'L' && upper(line[1]) == 'M')
+        if (firstLine && StartsWithNoCase(line, "LM"))
             throw ElmkException("Wrong format, perhaps this is a lmk file?");
         firstLine = false;
         if (line.empty() || line.front() == '"' || line.front() == '\'')
@@ -190,7 +185,7 @@ void readMatrix(TextReader& file, NumberFormat format, QmxMatrix& m, Sink& sink)
     char rowLetter = 0;
     std::string rowsField = h[1];
     if (rowsField.size() > 1) {
-        const char c = upper(rowsField.back());
+        const char c = ToUpperAscii(rowsField.back());
         if (c == 'L' || c == 'B' || c == 'E') {
             rowLetter = c;
             rowsField.pop_back();
@@ -199,7 +194,7 @@ void readMatrix(TextReader& file, NumberFormat format, QmxMatrix& m, Sink& sink)
     m.nRows = toInt(rowsField);
     bool colLabels = false;
     std::string colsField = h[2];
-    if (colsField.size() > 1 && upper(colsField.back()) == 'L') {
+    if (colsField.size() > 1 && ToUpperAscii(colsField.back()) == 'L') {
         colLabels = true;
         colsField.pop_back();
     }
@@ -221,7 +216,7 @@ void readMatrix(TextReader& file, NumberFormat format, QmxMatrix& m, Sink& sink)
     }
     if (h.size() > next) {
         const std::string& f = h[next];
-        if (f.size() >= 4 && upper(f[0]) == 'D' && upper(f[1]) == 'I' && upper(f[2]) == 'M' && f[3] == '=') {
+        if (StartsWithNoCase(f, "DIM=")) {
             m.dims = toInt(std::string_view(f).substr(4));
             m.dimsDeclared = true;
         }

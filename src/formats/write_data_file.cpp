@@ -2,6 +2,7 @@
 
 #include "formats/lmk_file.h"
 #include "formats/text_writer.h"
+#include "model/text_helpers.h"
 #include "model/lmkcomm.h"
 #include "model/platform.h"
 
@@ -16,9 +17,7 @@ void WriteDataFile(const std::filesystem::path& fileName, TdataList& list, Numbe
     // The extension as typed, from the last period of the file name on.
     const std::string name = fileName.filename().string();
     const auto dot = name.rfind('.');
-    std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
-    for (char& c : ext)
-        c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    const std::string ext = dot == std::string::npos ? std::string() : ToUpperAscii(std::string_view(name).substr(dot));
 
     enum class Kind { Lmk, Qmx, Csv, Matlab };
     Kind kind;

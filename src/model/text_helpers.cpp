@@ -15,22 +15,12 @@ bool isSeparatorChar(char c)
     return c == '\\' || c == '/';
 }
 
-char lowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-char upperAscii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Upper-cased, as the file lists' Sort compares, so that '_' sorts after the
 // letters in both; names equal but for case then go by their bytes.
 bool caseBlindLess(std::string_view a, std::string_view b)
 {
     const auto upperLess = [](char x, char y) {
-        return static_cast<unsigned char>(upperAscii(x)) < static_cast<unsigned char>(upperAscii(y));
+        return static_cast<unsigned char>(ToUpperAscii(x)) < static_cast<unsigned char>(ToUpperAscii(y));
     };
     if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), upperLess))
         return true;
@@ -47,6 +37,25 @@ bool isSkippable(char c)
 }
 
 }  // namespace
+
+std::string ToUpperAscii(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper)
+        c = ToUpperAscii(c);
+    return upper;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return ToUpperAscii(x) == ToUpperAscii(y); });
+}
 
 std::string_view TrimBlanks(std::string_view text)
 {
@@ -212,7 +221,7 @@ bool MatchesMask(std::string_view name, std::string_view mask)
     std::size_t starM = std::string_view::npos;
     std::size_t starN = 0;
     while (n < name.size()) {
-        if (m < mask.size() && (mask[m] == '?' || lowerAscii(mask[m]) == lowerAscii(name[n]))) {
+        if (m < mask.size() && (mask[m] == '?' || ToUpperAscii(mask[m]) == ToUpperAscii(name[n]))) {
             ++n;
             ++m;
         } else if (m < mask.size() && mask[m] == '*') {

@@ -17,6 +17,19 @@ inline bool IsBlank(char c)
     return static_cast<unsigned char>(c) <= 32;
 }
 
+/// ASCII letters upper-cased; every other byte unchanged, whatever the locale.
+inline char ToUpperAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+std::string ToUpperAscii(std::string_view text);
+
+/// True when `text` begins with `prefix`, ASCII letters compared ignoring case.
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+
+/// True when both texts are equal, ASCII letters compared ignoring case.
+bool EqualNoCase(std::string_view a, std::string_view b);
+
 /// Removes blanks and control characters at both ends.
 std::string_view TrimBlanks(std::string_view text);
 

@@ -10,7 +10,6 @@
 #include "shell/file_names.h"
 #include "shell/marlix_globals.h"
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -27,16 +26,6 @@ std::string OutputKind(const MarlixState& state)
     if (ext != kLmk && ext != kQmx)
         throw ElmkException("Output file type must be .LMK or .QMX");
     return ext;
-}
-
-bool StartsWithNoCase(std::string_view line, std::string_view prefix)
-{
-    if (line.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(line[i])) != prefix[i])
-            return false;
-    return true;
 }
 
 std::string Padded(int value, std::size_t width)

@@ -7,7 +7,6 @@
 #include "shell/file_names.h"
 #include "shell/marlix_globals.h"
 
-#include <cctype>
 #include <string>
 
 namespace marlix::ops {
@@ -16,20 +15,6 @@ const std::string_view ImageFileMasks =
     "*.tif;*.tiff;*.fax;*.g3n;*.g3f;*.gif;*.jpg;*.jpeg;*.jpe;*.pcx;*.bmp;*.dib;*.rle;*.png;*.wmf;"
     "*.emf;*.tga;*.targa;*.vda;*.icb;*.vst;*.pix;*.pxm;*.ppm;*.pgm;*.pbm;*.wbmp;*.jp2;*.j2k;*.jpc;"
     "*.j2c;*.dng;*.cr2;*.crw;*.dcr;*.mrw;*.nef";
-
-namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-}  // namespace
 
 BuildLmkFileOptions PrepareBuildLmkFile(MarlixState& state)
 {

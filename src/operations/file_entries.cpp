@@ -5,22 +5,9 @@
 #include "shell/file_names.h"
 
 #include <algorithm>
-#include <cctype>
 #include <system_error>
 
 namespace marlix::ops {
-
-namespace {
-
-std::string UpperCased(std::string_view text)
-{
-    std::string s(text);
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-}  // namespace
 
 FileEntries ListFileEntries(const std::string& directory, std::string_view masks)
 {
@@ -35,7 +22,7 @@ void SortFileEntries(FileEntries& entries)
     std::vector<std::pair<std::string, FileEntry>> keyed;
     keyed.reserve(entries.size());
     for (auto& e : entries)
-        keyed.emplace_back(UpperCased(e.name), std::move(e));
+        keyed.emplace_back(ToUpperAscii(e.name), std::move(e));
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < keyed.size(); ++i)

@@ -9,8 +9,6 @@
 
 #include <fmt/format.h>
 
-#include <cctype>
-
 namespace marlix {
 
 namespace {
@@ -19,24 +17,13 @@ namespace {
 char TakeLabelLetter(std::string& field, std::string_view letters)
 {
     if (field.size() > 1) {
-        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(field.back())));
+        const char c = ToUpperAscii(field.back());
         if (letters.find(c) != std::string_view::npos) {
             field.pop_back();
             return c;
         }
     }
     return 0;
-}
-
-bool IsDimField(std::string_view field)
-{
-    constexpr std::string_view dim = "DIM=";
-    if (field.size() < dim.size())
-        return false;
-    for (std::size_t i = 0; i < dim.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(field[i])) != dim[i])
-            return false;
-    return true;
 }
 
 void SkipLabelLines(TextReader& file, char separator, int count, const char* endMessage)
@@ -150,7 +137,7 @@ SplitQmxInput ReadSplitQmxMatrix(TextReader& file, NumberFormat format)
     }
     // DIM= follows the flag, or the code when there is one; the groups keep it.
     const std::size_t dimAt = in.missingFlag > 0 ? 5 : 4;
-    if (fields.size() > dimAt && IsDimField(fields[dimAt]))
+    if (fields.size() > dimAt && StartsWithNoCase(fields[dimAt], "DIM="))
         in.dimField = fields[dimAt];
 
     if (rowLetter == 'L')

@@ -18,15 +18,6 @@ namespace {
 
 constexpr std::string_view MissingValue = "999";
 
-std::string upperCase(std::string_view s)
-{
-    std::string u(s);
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return u;
-}
-
 /// A label or value as one field of a QMX line, without blanks at its ends
 /// (an ID read from a file ends with one), so the matrix reads back as written.
 std::string qmxField(std::string_view text)
@@ -83,7 +74,7 @@ void BuildVariableMatrix(MarlixState& state)
         for (const std::string& field : fields) {
             if (!SplitAtChar(field, '=', name, value))
                 continue;
-            std::string upper = upperCase(name);
+            std::string upper = ToUpperAscii(name);
             bool known = false;
             for (const std::string& u : upperNames)
                 known = known || u == upper;
@@ -110,7 +101,7 @@ void BuildVariableMatrix(MarlixState& state)
         for (const std::string& field : fields) {
             if (!SplitAtChar(field, '=', name, value))
                 continue;
-            const std::string upper = upperCase(name);
+            const std::string upper = ToUpperAscii(name);
             for (std::size_t c = 0; c < upperNames.size(); ++c) {
                 if (upperNames[c] == upper) {
                     auto row = static_cast<std::size_t>(i);

@@ -1,5 +1,7 @@
 #include "shell/file_names.h"
 
+#include "model/text_helpers.h"
+
 namespace marlix {
 namespace {
 
@@ -32,11 +34,7 @@ std::string UpperExtension(std::string_view name)
     const auto dot = file.rfind('.');
     if (dot == std::string::npos)
         return {};
-    std::string ext = file.substr(dot);
-    for (char& c : ext)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return ext;
+    return ToUpperAscii(std::string_view(file).substr(dot));
 }
 
 std::string WithoutTrailingSeparator(std::string_view dir)

@@ -11,18 +11,6 @@
 namespace marlix {
 namespace {
 
-bool equalNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 std::string_view trim(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -124,7 +112,7 @@ TIniFile::Found TIniFile::find(std::string_view section, std::string_view key) c
         if (const auto name = sectionName(line)) {
             if (found.sectionFound && inSection)
                 return found;  // only the first section of a name counts
-            inSection = equalNoCase(*name, section);
+            inSection = EqualNoCase(*name, section);
             if (inSection) {
                 found.sectionFound = true;
                 found.sectionEnd = lines_[i].end;
@@ -135,7 +123,7 @@ TIniFile::Found TIniFile::find(std::string_view section, std::string_view key) c
             continue;
         if (const auto kv = keyValue(line)) {
             found.sectionEnd = lines_[i].end;
-            if (!found.keyLine && equalNoCase(kv->first, key))
+            if (!found.keyLine && EqualNoCase(kv->first, key))
                 found.keyLine = i;
         }
     }

@@ -167,5 +167,36 @@ TEST_F(MyGetFilesTest, ReportsMissingAndEmptyDirectories)
     EXPECT_THAT([&] { MyGetFiles("", "*.tif"); }, ThrowsMessage<FileError>("Invalid characters in path"));
 }
 
+TEST(CaseHelpers, UpperCasingTouchesOnlyAsciiLetters)
+{
+    EXPECT_EQ(ToUpperAscii("x.lmk"), "X.LMK");
+    EXPECT_EQ(ToUpperAscii("Az_{`@[}09 "), "AZ_{`@[}09 ");
+    EXPECT_EQ(ToUpperAscii("\xe9\xff\x80"), "\xe9\xff\x80");  // bytes above 127 stay as they are
+    EXPECT_EQ(ToUpperAscii(""), "");
+    EXPECT_EQ(ToUpperAscii('q'), 'Q');
+    EXPECT_EQ(ToUpperAscii('{'), '{');
+}
+
+TEST(CaseHelpers, CaseBlindPrefixAndEquality)
+{
+    struct Case {
+        std::string_view text, prefix;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"lm3=12", "LM3=", true}, {"Lm=3", "LM=", true},   {"LM=", "LM=", true},   {"LM", "LM=", false},
+        {"dim=3", "DIM=", true},  {"DIMS=3", "DIM=", false}, {"", "", true},       {"x", "", true},
+        {"LM=", "lm=", true},     {"[M=", "{M=", false},    {"\xe9", "\xc9", false}, {" LM=", "LM=", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StartsWithNoCase(c.text, c.prefix), c.starts) << c.text << " / " << c.prefix;
+
+    EXPECT_TRUE(EqualNoCase("/Data/Img", "/dATA/iMG"));
+    EXPECT_TRUE(EqualNoCase("", ""));
+    EXPECT_FALSE(EqualNoCase("abc", "abcd"));
+    EXPECT_FALSE(EqualNoCase("a_b", "a b"));
+    EXPECT_FALSE(EqualNoCase("@", "`"));  // differ by the case bit but are not letters
+}
+
 }  // namespace
 }  // namespace marlix

@@ -16,15 +16,6 @@
 namespace marlix::cli {
 namespace {
 
-std::string upperCase(std::string_view s)
-{
-    std::string u(s);
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return u;
-}
-
 /// The counts of the summary, gathered one specimen at a time.
 class Summary {
 public:
@@ -50,7 +41,7 @@ public:
             for (const std::string& field : fields_) {
                 if (!SplitAtChar(field, '=', key_, value_))
                     continue;
-                if (upperNames_.insert(upperCase(key_)).second)
+                if (upperNames_.insert(ToUpperAscii(key_)).second)
                     names_.push_back(key_);
             }
         }
