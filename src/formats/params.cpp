@@ -100,18 +100,20 @@ void ReadKeywordLine(TextReader& file, std::string& keyword, std::string& value,
     }
 }
 
+int StrToInt(std::string_view text, IntegerSyntax syntax)
+{
+    if (const auto value = ParseInteger<std::int32_t>(text, syntax))
+        return *value;
+    throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
+}
+
 int ParseIntValue(std::string_view text)
 {
     if (text.empty())
         return -1;
-    std::string_view digits = text;
-    if (digits.size() > 1 && digits[0] == '+' && digits[1] != '-')
-        digits.remove_prefix(1);
-    std::int32_t v = 0;
-    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    if (ec != std::errc{} || ptr != digits.data() + digits.size())
-        throw ElmkException("Error in file,\n\"" + std::string(text) + "\" not a valid integer");
-    return v;
+    if (const auto value = ParseInteger<std::int32_t>(text, {false, PlusSign::BeforeDigits}))
+        return *value;
+    throw ElmkException("Error in file,\n\"" + std::string(text) + "\" not a valid integer");
 }
 
 int CountTokens(std::string& text)

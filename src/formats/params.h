@@ -4,8 +4,12 @@
 
 #include "model/number_format.h"
 
+#include <algorithm>
+#include <charconv>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,7 +24,44 @@ class TextReader;
 /// `keyword` as it was.
 void ReadKeywordLine(TextReader& file, std::string& keyword, std::string& value, std::string& rest);
 
-/// -1 for an empty text, else the text as a signed 32-bit decimal integer;
+/// What may stand before the digits of a whole number besides a '-'. The
+/// readers differ here and the differences are kept: each names its own.
+enum class PlusSign {
+    Refused,        // "-5" and "5" only
+    BeforeDigits,   // also "+5"
+    BeforeAnySign,  // also "+-5", which is -5
+};
+struct IntegerSyntax {
+    bool leadingBlanks = false;  // blanks (' ') before the sign or digits
+    PlusSign plus = PlusSign::Refused;
+};
+
+/// `text` as a decimal whole number of type T in `syntax`; nothing when it is
+/// not one, has anything after the digits or is out of T's range.
+template <std::integral T>
+std::optional<T> ParseInteger(std::string_view text, IntegerSyntax syntax = {})
+{
+    if (syntax.leadingBlanks)
+        text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    if (syntax.plus != PlusSign::Refused && !text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (syntax.plus == PlusSign::BeforeDigits && !text.empty() && text.front() == '-')
+            return std::nullopt;
+    }
+    T value{};
+    const char* const end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc{} || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+/// A signed 32-bit whole number in `syntax`; anything else raises
+/// ConversionError "'<text>' is not a valid integer value".
+int StrToInt(std::string_view text, IntegerSyntax syntax = {false, PlusSign::BeforeDigits});
+
+/// -1 for an empty text, else the text as a signed 32-bit decimal integer
+/// (a '+' before the digits allowed);
 /// raises ElmkException "Error in file,\n"<text>" not a valid integer".
 int ParseIntValue(std::string_view text);
 

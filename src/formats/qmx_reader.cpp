@@ -6,7 +6,6 @@
 #include "model/platform.h"
 #include "model/text_helpers.h"
 
-#include <charconv>
 #include <cstdint>
 
 namespace marlix {
@@ -37,18 +36,11 @@ std::string formatMessage(std::string_view pattern, long long a)
     return out;
 }
 
-/// A signed 32-bit decimal integer, as header fields are converted.
+/// A header field as a signed 32-bit integer; unlike the group sizes, a '+'
+/// may stand before the '-' here.
 int toInt(std::string_view text)
 {
-    std::string_view digits = text;
-    if (!digits.empty() && digits.front() == '+')
-        digits.remove_prefix(1);
-    int value = 0;
-    const auto* end = digits.data() + digits.size();
-    const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
-    if (digits.empty() || digits.front() == '+' || ec != std::errc{} || ptr != end)
-        throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
-    return value;
+    return StrToInt(text, {false, PlusSign::BeforeAnySign});
 }
 
 /// The common plain form of a value ([-]digits[decimal digits], at most 15

@@ -1,11 +1,11 @@
 #include "formats/text_reader.h"
 
+#include "formats/params.h"
 #include "model/lmkcnst.h"
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -316,15 +316,10 @@ bool TextReader::readInteger(std::int32_t& value)
     std::string token;
     while (ensure(1) && !isBlankByte(buf_[pos_]))
         token.push_back(buf_[pos_++]);
-    std::string_view digits = token;
-    if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-')
-        digits.remove_prefix(1);
-    std::int32_t v = 0;
-    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    if (ec != std::errc{} || ptr != digits.data() + digits.size())
-        return false;
-    value = v;
-    return true;
+    const auto v = ParseInteger<std::int32_t>(token, {false, PlusSign::BeforeDigits});
+    if (v)
+        value = *v;
+    return v.has_value();
 }
 
 }  // namespace marlix

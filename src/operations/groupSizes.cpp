@@ -7,23 +7,8 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 
 namespace marlix {
-
-int StrToInt(std::string_view text)
-{
-    std::int32_t value = 0;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    const bool plus = first != last && *first == '+';
-    if (plus)
-        ++first;
-    const auto [ptr, ec] = std::from_chars(first, last, value);
-    if (first == last || (plus && *first == '-') || ec != std::errc() || ptr != last)
-        throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
-    return value;
-}
 
 std::vector<GroupSize> ParseGroupSizes(std::span<const std::string> memo)
 {

@@ -2,6 +2,7 @@
 // The group-size editor shared by the two split operations: sizes typed one
 // per line, loaded from a group-N file or saved to one.
 
+#include "formats/params.h"
 #include "model/lmkcnst.h"
 #include "model/number_format.h"
 
@@ -12,10 +13,6 @@
 #include <vector>
 
 namespace marlix {
-
-/// A signed 32-bit decimal integer; anything else raises ConversionError
-/// "'%s' is not a valid integer value".
-int StrToInt(std::string_view text);
 
 /// One size of the memo and the memo line (1-based, empty lines counted)
 /// that holds it.

@@ -1,13 +1,13 @@
 // Randomly order specimens and restore the original order.
 
 #include "formats/text_reader.h"
+#include "formats/params.h"
 #include "model/lmkcomm.h"
 #include "model/numerics.h"
 #include "model/text_helpers.h"
 #include "operations/batch_operations.h"
 #include "operations/batch_support.h"
 
-#include <charconv>
 #include <vector>
 
 namespace marlix {
@@ -57,19 +57,10 @@ void ScrambleOrder(MarlixState& state)
 
 namespace {
 
-/// A whole number as the platform converts it: optional blanks and sign, then digits.
+/// An OrigNum value: blanks may precede it and a '+' may precede its '-'.
 int ToInteger(const std::string& text)
 {
-    std::string_view s = text;
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
-    int value = 0;
-    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (s.empty() || ec != std::errc{} || ptr != s.data() + s.size() || s.front() == '+')
-        throw ConversionError("'" + text + "' is not a valid integer value");
-    return value;
+    return StrToInt(text, {true, PlusSign::BeforeAnySign});
 }
 
 }  // namespace

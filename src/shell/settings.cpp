@@ -1,9 +1,9 @@
 #include "shell/settings.h"
 
+#include "formats/params.h"
 #include "model/lmkcnst.h"
 #include "model/text_helpers.h"
 
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -141,11 +141,7 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
 long long TIniFile::ReadInteger(std::string_view section, std::string_view key, long long def) const
 {
     const std::string s = ReadString(section, key, "");
-    long long value = 0;
-    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (s.empty() || ec != std::errc{} || ptr != s.data() + s.size())
-        return def;
-    return value;
+    return ParseInteger<long long>(s).value_or(def);
 }
 
 bool TIniFile::ValueExists(std::string_view section, std::string_view key) const
@@ -292,11 +288,10 @@ std::optional<WindowPlacement> ParseWindowPlacement(std::string_view text)
         const auto end = std::min(text.find(' ', pos), text.size());
         if (count == values.size())
             return std::nullopt;
-        int v = 0;
-        const auto [ptr, ec] = std::from_chars(text.data() + pos, text.data() + end, v);
-        if (ec != std::errc{} || ptr != text.data() + end)
+        const auto v = ParseInteger<int>(text.substr(pos, end - pos));
+        if (!v)
             return std::nullopt;
-        values[count++] = v;
+        values[count++] = *v;
         pos = end;
     }
     if (count != values.size())

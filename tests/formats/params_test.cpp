@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace marlix {
 namespace {
@@ -87,6 +89,57 @@ TEST(ParseIntValue, EmptyGivesMinusOneAndBadTextRaises)
         EXPECT_THAT([&] { ParseIntValue(bad); },
                     ThrowsMessage<ElmkException>("Error in file,\n\"" + std::string(bad) + "\" not a valid integer"));
     }
+}
+
+TEST(ParseInteger, EachSyntaxAcceptsItsOwnForms)
+{
+    constexpr IntegerSyntax strict{};
+    constexpr IntegerSyntax plus{false, PlusSign::BeforeDigits};
+    constexpr IntegerSyntax plusAnySign{false, PlusSign::BeforeAnySign};
+    constexpr IntegerSyntax blanks{true, PlusSign::BeforeAnySign};
+    struct Case {
+        std::string_view text;
+        std::optional<int> strict, plus, plusAnySign, blanks;
+    };
+    const std::optional<int> no;
+    const Case cases[] = {
+        {"12", 12, 12, 12, 12},
+        {"-12", -12, -12, -12, -12},
+        {"+12", no, 12, 12, 12},
+        {"+-12", no, no, -12, -12},
+        {"++12", no, no, no, no},
+        {"-+12", no, no, no, no},
+        {"+", no, no, no, no},
+        {"-", no, no, no, no},
+        {"", no, no, no, no},
+        {"  7", no, no, no, 7},
+        {"  +-7", no, no, no, -7},
+        {"   ", no, no, no, no},
+        {"7 ", no, no, no, no},
+        {"1.0", no, no, no, no},
+        {"0x10", no, no, no, no},
+        {"2147483647", 2147483647, 2147483647, 2147483647, 2147483647},
+        {"-2147483648", -2147483647 - 1, -2147483647 - 1, -2147483647 - 1, -2147483647 - 1},
+        {"2147483648", no, no, no, no},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseInteger<int>(c.text, strict), c.strict) << c.text;
+        EXPECT_EQ(ParseInteger<int>(c.text, plus), c.plus) << c.text;
+        EXPECT_EQ(ParseInteger<int>(c.text, plusAnySign), c.plusAnySign) << c.text;
+        EXPECT_EQ(ParseInteger<int>(c.text, blanks), c.blanks) << c.text;
+    }
+    EXPECT_EQ(ParseInteger<long long>("9000000000"), 9000000000LL);
+}
+
+TEST(StrToInt, RaisesTheConversionErrorWithTheTextAsGiven)
+{
+    EXPECT_EQ(StrToInt("+5"), 5);
+    EXPECT_EQ(StrToInt(" +-5", {true, PlusSign::BeforeAnySign}), -5);
+    for (const char* bad : {"+-5", "", "x", "5x", "99999999999"})
+        EXPECT_THAT([&] { StrToInt(bad); },
+                    ThrowsMessage<ConversionError>(std::string("'") + bad + "' is not a valid integer value"));
+    EXPECT_THAT([] { StrToInt(" +-x", {true, PlusSign::BeforeAnySign}); },
+                ThrowsMessage<ConversionError>("' +-x' is not a valid integer value"));
 }
 
 TEST(CountTokens, TrimsInPlaceAndCountsSpaceSeparatedTokens)

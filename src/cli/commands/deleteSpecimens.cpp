@@ -1,10 +1,10 @@
 #include "commands/commands.h"
 
+#include "formats/params.h"
 #include "model/lmkcomm.h"
 #include "operations/deleteSpecimens.h"
 #include "shell/marlix_globals.h"
 
-#include <charconv>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,11 +26,10 @@ std::vector<int> ParseKeepList(const std::string& text)
         const auto first = item.find_first_not_of(' ');
         const auto last = item.find_last_not_of(' ');
         item = first == std::string::npos ? std::string() : item.substr(first, last - first + 1);
-        int value = 0;
-        const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), value);
-        if (item.empty() || ec != std::errc{} || end != item.data() + item.size())
+        const auto value = ParseInteger<int>(item);
+        if (!value)
             throw CLI::ValidationError("--keep", "'" + item + "' is not a specimen number");
-        numbers.push_back(value);
+        numbers.push_back(*value);
         if (comma == std::string::npos)
             return numbers;
         start = comma + 1;

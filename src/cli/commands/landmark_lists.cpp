@@ -1,10 +1,10 @@
 #include "commands/landmark_lists.h"
 
+#include "formats/params.h"
 #include "model/text_helpers.h"
 
 #include <fmt/format.h>
 
-#include <charconv>
 
 namespace marlix::cli {
 namespace {
@@ -21,13 +21,6 @@ std::vector<std::string_view> Split(std::string_view text, char separator)
     }
 }
 
-bool ToNumber(std::string_view text, int& value)
-{
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return !text.empty() && ec == std::errc{} && ptr == end;
-}
-
 }  // namespace
 
 std::vector<int> ParseLandmarkList(std::string_view text, std::string_view option)
@@ -36,10 +29,10 @@ std::vector<int> ParseLandmarkList(std::string_view text, std::string_view optio
     if (TrimBlanks(text).empty())
         return numbers;
     for (std::string_view field : Split(text, ',')) {
-        int value = 0;
-        if (!ToNumber(field, value))
+        const auto value = ParseInteger<int>(field);
+        if (!value)
             throw UsageError(fmt::format("{}: '{}' is not a landmark number", option, field));
-        numbers.push_back(value);
+        numbers.push_back(*value);
     }
     return numbers;
 }
@@ -54,10 +47,10 @@ std::vector<std::vector<int>> ParseLandmarkGroups(std::string_view text, char se
         const auto parts = Split(field, separator);
         std::vector<int> group;
         for (std::string_view part : parts) {
-            int value = 0;
-            if (!ToNumber(part, value))
+            const auto value = ParseInteger<int>(part);
+            if (!value)
                 break;
-            group.push_back(value);
+            group.push_back(*value);
         }
         if (static_cast<int>(parts.size()) != arity || static_cast<int>(group.size()) != arity)
             throw UsageError(fmt::format("{}: '{}' is not of the form {}", option, field, form));
