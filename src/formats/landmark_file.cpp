@@ -1,5 +1,6 @@
 #include "formats/landmark_file.h"
 
+#include "formats/file_kind.h"
 #include "formats/lmk_file.h"
 #include "formats/qmx_reader.h"
 #include "formats/text_reader.h"
@@ -10,12 +11,7 @@ namespace marlix {
 
 bool IsLmkFileName(const std::filesystem::path& path)
 {
-    const std::string name = path.filename().string();
-    if (name.size() < 4)
-        return false;
-    const std::string_view ext = std::string_view(name).substr(name.size() - 4);
-    return ext[0] == '.' && (ext[1] == 'l' || ext[1] == 'L') && (ext[2] == 'm' || ext[2] == 'M') &&
-           (ext[3] == 'k' || ext[3] == 'K');
+    return FileKindOf(path.filename().string()) == FileKind::Lmk;
 }
 
 TextReader OpenLandmarkInput(const std::filesystem::path& path)

@@ -1,5 +1,6 @@
 #include "operations/ConvertLmkFileu.h"
 
+#include "formats/file_kind.h"
 #include "formats/landmark_file.h"
 #include "formats/lmk_file.h"
 #include "formats/qmx_writer.h"
@@ -147,8 +148,7 @@ void StreamLmkToQmx(MarlixState& state, const ConvertLmkFileOptions& options)
 
 void CheckConvertOutputExtension(std::string_view outputExtension)
 {
-    if (outputExtension != ".LMK" && outputExtension != ".QMX" && outputExtension != ".M" &&
-        outputExtension != ".CSV")
+    if (FileKindOf(outputExtension) == FileKind::Other)
         throw ElmkException("Output file type must be .LMK, .QMX, .M or .CSV");
 }
 
@@ -157,7 +157,7 @@ ConvertLmkFileInfo OpenConvertLmkFile(MarlixState& state)
     BusyCursorGuard busy;
     state.InputData.reset();
     state.Listing("@H..... Convert file type .....");
-    const bool isLmk = state.InputExtension == ".LMK";
+    const bool isLmk = FileKindOf(state.InputExtension) == FileKind::Lmk;
     std::unique_ptr<TdataList> data = ReadLandmarkInput(state);
     ConvertLmkFileInfo info;
     info.nSpecimens = data->Count();
@@ -177,22 +177,22 @@ void CreateConvertLmkFile(MarlixState& state, const ConvertLmkFileOptions& optio
     if (!state.InputData)
         return;
     ReleaseInputData release{state};
-    const std::string ext = state.OutputExtension;
-    CheckConvertOutputExtension(ext);
+    CheckConvertOutputExtension(state.OutputExtension);
+    const FileKind kind = FileKindOf(state.OutputExtension);
     BusyCursorGuard busy;
     ListConversion(state, options);
 
     // The "QMX files" options exist only for QMX input; "One landmark/line"
     // only together with "Separate matrices".
-    const bool qmxOptions = state.InputExtension != ".LMK";
+    const bool qmxOptions = FileKindOf(state.InputExtension) != FileKind::Lmk;
     const bool separate = qmxOptions && options.separateMatrices;
     const bool onePerLine = separate && options.onePerLine;
     TdataList& data = *state.InputData;
     const NumberFormat format = state.numberFormat();
 
-    if (ext == ".M") {
+    if (kind == FileKind::Matlab) {
         state.Listing("Convert to MATLAB .M file format.");
-    } else if (ext == ".QMX") {
+    } else if (kind == FileKind::Qmx) {
         state.Listing("Convert to .QMX file format.");
         if (!options.labelsFromID) {
             int n = 0;
@@ -203,22 +203,22 @@ void CreateConvertLmkFile(MarlixState& state, const ConvertLmkFileOptions& optio
                     ProcessEvents();
             }
         }
-    } else if (ext == ".LMK") {
+    } else if (kind == FileKind::Lmk) {
         state.Listing("Convert to .lmk file format.");
     } else {
         state.Listing("Convert to .CSV file format.");
     }
     // The exporters' refusals before the output is created: a refused
     // conversion leaves an existing file as it was, whatever its kind.
-    if (ext != ".LMK")
-        CheckExportable(data, ext == ".QMX");
+    if (kind != FileKind::Lmk)
+        CheckExportable(data, kind == FileKind::Qmx);
 
     WriteOrRemove(state.OutputFileName, [&](TextWriter& file) {
-        if (ext == ".M")
+        if (kind == FileKind::Matlab)
             WriteMatlabLandmarks(file, data, options.useScale);
-        else if (ext == ".QMX")
+        else if (kind == FileKind::Qmx)
             WriteQmxLandmarks(file, data, format, options.useScale, separate, onePerLine);
-        else if (ext == ".LMK")
+        else if (kind == FileKind::Lmk)
             WriteLmkFile(file, data, format);
         else
             WriteCsvLandmarks(file, data, format, options.useScale, options.labelsFromID);
@@ -231,13 +231,13 @@ void ConvertLmkFile(MarlixState& state, const ConvertLmkFileOptions& options)
     ReleaseInputData release{state};
     CheckConvertOutputExtension(state.OutputExtension);
     std::error_code ec;
-    if (IsLmkFileName(state.InputFileName) && state.OutputExtension == ".LMK" &&
+    if (IsLmkFileName(state.InputFileName) && FileKindOf(state.OutputExtension) == FileKind::Lmk &&
         !std::filesystem::exists(state.OutputFileName, ec) && !ec) {
         StreamLmkToLmk(state, options);
         return;
     }
     // LMK input offers no separate matrices: always the one-matrix form.
-    if (IsLmkFileName(state.InputFileName) && state.OutputExtension == ".QMX") {
+    if (IsLmkFileName(state.InputFileName) && FileKindOf(state.OutputExtension) == FileKind::Qmx) {
         StreamLmkToQmx(state, options);
         return;
     }

@@ -1,5 +1,6 @@
 #include "operations/UnbendSpecimens.h"
 
+#include "formats/file_kind.h"
 #include "formats/landmark_file.h"
 #include "formats/lmk_file.h"
 #include "formats/qmx_reader.h"
@@ -400,8 +401,9 @@ void CreateUnbent(MarlixState& state, bool restoreSize)
 {
     if (!state.OutputData)
         throw ElmkException("Nothing to save: the specimens have not been unbent.");
-    const bool qmx = state.OutputExtension == ".QMX";
-    if (!qmx && state.OutputExtension != ".LMK")
+    const FileKind kind = FileKindOf(state.OutputExtension);
+    const bool qmx = kind == FileKind::Qmx;
+    if (!qmx && kind != FileKind::Lmk)
         throw ElmkException("Output file type must be .LMK or .QMX");
     state.Listing("Saving unbent: " + state.InputFileName);
     state.Listing("To: " + state.OutputFileName);

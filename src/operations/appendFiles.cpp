@@ -1,5 +1,6 @@
 #include "operations/appendFiles.h"
 
+#include "formats/file_kind.h"
 #include "formats/qmx_reader.h"
 #include "formats/qmx_writer.h"
 #include "formats/text_reader.h"
@@ -17,13 +18,12 @@ namespace marlix::ops {
 
 namespace {
 
-constexpr std::string_view kLmk = ".LMK";
-constexpr std::string_view kQmx = ".QMX";
-
+// The output's extension, upper-cased: it also picks the inputs.
 std::string OutputKind(const MarlixState& state)
 {
     std::string ext = UpperExtension(state.OutputFileName);
-    if (ext != kLmk && ext != kQmx)
+    const FileKind kind = FileKindOf(ext);
+    if (kind != FileKind::Lmk && kind != FileKind::Qmx)
         throw ElmkException("Output file type must be .LMK or .QMX");
     return ext;
 }
@@ -229,7 +229,7 @@ void AppendFiles(MarlixState& state, const AppendFilesOptions& options)
     if (options.entries.empty())
         throw ElmkException("No files, nothing to do.");
     const std::string ext = OutputKind(state);
-    const bool lmk = ext == kLmk;
+    const bool lmk = FileKindOf(ext) == FileKind::Lmk;
     state.OutputDirectory = ExtractFileDir(state.OutputFileName);
     state.Listing("Appending files");
     state.Listing("From directory: " + state.InputDirectory);

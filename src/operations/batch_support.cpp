@@ -1,5 +1,6 @@
 #include "operations/batch_support.h"
 
+#include "formats/file_kind.h"
 #include "formats/lmk_file.h"
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
@@ -45,9 +46,9 @@ void WriteLmkOutput(const MarlixState& state, TdataList& list)
 
 void CheckLmkExtensions(const MarlixState& state)
 {
-    if (UpperExtension(state.InputFileName) != ".LMK")
+    if (FileKindOf(state.InputFileName) != FileKind::Lmk)
         throw ElmkException("Input file type must be .LMK");
-    if (UpperExtension(state.OutputFileName) != ".LMK")
+    if (FileKindOf(state.OutputFileName) != FileKind::Lmk)
         throw ElmkException("Output file type must be .LMK");
 }
 

@@ -1,5 +1,6 @@
 #include "operations/deleteSpecimens.h"
 
+#include "formats/file_kind.h"
 #include "formats/landmark_file.h"
 #include "formats/lmk_file.h"
 #include "formats/qmx_reader.h"
@@ -53,7 +54,7 @@ void WriteKeptSpecimens(MarlixState& state, TdataList& input, const DeleteSpecim
     }
 
     TextWriter out(state.OutputFileName);
-    if (UpperExtension(state.OutputFileName) == ".LMK")
+    if (FileKindOf(state.OutputFileName) == FileKind::Lmk)
         WriteLmkFile(out, output, state.numberFormat());
     else
         WriteQmxLandmarks(out, output, state.numberFormat(), true, false, false);

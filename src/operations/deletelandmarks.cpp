@@ -1,5 +1,6 @@
 #include "operations/deletelandmarks.h"
 
+#include "formats/file_kind.h"
 #include "formats/lmk_file.h"
 #include "formats/qmx_writer.h"
 #include "formats/text_writer.h"
@@ -202,7 +203,7 @@ void ListLandmarkOrder(const TLandmarkRows& rows, const TLandmarkOrderFiles& fil
 void WriteLandmarkOrderFile(TdataList& output, const TLandmarkOrderFiles& files, const NumberFormat& fmt,
                             const AddProc& listing)
 {
-    if (files.OutputExtension == ".LMK") {
+    if (FileKindOf(files.OutputExtension) == FileKind::Lmk) {
         SaveLmkFile(files.OutputFileName, output, fmt);
     } else {
         // One scaled QMX matrix, checked before the file is created.

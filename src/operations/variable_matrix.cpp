@@ -2,6 +2,7 @@
 // one column per variable name, written as QMX, MATLAB or CSV text.
 
 #include "formats/qmx_writer.h"
+#include "formats/file_kind.h"
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
 #include "model/lmkcomm.h"
@@ -35,16 +36,20 @@ void BuildVariableMatrix(MarlixState& state)
     if (state.InputFileName == state.OutputFileName)
         throw ElmkException("Input and output files are the same.");
     // Any other extension would give a file no matrix reader accepts.
-    const std::string extension = UpperExtension(state.OutputFileName);
     MatrixForm form;
-    if (extension == ".QMX")
+    switch (FileKindOf(state.OutputFileName)) {
+    case FileKind::Qmx:
         form = MatrixForm::Qmx;
-    else if (extension == ".M")
+        break;
+    case FileKind::Matlab:
         form = MatrixForm::Matlab;
-    else if (extension == ".CSV")
+        break;
+    case FileKind::Csv:
         form = MatrixForm::Csv;
-    else
+        break;
+    default:
         throw ElmkException("Output file type must be .QMX, .M or .CSV");
+    }
 
     state.Listing("Extract variables and save as a matrix in file: " + state.InputFileName);
     state.Listing("From directory: " + state.InputDirectory);

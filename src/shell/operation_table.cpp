@@ -1,5 +1,6 @@
 #include "shell/operation_table.h"
 
+#include "formats/file_kind.h"
 #include "model/lmkcnst.h"
 
 namespace marlix {
@@ -138,7 +139,7 @@ FileDialogSettings InputDialogSettings(int code)
 FileDialogSettings OutputDialogSettings(int code, std::string_view inputExtension)
 {
     const TOperationInfo& info = OperationInfo(code);
-    if (inputExtension != ".LMK" && !info.outputDialogForQmxInput.filter.empty())
+    if (FileKindOf(inputExtension) != FileKind::Lmk && !info.outputDialogForQmxInput.filter.empty())
         return info.outputDialogForQmxInput;
     return info.outputDialog;
 }

@@ -1,3 +1,4 @@
+#include "formats/file_kind.h"
 #include "formats/landmark_file.h"
 
 #include "formats/qmx_writer.h"
@@ -66,6 +67,25 @@ TEST(LoadLandmarkFile, ChoosesTheReaderByExtension)
     EXPECT_TRUE(IsLmkFileName("x.LmK"));
     EXPECT_FALSE(IsLmkFileName("x.lmkx"));
     EXPECT_FALSE(IsLmkFileName("lmk"));
+}
+
+TEST(FileKindOf, TheLastExtensionInAnyCaseDecides)
+{
+    struct Case {
+        std::string_view name;
+        FileKind kind;
+    };
+    const Case cases[] = {
+        {"a.lmk", FileKind::Lmk},          {"/d/A.LmK", FileKind::Lmk},       {".LMK", FileKind::Lmk},
+        {"x.qmx", FileKind::Qmx},          {"x.QMX", FileKind::Qmx},          {"x.csv", FileKind::Csv},
+        {"x.Csv", FileKind::Csv},          {"x.m", FileKind::Matlab},         {"C:\\d\\x.M", FileKind::Matlab},
+        {"x.lmk.qmx", FileKind::Qmx},      {"x.qmx.lmk", FileKind::Lmk},      {"x.lmkx", FileKind::Other},
+        {"x.mm", FileKind::Other},         {"x.txt", FileKind::Other},        {"lmk", FileKind::Other},
+        {"x.", FileKind::Other},           {"", FileKind::Other},             {"d.lmk/x", FileKind::Other},
+        {"d.lmk\\x", FileKind::Other},     {"x.lmk/", FileKind::Other},       {"x. lmk", FileKind::Other},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileKindOf(c.name), c.kind) << c.name;
 }
 
 TEST(LoadLandmarkFile, ReaderThatGivesUpNamesTheFile)

@@ -1,5 +1,6 @@
 #include "commands/commands.h"
 
+#include "formats/file_kind.h"
 #include "operations/ConvertLmkFileu.h"
 
 namespace marlix::cli {
@@ -15,7 +16,7 @@ void addConvertCommand(CLI::App& app, CommandContext& context)
         [options, labels](MarlixState& state) {
             options->labelsFromID = *labels == "id";
             // The dialog offers the "QMX files" options for QMX input only.
-            if (state.InputExtension == ".LMK" && options->separateMatrices)
+            if (FileKindOf(state.InputExtension) == FileKind::Lmk && options->separateMatrices)
                 throw UsageError("marlix-cli: --separate-matrices needs QMX input");
             ConvertLmkFile(state, *options);
         });
