@@ -10,11 +10,6 @@ namespace marlix {
 
 namespace {
 
-bool isSeparatorChar(char c)
-{
-    return c == '\\' || c == '/';
-}
-
 // Upper-cased, as the file lists' Sort compares, so that '_' sorts after the
 // letters in both; names equal but for case then go by their bytes.
 bool caseBlindLess(std::string_view a, std::string_view b)
@@ -186,18 +181,28 @@ std::string FixPath(std::string_view text)
     out.reserve(t.size());
     for (std::size_t i = 0; i < t.size(); ++i) {
         out.push_back(t[i]);
-        if (isSeparatorChar(t[i]) && i + 1 < t.size() && t[i + 1] == t[i])
+        if (IsPathSeparator(t[i]) && i + 1 < t.size() && t[i + 1] == t[i])
             ++i;
     }
     return out;
 }
 
+std::string StripTrailingSeparators(std::string_view path, TrailingSeparators which)
+{
+    if (which == TrailingSeparators::All) {
+        while (!path.empty() && IsPathSeparator(path.back()))
+            path.remove_suffix(1);
+        return std::string(path);
+    }
+    const std::size_t n = path.size();
+    if (n > 2 && IsPathSeparator(path[n - 1]) && path[n - 2] != ':')
+        path.remove_suffix(1);
+    return std::string(path);
+}
+
 std::string StripTrailingBackslash(std::string_view path)
 {
-    const std::size_t n = path.size();
-    if (n > 2 && isSeparatorChar(path[n - 1]) && path[n - 2] != ':')
-        return std::string(path.substr(0, n - 1));
-    return std::string(path);
+    return StripTrailingSeparators(path, TrailingSeparators::OneKeepingRoots);
 }
 
 bool SplitAtChar(std::string_view text, char c, std::string& before, std::string& after)

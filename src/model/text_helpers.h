@@ -59,8 +59,22 @@ std::string ReplaceBlanks(std::string_view text, std::string_view replacement);
 /// by one, in a single pass. '/' counts as a separator as '\' does.
 std::string FixPath(std::string_view text);
 
-/// Removes one final path separator ('\' or '/') when the path has more than
-/// two characters and the separator does not follow ':' (keeps C:\).
+/// True for a path separator: '\' or '/'.
+inline bool IsPathSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+/// Which final path separators StripTrailingSeparators removes. Directories
+/// the user chose keep their roots; the directory part of a file name loses
+/// every separator it ends with.
+enum class TrailingSeparators {
+    OneKeepingRoots,  // one, when the path has more than two characters and it does not follow ':'
+    All,              // every one: "d//" gives "d", "/" and "C:\" give "" and "C:"
+};
+std::string StripTrailingSeparators(std::string_view path, TrailingSeparators which);
+
+/// StripTrailingSeparators(path, OneKeepingRoots): keeps C:\ and \\.
 std::string StripTrailingBackslash(std::string_view path);
 
 /// Splits `text` at the first `c`: true with the parts, or false with both empty.

@@ -20,7 +20,7 @@ std::string ExtractFilePath(std::string_view name)
 
 std::string ExtractFileDir(std::string_view name)
 {
-    return WithoutTrailingSeparator(ExtractFilePath(name));
+    return StripTrailingSeparators(ExtractFilePath(name), TrailingSeparators::All);
 }
 
 std::string ExtractFileName(std::string_view name)
@@ -35,13 +35,6 @@ std::string UpperExtension(std::string_view name)
     if (dot == std::string::npos)
         return {};
     return ToUpperAscii(std::string_view(file).substr(dot));
-}
-
-std::string WithoutTrailingSeparator(std::string_view dir)
-{
-    while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\'))
-        dir.remove_suffix(1);
-    return std::string(dir);
 }
 
 }  // namespace marlix

@@ -9,13 +9,11 @@ namespace marlix {
 
 /// The directory of `name` with its trailing separator ("" when none).
 std::string ExtractFilePath(std::string_view name);
-/// The directory of `name` without a trailing separator.
+/// The directory of `name` without the separators it ends with.
 std::string ExtractFileDir(std::string_view name);
 /// The text after the last '/', '\\' or ':'; the whole name when it has none.
 std::string ExtractFileName(std::string_view name);
 /// The extension of the file-name part with its dot, upper-cased; "" when none.
 std::string UpperExtension(std::string_view name);
-/// `dir` without trailing separators.
-std::string WithoutTrailingSeparator(std::string_view dir);
 
 }  // namespace marlix

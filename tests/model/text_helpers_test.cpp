@@ -198,5 +198,33 @@ TEST(CaseHelpers, CaseBlindPrefixAndEquality)
     EXPECT_FALSE(EqualNoCase("@", "`"));  // differ by the case bit but are not letters
 }
 
+TEST(PathHelpers, TrailingSeparatorsByRule)
+{
+    using enum TrailingSeparators;
+    struct Case {
+        std::string_view path;
+        std::string_view one, all;
+    };
+    const Case cases[] = {
+        {"C:\\data\\", "C:\\data", "C:\\data"},
+        {"C:\\data\\\\", "C:\\data\\", "C:\\data"},
+        {"/home/user//", "/home/user/", "/home/user"},
+        {"/home/user", "/home/user", "/home/user"},
+        {"C:\\", "C:\\", "C:"},
+        {"d:/", "d:/", "d:"},
+        {"ab:/", "ab:/", "ab:"},
+        {"\\\\", "\\\\", ""},
+        {"/", "/", ""},
+        {"a/", "a/", "a"},
+        {"ab/", "ab", "ab"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StripTrailingSeparators(c.path, OneKeepingRoots), c.one) << c.path;
+        EXPECT_EQ(StripTrailingBackslash(c.path), c.one) << c.path;
+        EXPECT_EQ(StripTrailingSeparators(c.path, All), c.all) << c.path;
+    }
+}
+
 }  // namespace
 }  // namespace marlix
