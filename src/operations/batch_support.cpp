@@ -7,10 +7,6 @@
 #include "model/lmkcomm.h"
 #include "shell/file_names.h"
 
-#include <cstdarg>
-#include <cstdio>
-#include <vector>
-
 namespace marlix::batch {
 
 TextReader OpenInput(const MarlixState& state)
@@ -56,20 +52,6 @@ void ListLmkWritten(MarlixState& state)
 {
     state.Listing("LMK file written to: " + ExtractFileName(state.OutputFileName));
     state.Listing("in directory: " + state.OutputDirectory);
-}
-
-std::string Format(const char* format, ...)
-{
-    std::va_list args;
-    va_start(args, format);
-    std::va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::vector<char> buffer(static_cast<std::size_t>(length < 0 ? 0 : length) + 1);
-    std::vsnprintf(buffer.data(), buffer.size(), format, again);
-    va_end(again);
-    return std::string(buffer.data(), buffer.size() - 1);
 }
 
 RunScope::RunScope(MarlixState& state, bool beepAtEnd) : state_(state), beep_(beepAtEnd)

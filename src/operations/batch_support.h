@@ -38,9 +38,6 @@ void CheckLmkExtensions(const MarlixState& state);
 /// then "in directory: " with `OutputDirectory`.
 void ListLmkWritten(MarlixState& state);
 
-/// printf-style formatting of the listing lines and messages.
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
 /// Clean-up of a batch operation: on leaving the scope, however it is left,
 /// both lists are released, the busy cursor is popped and (when asked) the
 /// short "OK" beep is given.

@@ -1,18 +1,19 @@
 // Randomly order specimens and restore the original order.
 
-#include "formats/text_reader.h"
 #include "formats/params.h"
+#include "formats/text_reader.h"
 #include "model/lmkcomm.h"
 #include "model/numerics.h"
 #include "model/text_helpers.h"
 #include "operations/batch_operations.h"
 #include "operations/batch_support.h"
 
+#include <fmt/format.h>
+
 #include <vector>
 
 namespace marlix {
 
-using batch::Format;
 
 void ScrambleOrder(MarlixState& state)
 {
@@ -48,7 +49,7 @@ void ScrambleOrder(MarlixState& state)
             throw ElmkException("Input specimens already have an \"OrigNum=\" variable field.");
         if (!t.empty())
             t += state.ListSeparator;
-        place->setVariables(t + Format("OrigNum=%d", h));
+        place->setVariables(t + fmt::format("OrigNum={}", h));
         state.OutputData->Add(std::move(place));
     }
     places.clear();
@@ -81,7 +82,7 @@ void RestoreOrder(MarlixState& state)
     for (int i = 1; i <= n; ++i) {
         std::unique_ptr<TSpecimen>& specimen = input.items()[static_cast<std::size_t>(i - 1)];
         const auto noField = [i] {
-            return ElmkException(Format("Error: specimen %d does not have an \"OrigNum=\" variable field.", i));
+            return ElmkException(fmt::format("Error: specimen {} does not have an \"OrigNum=\" variable field.", i));
         };
         if (SplitFields(specimen->Variables(), state.ListSeparator, fields) == 0)
             throw noField();
@@ -97,14 +98,14 @@ void RestoreOrder(MarlixState& state)
             k = ToInteger(field.size() > 8 ? field.substr(8, 999) : std::string());
             if (k < 1 || k > n)
                 throw ElmkException(
-                    Format("Error: OrigsNum field (%s) in specimen %d is out of range.", field.c_str(), i));
+                    fmt::format("Error: OrigsNum field ({}) in specimen {} is out of range.", field.c_str(), i));
         }
         if (k == 0)
             throw noField();
         // Two specimens claiming one place would leave another place empty.
         const auto place = static_cast<std::size_t>(k - 1);
         if (places[place])
-            throw ElmkException(Format("Error: specimens %d and %d both have the variable field OrigNum=%d.",
+            throw ElmkException(fmt::format("Error: specimens {} and {} both have the variable field OrigNum={}.",
                                        cameFrom[place], i, k));
         specimen->setVariables(kept);
         places[place] = std::move(specimen);

@@ -4,19 +4,20 @@
 #include "operations/batch_operations.h"
 #include "operations/batch_support.h"
 
+#include <fmt/format.h>
+
 #include <vector>
 
 namespace marlix {
 namespace {
 
-using batch::Format;
 
 /// Both operations make two-dimensional landmarks; a z coordinate would be
 /// dropped without a word.
 void RefuseThreeDimensions(const TSpecimen& specimen, int i)
 {
     if (specimen.nDims() != 2)
-        throw ElmkException(Format("Specimen %d has 3D landmarks (LM3=): only 2D specimens can be converted", i));
+        throw ElmkException(fmt::format("Specimen {} has 3D landmarks (LM3=): only 2D specimens can be converted", i));
 }
 
 /// Steps shared by both operations around the conversion of each specimen.
@@ -31,7 +32,7 @@ void ConvertSpecimens(MarlixState& state, const char* heading, const char* sameN
     batch::RunScope scope(state, beep);
     batch::LoadInputData(state);
     TdataList& input = *state.InputData;
-    state.Listing(Format("%d specimens", input.Count()));
+    state.Listing(fmt::format("{} specimens", input.Count()));
     for (int i = 1; i <= input.Count(); ++i)
         convert(input[i - 1], i);
     batch::WriteLmkOutput(state, input);
@@ -49,14 +50,14 @@ void ConvertOutlineToLandmarks(MarlixState& state)
                          specimen.setXy(nullptr);
                          const TOutlineList* outlines = specimen.OutlineList();
                          if (!outlines || outlines->Count() == 0)
-                             throw ElmkException(Format("No outline to convert in specimen %d", i));
+                             throw ElmkException(fmt::format("No outline to convert in specimen {}", i));
                          const TOutline& outline = (*outlines)[0];
                          if (outline.kind() != OutlineXY)
-                             throw ElmkException(Format("Outline %d is not of X,Y coordinates", i));
+                             throw ElmkException(fmt::format("Outline {} is not of X,Y coordinates", i));
                          const int n = outline.n();
                          auto landmarks = std::make_unique<Txy>(n);
                          specimen.setNLM(n);
-                         state.Listing(Format("Specimen %d: outline %d points", i, n));
+                         state.Listing(fmt::format("Specimen {}: outline {} points", i, n));
                          for (int j = 1; j <= n; ++j)
                              landmarks->PutXY(j, {static_cast<double>(outline.getPij(j, 1)),
                                                   static_cast<double>(outline.getPij(j, 2))});
@@ -78,37 +79,38 @@ void AppendCurvesToLandmarks(MarlixState& state)
             RefuseThreeDimensions(specimen, i);
             const int Li = specimen.nLM();
             const int Ci = specimen.nCurves();
-            state.Listing(Format("Specimen %d: %d landmarks and %d curves", i, Li, Ci));
+            state.Listing(fmt::format("Specimen {}: {} landmarks and {} curves", i, Li, Ci));
             if (i == 1) {
                 if (!specimen.Curves())
-                    throw ElmkException(Format("No curves found in specimen %d", 1));
+                    throw ElmkException(fmt::format("No curves found in specimen {}", 1));
                 L = Li;
                 C = Ci;
                 for (int k = 1; k <= Ci; ++k) {
                     const int points = specimen.GetNcurvesI(k);
-                    state.Listing(Format("Curve %d: %d points", k, points));
+                    state.Listing(fmt::format("Curve {}: {} points", k, points));
                     curvePoints.push_back(points);
                     P += points;
                 }
-                state.Listing(Format("Total number of points will be %d landmarks + %d curve points.", L, P));
+                state.Listing(fmt::format("Total number of points will be {} landmarks + {} curve points.", L, P));
             } else {
                 if (Li != L)
                     throw ElmkException(
-                        Format("Specimen %d: number of landmarks (%d) not same as prior (%d).", i, Li, L));
+                        fmt::format("Specimen {}: number of landmarks ({}) not same as prior ({}).", i, Li, L));
                 if (Ci != C)
-                    throw ElmkException(Format("Specimen %d: number of curves (%d) not same as prior (%d).", i, Ci, C));
+                    throw ElmkException(
+                        fmt::format("Specimen {}: number of curves ({}) not same as prior ({}).", i, Ci, C));
                 for (int k = 1; k <= Ci; ++k) {
                     const int points = specimen.GetNcurvesI(k);
                     const int reference = curvePoints[static_cast<std::size_t>(k - 1)];
                     if (points != reference)
                         throw ElmkException(
-                            Format("Number of points (%d) of curve %d\nfor specimen %d is not same (%d) as prior "
+                            fmt::format("Number of points ({}) of curve {}\nfor specimen {} is not same ({}) as prior "
                                    "specimen.",
                                    points, k, i, reference));
                 }
             }
             if (Ci == 0)
-                throw ElmkException(Format("No curves to convert in specimen %d", i));
+                throw ElmkException(fmt::format("No curves to convert in specimen {}", i));
             auto landmarks = std::make_unique<Txy>(L + P);
             int at = 0;
             for (int j = 1; j <= L; ++j)

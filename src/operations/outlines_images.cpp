@@ -8,6 +8,8 @@
 #include "operations/batch_support.h"
 #include "shell/file_names.h"
 
+#include <fmt/format.h>
+
 #include <filesystem>
 #include <random>
 
@@ -45,8 +47,8 @@ void ListImages(MarlixState& state)
     for (const TSpecimen& specimen : state.InputData->all()) {
         ++i;
         const char* image = specimen.ImageFn().c_str();
-        state.Listing(batch::Format("%5d    %s", i, image));
-        out.writeLine(batch::Format("%d,'%s'", i, image));
+        state.Listing(fmt::format("{:5d}    {}", i, image));
+        out.writeLine(fmt::format("{},'{}'", i, image));
     }
     out.close();
 }
@@ -68,7 +70,7 @@ fs::path temporaryBeside(const fs::path& target, MarlixState& state)
 {
     for (int attempt = 0;; ++attempt) {
         fs::path candidate = target;
-        candidate += batch::Format(".%08llx.tmp", static_cast<unsigned long long>(state.Random() & 0xffffffffu));
+        candidate += fmt::format(".{:08x}.tmp", static_cast<unsigned long long>(state.Random() & 0xffffffffu));
         std::error_code ec;
         if (!fs::exists(candidate, ec) || attempt > 100)
             return candidate;
@@ -120,7 +122,7 @@ void RemoveImagePaths(MarlixState& state)
         ++i;
         const std::string old = specimen.ImageFn();
         specimen.setImageFn(ExtractFileName(old));
-        state.Listing(batch::Format("%5d: %s\n    replaced by %s", i, old.c_str(), specimen.ImageFn().c_str()));
+        state.Listing(fmt::format("{:5d}: {}\n    replaced by {}", i, old.c_str(), specimen.ImageFn().c_str()));
     }
     WriteLmkFile(out, *state.InputData, state.numberFormat());
     out.close();

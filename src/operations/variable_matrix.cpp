@@ -1,8 +1,8 @@
 // Build variable matrix: the specimens' variables as one row per specimen and
 // one column per variable name, written as QMX, MATLAB or CSV text.
 
-#include "formats/qmx_writer.h"
 #include "formats/file_kind.h"
+#include "formats/qmx_writer.h"
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
 #include "model/lmkcomm.h"
@@ -10,6 +10,8 @@
 #include "operations/batch_operations.h"
 #include "operations/batch_support.h"
 #include "shell/file_names.h"
+
+#include <fmt/format.h>
 
 #include <optional>
 #include <vector>
@@ -126,7 +128,7 @@ void BuildVariableMatrix(MarlixState& state)
     switch (form) {
     case MatrixForm::Qmx:
         out.writeLine("\" variables from file: " + state.InputFileName);
-        out.writeLine(missing ? batch::Format("1 %dB %dL 1 999", n, m) : batch::Format("1 %dB %dL 0", n, m));
+        out.writeLine(missing ? fmt::format("1 {}B {}L 1 999", n, m) : fmt::format("1 {}B {}L 0", n, m));
         for (const std::string& nm : names) {
             out.write(qmxField(nm));
             out.put(' ');
@@ -144,7 +146,7 @@ void BuildVariableMatrix(MarlixState& state)
         out.write(ExtractFileName(state.OutputFileName) + "=[");
         break;
     case MatrixForm::Csv:
-        out.writeLine(batch::Format("1,%dL,%d,", n, m) + (missing ? "1,999" : "0"));
+        out.writeLine(fmt::format("1,{}L,{},", n, m) + (missing ? "1,999" : "0"));
         out.write("ID ");
         for (const std::string& nm : names) {
             out.put(',');
