@@ -4,13 +4,12 @@
 #include "shell/file_names.h"
 #include "shell/listing.h"
 #include "shell/settings.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
-#include <unistd.h>
 
 namespace {
 
@@ -100,13 +99,10 @@ class FileSteps : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir = std::filesystem::temp_directory_path() / ("marlix_steps_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
         ini.emplace((dir / "Marlix.ini").string());
         state.IniFile = &*ini;
         state.Listing = recorder.sink();
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     static marlix::FileDialogFn picks(std::optional<std::string> name, std::string* startSeen = nullptr)
     {
@@ -117,7 +113,8 @@ protected:
         };
     }
 
-    std::filesystem::path dir;
+    marlix::test::TempDir temp;
+    std::filesystem::path dir = temp.path();
     std::optional<marlix::TIniFile> ini;
     marlix::MarlixState state;
     marlix::ListingRecorder recorder;
