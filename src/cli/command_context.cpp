@@ -85,13 +85,4 @@ CLI::App* addOperationCommand(CLI::App& app, CommandContext& context, int code, 
     return command;
 }
 
-CLI::App* addPendingCommand(CLI::App& app, CommandContext& context, int code, std::string description)
-{
-    const std::string name(CommandName(code));
-    CLI::App* command = app.add_subcommand(name, description + " (not available yet)");
-    command->allow_extras();
-    context.onRun(command, [name] { throw UsageError("marlix-cli: " + name + " is not available yet"); });
-    return command;
-}
-
 }  // namespace marlix::cli

@@ -99,8 +99,4 @@ void addFileArgs(CLI::App* command, FileArgs& files);
 CLI::App* addOperationCommand(CLI::App& app, CommandContext& context, int code, std::string description,
                               DialogHook dialogHook = {});
 
-/// Registers a command whose operation core has not landed yet: it takes any
-/// arguments and answers "not available yet" with exit status 2.
-CLI::App* addPendingCommand(CLI::App& app, CommandContext& context, int code, std::string description);
-
 }  // namespace marlix::cli

@@ -1,34 +1,34 @@
-#include "cli_runner.h"
-#include "operations/file_ops_support.h"
+#include "support/cli_runner.h"
+#include "support/operation_fixtures.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
 
-using namespace marlix::testing_support;
+using namespace marlix::test;
 using marlix::test::runCli;
 using testing::HasSubstr;
 
 TEST(AddVariableCommand, WritesTheTrimmedField)
 {
-    ScratchDir dir;
-    const std::string input = FixturePath("AddVariable", "three.lmk").string();
+    TempDir dir;
+    const std::string input = DataFile("AddVariable", "three.lmk");
     auto r = runCli({"add-variable", "--name", " sex ", "--value", "1 ", input, dir.file("o.lmk")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadBytes(dir.file("o.lmk")), Expected("AddVariable", "expected_sex_1.lmk"));
     EXPECT_THAT(r.out, HasSubstr("Field: sex=1\n"));
 
     r = runCli({"--decimal", ",", "add-variable", "--name", "w", "--value", "1,5",
-                FixturePath("AddVariable", "comma.lmk").string(), dir.file("c.lmk")});
+                DataFile("AddVariable", "comma.lmk"), dir.file("c.lmk")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadBytes(dir.file("c.lmk")), Expected("AddVariable", "expected_comma_w.lmk"));
 }
 
 TEST(AddVariableCommand, Errors)
 {
-    ScratchDir dir;
-    const std::string input = FixturePath("AddVariable", "three.lmk").string();
+    TempDir dir;
+    const std::string input = DataFile("AddVariable", "three.lmk");
     struct Case {
         std::vector<std::string> args;
         int status;

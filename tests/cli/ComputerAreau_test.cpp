@@ -1,5 +1,5 @@
-#include "cli/cli_runner.h"
-#include "operations/file_operation_fixture.h"
+#include "support/cli_runner.h"
+#include "support/operation_fixtures.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,9 +9,9 @@ namespace {
 
 using ::testing::HasSubstr;
 using marlix::test::runCli;
-using testing::DataDir;
-using testing::FileOperationTest;
-using testing::ReadBytes;
+using test::DataDir;
+using test::FileOperationTest;
+using test::ReadBytes;
 
 using AreaCommand = FileOperationTest;
 

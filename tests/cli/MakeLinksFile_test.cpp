@@ -1,5 +1,6 @@
-#include "cli/cli_runner.h"
-#include "landmark_commands_support.h"
+#include "support/cli_runner.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,24 +12,24 @@ using testing::HasSubstr;
 
 TEST(MakeLinksCommand, AddsLinksAsDragsWouldWithDuplicateWarnings)
 {
-    CommandDir dir;
-    const auto r = runCli({"make-links", "--links", "2-1,3-2,1-3,3-1", OpsData("five_landmarks.lmk"), dir / "l.qmx"});
+    TempDir dir;
+    const auto r = runCli({"make-links", "--links", "2-1,3-2,1-3,3-1", DataFile("operations", "five_landmarks.lmk"), dir / "l.qmx"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(FileBytes(dir / "l.qmx"), "\" links file\r\n1 3 2 0\r\n1 2\r\n2 3\r\n1 3\r\n");
+    EXPECT_EQ(ReadBytes(dir / "l.qmx"), "\" links file\r\n1 3 2 0\r\n1 2\r\n2 3\r\n1 3\r\n");
     EXPECT_EQ(r.err, "warning: Duplicate link (3-1)\n");
-    EXPECT_THAT(r.out, HasSubstr("Creating new file\nFrom file: " + OpsData("five_landmarks.lmk") +
+    EXPECT_THAT(r.out, HasSubstr("Creating new file\nFrom file: " + DataFile("operations", "five_landmarks.lmk") +
                                  "\nLinks:\nFile saved to: " + (dir / "l.qmx") + "\n-----------------\n"));
 }
 
 TEST(MakeLinksCommand, StartsFromALoadedFileKeepingItsOrder)
 {
-    CommandDir dir;
-    const auto r = runCli({"make-links", "--load", OpsData("three_links.qmx"), "--links", "1-2",
-                           OpsData("five_landmarks.lmk"), dir / "l.qmx"});
+    TempDir dir;
+    const auto r = runCli({"make-links", "--load", DataFile("operations", "three_links.qmx"), "--links", "1-2",
+                           DataFile("operations", "five_landmarks.lmk"), dir / "l.qmx"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(FileBytes(dir / "l.qmx"), FileBytes(OpsData("three_links.qmx")));
+    EXPECT_EQ(ReadBytes(dir / "l.qmx"), ReadBytes(DataFile("operations", "three_links.qmx")));
     EXPECT_EQ(r.err, "warning: Duplicate link (1-2)\n");
-    EXPECT_THAT(r.out, HasSubstr("\n..... Make links file .....\nLinks file: " + OpsData("three_links.qmx")));
+    EXPECT_THAT(r.out, HasSubstr("\n..... Make links file .....\nLinks file: " + DataFile("operations", "three_links.qmx")));
 }
 
 TEST(MakeLinksCommand, ErrorsWriteNothing)
@@ -38,10 +39,10 @@ TEST(MakeLinksCommand, ErrorsWriteNothing)
         int status;
         std::string err;
     };
-    CommandDir dir;
-    const std::string five = OpsData("five_landmarks.lmk");
+    TempDir dir;
+    const std::string five = DataFile("operations", "five_landmarks.lmk");
     const std::string out = dir / "l.qmx";
-    PutFile(dir / "far.qmx", "1 1 2 0\n1 6\n");
+    WriteBytes(dir / "far.qmx", "1 1 2 0\n1 6\n");
     const Case cases[] = {
         {{"--links", "1-9", five, out}, 1, "Link no. 1 (9)\nis out of range (1 - 5).\n"},
         {{"--links", "1-2,4-4", five, out}, 1, "Link no. 2 joins landmark 4 to itself.\n"},

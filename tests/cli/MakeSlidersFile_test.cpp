@@ -1,5 +1,7 @@
-#include "cli/cli_runner.h"
-#include "landmark_commands_support.h"
+#include "support/cli_runner.h"
+#include "support/files.h"
+#include "support/specimens.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,25 +13,25 @@ using testing::HasSubstr;
 
 TEST(MakeSlidersCommand, AddsSlidersAsDragsWouldWithWarnings)
 {
-    CommandDir dir;
-    const auto r = runCli({"make-sliders", "--sliders", "3:2:1,5:4:3,1:4:5,1:2:3", OpsData("five_landmarks.lmk"),
+    TempDir dir;
+    const auto r = runCli({"make-sliders", "--sliders", "3:2:1,5:4:3,1:4:5,1:2:3", DataFile("operations", "five_landmarks.lmk"),
                            dir / "s.qmx"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(FileBytes(dir / "s.qmx"), "\" Sliders file\r\n1 2 3 0\r\n1 2 3\r\n3 4 5\r\n");
+    EXPECT_EQ(ReadBytes(dir / "s.qmx"), "\" Sliders file\r\n1 2 3 0\r\n1 2 3\r\n3 4 5\r\n");
     EXPECT_EQ(r.err, "warning: Duplicate semi! (1:4:5)\nwarning: Duplicate semi! (1:2:3)\n");
     EXPECT_THAT(r.out, HasSubstr("\n..... Make sliders file .....\nCreating new file\nFrom file: " +
-                                 OpsData("five_landmarks.lmk") + "\nSlider links:\nFile saved to: " +
+                                 DataFile("operations", "five_landmarks.lmk") + "\nSlider links:\nFile saved to: " +
                                  (dir / "s.qmx") + "\n-----------------\n"));
 }
 
 TEST(MakeSlidersCommand, StartsFromALoadedFile)
 {
-    CommandDir dir;
-    PutFile(dir / "old.qmx", "\" Sliders file\n1 1 3 0\n5 4 3\n");
+    TempDir dir;
+    WriteBytes(dir / "old.qmx", "\" Sliders file\n1 1 3 0\n5 4 3\n");
     const auto r = runCli({"make-sliders", "--load", dir / "old.qmx", "--sliders", "1:2:3",
-                           OpsData("five_landmarks.lmk"), dir / "s.qmx"});
+                           DataFile("operations", "five_landmarks.lmk"), dir / "s.qmx"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(FileBytes(dir / "s.qmx"), "\" Sliders file\r\n1 2 3 0\r\n5 4 3\r\n1 2 3\r\n");
+    EXPECT_EQ(ReadBytes(dir / "s.qmx"), "\" Sliders file\r\n1 2 3 0\r\n5 4 3\r\n1 2 3\r\n");
     EXPECT_THAT(r.out, HasSubstr("Links file: " + (dir / "old.qmx") + "\n"));
 }
 
@@ -40,17 +42,17 @@ TEST(MakeSlidersCommand, ErrorsWriteNothing)
         int status;
         std::string err;
     };
-    CommandDir dir;
-    const std::string five = OpsData("five_landmarks.lmk");
+    TempDir dir;
+    const std::string five = DataFile("operations", "five_landmarks.lmk");
     const std::string out = dir / "s.qmx";
-    PutFile(dir / "one.lmk", "LM=1\n1 2\n");
+    WriteBytes(dir / "one.lmk", "LM=1\n1 2\n");
     const Case cases[] = {
         {{"--sliders", "1:2:6", five, out}, 1, "Slider no. 1 (6)\nis out of range (1 - 5).\n"},
         {{"--sliders", "1:1:2", five, out}, 1, "Slider no. 1 names a landmark twice.\n"},
         {{"--sliders", "1:2", five, out}, 2, "--sliders: '1:2' is not of the form before:semi:after\n"},
         {{five, out}, 1, "No sliders, nothing to save.\n"},
-        {{"--load", OpsData("two_sliders.qmx"), five, out}, 1, "Sliders point no. 1 (10)\nis out of range (1 - 5).\n"},
-        {{"--load", OpsData("three_links.qmx"), five, out}, 1, "Sliders file must have 3 columns.\n"},
+        {{"--load", DataFile("operations", "two_sliders.qmx"), five, out}, 1, "Sliders point no. 1 (10)\nis out of range (1 - 5).\n"},
+        {{"--load", DataFile("operations", "three_links.qmx"), five, out}, 1, "Sliders file must have 3 columns.\n"},
         {{"--sliders", "1:2:3", dir / "one.lmk", out}, 1,
          "No landmarks, nothing to do.\nPerhaps need to convert curves or outlines?.\n"},
     };

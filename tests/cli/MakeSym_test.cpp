@@ -1,5 +1,6 @@
-#include "cli/cli_runner.h"
-#include "landmark_commands_support.h"
+#include "support/cli_runner.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,12 +12,12 @@ using testing::HasSubstr;
 
 TEST(MakePairsCommand, WritesPairsAndTheReflectedSpecimens)
 {
-    CommandDir dir;
+    TempDir dir;
     const auto r = runCli({"make-pairs", "--pairs", "4:3,1:2", "--reflected", dir / "r.lmk",
-                           OpsData("six_landmarks.lmk"), dir / "p.qmx"});
+                           DataFile("operations", "six_landmarks.lmk"), dir / "p.qmx"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(FileBytes(dir / "p.qmx"), "\" output from sym\r\n1 2 2L 0\r\nLeft Right\r\n4 3\r\n1 2\r\n");
-    EXPECT_EQ(FileBytes(dir / "r.lmk"), FileBytes(OpsData("six_reflected.lmk")));
+    EXPECT_EQ(ReadBytes(dir / "p.qmx"), "\" output from sym\r\n1 2 2L 0\r\nLeft Right\r\n4 3\r\n1 2\r\n");
+    EXPECT_EQ(ReadBytes(dir / "r.lmk"), ReadBytes(DataFile("operations", "six_reflected.lmk")));
     EXPECT_THAT(r.out, HasSubstr("\n..... Make symmetric pairs of landmarks .....\n"
                                  "Save reflected specimens to file: " + (dir / "r.lmk") +
                                  "\nSaving sym pairs file to: " + (dir / "p.qmx") +
@@ -25,10 +26,10 @@ TEST(MakePairsCommand, WritesPairsAndTheReflectedSpecimens)
 
 TEST(MakePairsCommand, PairsWithoutReflectedFile)
 {
-    CommandDir dir;
-    const auto r = runCli({"--quiet", "make-pairs", "--pairs", "1:2, 3:4", OpsData("six_landmarks.lmk"), dir / "p.qmx"});
+    TempDir dir;
+    const auto r = runCli({"--quiet", "make-pairs", "--pairs", "1:2, 3:4", DataFile("operations", "six_landmarks.lmk"), dir / "p.qmx"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(FileBytes(dir / "p.qmx"), FileBytes(OpsData("two_pairs.qmx")));
+    EXPECT_EQ(ReadBytes(dir / "p.qmx"), ReadBytes(DataFile("operations", "two_pairs.qmx")));
     EXPECT_EQ(r.err, "");
 }
 
@@ -39,8 +40,8 @@ TEST(MakePairsCommand, ErrorsWriteNothing)
         int status;
         std::string err;
     };
-    CommandDir dir;
-    const std::string six = OpsData("six_landmarks.lmk");
+    TempDir dir;
+    const std::string six = DataFile("operations", "six_landmarks.lmk");
     const std::string out = dir / "p.qmx";
     const Case cases[] = {
         {{"--pairs", "1:7", six, out}, 1, "Pair no. 1 (7)\nis out of range (1 - 6).\n"},
@@ -61,17 +62,17 @@ TEST(MakePairsCommand, ErrorsWriteNothing)
     }
     // A reflected name equal to the input would overwrite the data being read.
     const std::string copy = dir / "six.lmk";
-    PutFile(copy, FileBytes(six));
+    WriteBytes(copy, ReadBytes(six));
     const auto r = runCli({"--quiet", "make-pairs", "--pairs", "1:2", "--reflected", copy, copy, out});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Input and output files are the same.\n");
-    EXPECT_EQ(FileBytes(copy), FileBytes(six));
+    EXPECT_EQ(ReadBytes(copy), ReadBytes(six));
 }
 
 TEST(MakePairsCommand, RefusedPairsLeaveTheReflectedFileAlone)
 {
-    CommandDir dir;
-    const std::string six = OpsData("six_landmarks.lmk");
+    TempDir dir;
+    const std::string six = DataFile("operations", "six_landmarks.lmk");
     const std::string reflected = dir / "r.lmk";
     const struct {
         std::vector<std::string> pairs;
@@ -86,7 +87,7 @@ TEST(MakePairsCommand, RefusedPairsLeaveTheReflectedFileAlone)
             SCOPED_TRACE(c.err + (existing ? " (existing reflected file)" : ""));
             std::filesystem::remove(reflected);
             if (existing)
-                PutFile(reflected, "old");
+                WriteBytes(reflected, "old");
             std::vector<std::string> args{"--quiet", "make-pairs", "--reflected", reflected};
             args.insert(args.end(), c.pairs.begin(), c.pairs.end());
             args.insert(args.end(), {six, dir / "p.qmx"});
@@ -95,7 +96,7 @@ TEST(MakePairsCommand, RefusedPairsLeaveTheReflectedFileAlone)
             EXPECT_EQ(r.err, c.err);
             EXPECT_FALSE(std::filesystem::exists(dir / "p.qmx"));
             if (existing)
-                EXPECT_EQ(FileBytes(reflected), "old");
+                EXPECT_EQ(ReadBytes(reflected), "old");
             else
                 EXPECT_FALSE(std::filesystem::exists(reflected));
         }

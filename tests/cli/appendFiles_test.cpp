@@ -1,19 +1,19 @@
-#include "cli_runner.h"
-#include "operations/file_ops_support.h"
+#include "support/cli_runner.h"
+#include "support/operation_fixtures.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
 
-using namespace marlix::testing_support;
+using namespace marlix::test;
 using marlix::test::runCli;
 using testing::HasSubstr;
 
 TEST(AppendCommand, JoinsTheChosenFilesWithGroupFiles)
 {
-    ScratchDir in;
-    ScratchDir out;
+    TempDir in;
+    TempDir out;
     in.copyContents("appendFiles", "lmk");
     const std::string joined = out.file("all.lmk");
     auto r = runCli({"--raw-listing", "append", "--only", "a_four.lmk,b_empty.lmk,c_two.lmk", "--group-n",
@@ -30,8 +30,8 @@ TEST(AppendCommand, JoinsTheChosenFilesWithGroupFiles)
 
 TEST(AppendCommand, SortedQmxFromAFileInTheDirectory)
 {
-    ScratchDir in;
-    ScratchDir out;
+    TempDir in;
+    TempDir out;
     in.copyContents("appendFiles", "qmx");
     auto r = runCli({"append", "--sort", "--only", "m2.qmx,m1.qmx", in.file("m1.qmx"), out.file("o.qmx")});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -40,8 +40,8 @@ TEST(AppendCommand, SortedQmxFromAFileInTheDirectory)
 
 TEST(AppendCommand, Errors)
 {
-    ScratchDir in;
-    ScratchDir out;
+    TempDir in;
+    TempDir out;
     in.copyContents("appendFiles", "qmx");
     struct Case {
         std::vector<std::string> args;
@@ -65,7 +65,7 @@ TEST(AppendCommand, Errors)
         }
     }
     EXPECT_FALSE(fs::exists(out.file("o.csv")));
-    EXPECT_EQ(ReadBytes(in.file("m1.qmx")), ReadBytes(FixturePath("appendFiles", "qmx/m1.qmx")));
+    EXPECT_EQ(ReadBytes(in.file("m1.qmx")), ReadBytes(DataFile("appendFiles", "qmx/m1.qmx")));
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
-#include "cli/cli_runner.h"
+#include "support/cli_runner.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 #include "formats/lmk_file.h"
 #include "model/lmkcomm.h"
@@ -6,10 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-
-#include <unistd.h>
 
 namespace {
 
@@ -19,25 +18,15 @@ using testing::HasSubstr;
 
 class BatchCommands : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        static int counter = 0;
-        dir = fs::temp_directory_path() / ("marlix_cli_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     std::string write(const std::string& name, const std::string& text) const
     {
-        const std::string p = (dir / name).string();
-        std::FILE* f = std::fopen(p.c_str(), "wb");
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-        return p;
+        marlix::test::WriteBytes(dir / name, text);
+        return (dir / name).string();
     }
     std::string path(const std::string& name) const { return (dir / name).string(); }
 
-    fs::path dir;
+    marlix::test::TempDir temp;
+    fs::path dir = temp.path();
 };
 
 TEST_F(BatchCommands, ScrambleThenRestoreGivesBackSpecimensAndVariables)

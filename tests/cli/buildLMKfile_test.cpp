@@ -1,12 +1,12 @@
-#include "cli_runner.h"
-#include "operations/file_ops_support.h"
+#include "support/cli_runner.h"
+#include "support/operation_fixtures.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
 
-using namespace marlix::testing_support;
+using namespace marlix::test;
 using marlix::test::runCli;
 using testing::HasSubstr;
 using testing::Not;
@@ -19,8 +19,8 @@ protected:
             WriteBytes(images.path() / name, "x");
     }
 
-    ScratchDir images;
-    ScratchDir out;
+    TempDir images;
+    TempDir out;
 };
 
 TEST_F(BuildLmkCommand, DirectoryInputSortedWithDefaultPathRule)
@@ -51,7 +51,7 @@ TEST_F(BuildLmkCommand, IncludePathFlagsOverrideTheDefault)
 
 TEST_F(BuildLmkCommand, Errors)
 {
-    ScratchDir empty;
+    TempDir empty;
     auto r = runCli({"build-lmk", empty.path().string(), out.file("o.lmk")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "No files selected, nothing to do.\n");

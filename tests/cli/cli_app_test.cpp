@@ -1,4 +1,4 @@
-#include "cli/cli_runner.h"
+#include "support/cli_runner.h"
 #include "command_context.h"
 #include "console_platform.h"
 
@@ -87,22 +87,6 @@ TEST(Cli, ListingShowsStepsOperationAndHeadingsWithoutMarkers)
     EXPECT_EQ(raw.out, "@H..... Load input file .....\nInput file: /tmp/same.lmk\n"
                        "@H..... Specify output file .....\nOutput file: /tmp/same.lmk\n"
                        "Operation = Randomly order specimens\n");
-}
-
-TEST(Cli, CommandsNotYetBuiltAnswerNotAvailable)
-{
-    // Every command is built now; the helper still answers for one that is not.
-    CLI::App app;
-    marlix::cli::CommandContext context(stdout, stderr);
-    marlix::cli::addPendingCommand(app, context, 12, "Unbend specimens");
-    const char* argv[] = {"marlix-cli", "unbend", "--only", "a.lmk"};
-    app.parse(4, argv);
-    try {
-        context.pendingAction()();
-        ADD_FAILURE();
-    } catch (const marlix::cli::UsageError& e) {
-        EXPECT_STREQ(e.what(), "marlix-cli: unbend is not available yet");
-    }
 }
 
 TEST(ConsolePlatform, WarnsOnStderrAndAnswersFromYes)

@@ -1,12 +1,12 @@
-#include "cli_runner.h"
-#include "operations/file_ops_support.h"
+#include "support/cli_runner.h"
+#include "support/operation_fixtures.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
 
-using namespace marlix::testing_support;
+using namespace marlix::test;
 using marlix::test::runCli;
 using testing::HasSubstr;
 
@@ -14,8 +14,8 @@ const char* const kArea = "deleteSpecimens";
 
 TEST(DeleteSpecimensCommand, KeepListAndKeepFile)
 {
-    ScratchDir dir;
-    const std::string five = FixturePath(kArea, "five.lmk").string();
+    TempDir dir;
+    const std::string five = DataFile(kArea, "five.lmk");
     struct Case {
         std::vector<std::string> options;
         std::string input;
@@ -27,11 +27,11 @@ TEST(DeleteSpecimensCommand, KeepListAndKeepFile)
         {{"--keep", "5,1,3"}, five, "k.lmk", Expected(kArea, "expected_5_1_3.lmk")},
         {{"--keep", "5, 1 ,3"}, five, "k.qmx", Expected(kArea, "expected_5_1_3.qmx")},
         {{"--keep", ""}, five, "none.lmk", ""},
-        {{"--keep-file", FixturePath(kArea, "keep_1_0_1_2.qmx").string()}, FixturePath(kArea, "four.lmk").string(),
+        {{"--keep-file", DataFile(kArea, "keep_1_0_1_2.qmx")}, DataFile(kArea, "four.lmk"),
          "f.lmk", Expected(kArea, "expected_1_3.lmk")},
         // Ticks from --keep without a move are replaced by the file's.
-        {{"--keep", "2,4", "--keep-file", FixturePath(kArea, "keep_1_0_1_2.qmx").string()},
-         FixturePath(kArea, "four.lmk").string(), "g.lmk", Expected(kArea, "expected_1_3.lmk")},
+        {{"--keep", "2,4", "--keep-file", DataFile(kArea, "keep_1_0_1_2.qmx")},
+         DataFile(kArea, "four.lmk"), "g.lmk", Expected(kArea, "expected_1_3.lmk")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
@@ -48,9 +48,9 @@ TEST(DeleteSpecimensCommand, KeepListAndKeepFile)
 
 TEST(DeleteSpecimensCommand, Errors)
 {
-    ScratchDir dir;
-    const std::string five = FixturePath(kArea, "five.lmk").string();
-    const std::string keepFile = FixturePath(kArea, "keep_1_0_1_2.qmx").string();
+    TempDir dir;
+    const std::string five = DataFile(kArea, "five.lmk");
+    const std::string keepFile = DataFile(kArea, "keep_1_0_1_2.qmx");
     struct Case {
         std::vector<std::string> options;
         std::string input;

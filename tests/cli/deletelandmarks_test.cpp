@@ -1,5 +1,7 @@
-#include "cli/cli_runner.h"
-#include "landmark_commands_support.h"
+#include "support/cli_runner.h"
+#include "support/files.h"
+#include "support/specimens.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,47 +13,47 @@ using testing::HasSubstr;
 
 TEST(DeleteLandmarksCommand, KeepsAndReordersLandmarks)
 {
-    CommandDir dir;
-    const auto r = runCli({"delete-landmarks", "--keep", "5,1, 3", OpsData("five_landmarks.lmk"), dir / "out.lmk"});
+    TempDir dir;
+    const auto r = runCli({"delete-landmarks", "--keep", "5,1, 3", DataFile("operations", "five_landmarks.lmk"), dir / "out.lmk"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(FileBytes(dir / "out.lmk"), FileBytes(OpsData("keep_5_1_3.lmk")));
+    EXPECT_EQ(ReadBytes(dir / "out.lmk"), ReadBytes(DataFile("operations", "keep_5_1_3.lmk")));
     EXPECT_THAT(r.out, HasSubstr("\n..... Delete landmarks .....\nCreating new file\nFrom file: " +
-                                 OpsData("five_landmarks.lmk") +
+                                 DataFile("operations", "five_landmarks.lmk") +
                                  "\nNew order of landmarks:\n LM_2 <-- deleted\n LM_4 <-- deleted\n"
                                  "File saved to: " + (dir / "out.lmk") + "\n-----------------\n"));
 }
 
 TEST(DeleteLandmarksCommand, QmxOutputAndDefaultKeepsAll)
 {
-    CommandDir dir;
-    auto r = runCli({"--quiet", "delete-landmarks", "--keep", "5,1,3", OpsData("five_landmarks.lmk"), dir / "out.qmx"});
+    TempDir dir;
+    auto r = runCli({"--quiet", "delete-landmarks", "--keep", "5,1,3", DataFile("operations", "five_landmarks.lmk"), dir / "out.qmx"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(FileBytes(dir / "out.qmx"), FileBytes(OpsData("keep_5_1_3.qmx")));
+    EXPECT_EQ(ReadBytes(dir / "out.qmx"), ReadBytes(DataFile("operations", "keep_5_1_3.qmx")));
 
-    r = runCli({"--quiet", "delete-landmarks", OpsData("five_landmarks.lmk"), dir / "all.lmk"});
+    r = runCli({"--quiet", "delete-landmarks", DataFile("operations", "five_landmarks.lmk"), dir / "all.lmk"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(FileBytes(dir / "all.lmk"), FileBytes(OpsData("five_landmarks_written.lmk")));
+    EXPECT_EQ(ReadBytes(dir / "all.lmk"), ReadBytes(DataFile("operations", "five_landmarks_written.lmk")));
 
     // QMX input is read as landmark data.
-    r = runCli({"--quiet", "delete-landmarks", "--keep", "3,1", OpsData("keep_5_1_3.qmx"), dir / "again.qmx"});
+    r = runCli({"--quiet", "delete-landmarks", "--keep", "3,1", DataFile("operations", "keep_5_1_3.qmx"), dir / "again.qmx"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(FileBytes(dir / "again.qmx"), "1 2L 4L 0\r\n A\r\n B\r\nX1 \r\nY1 X2 Y2 \r\n"
+    EXPECT_EQ(ReadBytes(dir / "again.qmx"), "1 2L 4L 0\r\n A\r\n B\r\nX1 \r\nY1 X2 Y2 \r\n"
                                             "2.50000 3.00000 4.50000 5.00000 \r\n"
                                             "15.00000 16.00000 19.00000 20.00000 \r\n");
 }
 
 TEST(DeleteLandmarksCommand, EmptyKeepListNeedsYes)
 {
-    CommandDir dir;
-    auto r = runCli({"--quiet", "delete-landmarks", "--keep", "", OpsData("five_landmarks.lmk"), dir / "out.lmk"});
+    TempDir dir;
+    auto r = runCli({"--quiet", "delete-landmarks", "--keep", "", DataFile("operations", "five_landmarks.lmk"), dir / "out.lmk"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "question: All landmarks deleted, OK to save?\nanswer: No (give --yes to answer Yes)\n"
                      "All landmarks deleted, nothing saved (give --yes to save them)\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.lmk"));
 
-    r = runCli({"--quiet", "--yes", "delete-landmarks", "--keep", "", OpsData("five_landmarks.lmk"), dir / "out.lmk"});
+    r = runCli({"--quiet", "--yes", "delete-landmarks", "--keep", "", DataFile("operations", "five_landmarks.lmk"), dir / "out.lmk"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(FileBytes(dir / "out.lmk"), "LM=0\r\nID=A \r\nSCALE=0.500000\r\nLM=0\r\nID=B \r\n");
+    EXPECT_EQ(ReadBytes(dir / "out.lmk"), "LM=0\r\nID=A \r\nSCALE=0.500000\r\nLM=0\r\nID=B \r\n");
 }
 
 TEST(DeleteLandmarksCommand, ErrorsWriteNothing)
@@ -61,15 +63,15 @@ TEST(DeleteLandmarksCommand, ErrorsWriteNothing)
         int status;
         std::string err;
     };
-    CommandDir dir;
-    const std::string five = OpsData("five_landmarks.lmk");
+    TempDir dir;
+    const std::string five = DataFile("operations", "five_landmarks.lmk");
     const std::string out = dir / "out.lmk";
     const Case cases[] = {
         {{"--keep", "1,9", five, out}, 1, "Kept landmark no. 2 (9)\nis out of range (1 - 5).\n"},
         {{"--keep", "2,2", five, out}, 1, "Landmark 2 is kept twice.\n"},
         {{"--keep", "1,x", five, out}, 2, "--keep: 'x' is not a landmark number\n"},
         {{"--keep", "1,,2", five, out}, 2, "--keep: '' is not a landmark number\n"},
-        {{"--keep", "1", OpsData("unequal_landmarks.lmk"), out}, 1,
+        {{"--keep", "1", DataFile("operations", "unequal_landmarks.lmk"), out}, 1,
          "Number of landmarks (3) not identical for all specimens.\n"},
         {{five, five}, 1, "Input and output files are the same.\n"},
     };

@@ -1,12 +1,11 @@
-#include "cli/cli_runner.h"
+#include "support/cli_runner.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-
-#include <unistd.h>
 
 namespace {
 
@@ -15,21 +14,13 @@ using marlix::test::runCli;
 
 class Info : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("marlix_info_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
     std::string write(const std::string& name, const std::string& text) const
     {
-        const std::string p = (dir / name).string();
-        std::FILE* f = std::fopen(p.c_str(), "wb");
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-        return p;
+        marlix::test::WriteBytes(dir / name, text);
+        return (dir / name).string();
     }
-    fs::path dir;
+    marlix::test::TempDir temp;
+    fs::path dir = temp.path();
 };
 
 TEST_F(Info, SummarisesAnLmkFile)

@@ -1,8 +1,8 @@
 // Side files named by options are listed and opened under the full names a
 // file dialog would return, as INPUT and OUTPUT are, whatever was typed.
 
-#include "cli/cli_runner.h"
-#include "operations/file_operation_fixture.h"
+#include "support/cli_runner.h"
+#include "support/operation_fixtures.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using marlix::test::runCli;
-using testing::FileOperationTest;
+using test::FileOperationTest;
 
 // Runs the test in its own directory, so that names can be typed relative to it.
 class SideFileNames : public FileOperationTest {
@@ -41,7 +41,7 @@ TEST_F(SideFileNames, AreListedAsFullNames)
 {
     std::filesystem::create_directory(dir / "in");
     for (const char* name : {"a_four.lmk", "c_two.lmk"})
-        std::filesystem::copy_file(testing::DataDir("appendFiles") / "lmk" / name, dir / "in" / name);
+        std::filesystem::copy_file(test::DataDir("appendFiles") / "lmk" / name, dir / "in" / name);
     copyFixture("splitQmxFile", "five_rows.qmx");
     copyFixture("splitQmxFile", "group_n_3_2.qmx");
     copyFixture("splitLmkFile", "ten.lmk");

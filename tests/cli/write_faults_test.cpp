@@ -2,7 +2,7 @@
 // and inputs that cannot be read: a file error, exit status 1, no line
 // claiming success, and input files byte for byte as they were.
 
-#include "cli/cli_runner.h"
+#include "support/cli_runner.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "formats/lmk_file.h"
-#include "formats/lmk_test_support.h"
-#include "formats/recording_platform.h"
+#include "support/lmk_support.h"
+#include "support/recording_platform.h"
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
 #include "model/lmkcnst.h"
@@ -17,7 +17,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::ThrowsMessage;
-using namespace testing_support;
+using namespace test;
 
 TEST(ReadLmkFile, EmptyOrBlankFileGivesAnEmptyList)
 {

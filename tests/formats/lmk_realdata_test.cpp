@@ -2,8 +2,8 @@
 // (its LM=/LM3= lines), independently of the reader.
 
 #include "formats/lmk_file.h"
-#include "formats/lmk_test_support.h"
-#include "formats/recording_platform.h"
+#include "support/lmk_support.h"
+#include "support/recording_platform.h"
 #include "formats/text_reader.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@
 namespace marlix {
 namespace {
 
-using namespace testing_support;
+using namespace test;
 namespace fs = std::filesystem;
 
 struct Expected {

@@ -1,5 +1,5 @@
 #include "formats/lmk_file.h"
-#include "formats/lmk_test_support.h"
+#include "support/lmk_support.h"
 #include "formats/text_writer.h"
 #include "model/lmkcnst.h"
 
@@ -16,7 +16,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::ThrowsMessage;
-using namespace testing_support;
+using namespace test;
 
 std::vector<std::string> splitCrLf(const std::string& text)
 {

@@ -1,5 +1,5 @@
 #include "formats/params.h"
-#include "formats/recording_platform.h"
+#include "support/recording_platform.h"
 #include "formats/text_reader.h"
 #include "model/lmkcnst.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ThrowsMessage;
-using testing_support::RecordingPlatform;
+using test::RecordingPlatform;
 
 constexpr NumberFormat kPoint = NumberFormat::fromDecimal('.');
 constexpr NumberFormat kComma = NumberFormat::fromDecimal(',');

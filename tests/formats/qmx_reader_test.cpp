@@ -1,10 +1,11 @@
 #include "formats/qmx_reader.h"
 
-#include "formats/lmk_test_support.h"
 #include "formats/params.h"
 #include "formats/text_reader.h"
 #include "model/lmkcomm.h"
 #include "model/platform.h"
+#include "support/lmk_support.h"
+#include "support/recording_platform.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -51,14 +52,6 @@ std::unique_ptr<TdataList> readLandmarks(const std::string& text, NumberFormat f
     EXPECT_TRUE(list->Count() > 0 && last == &(*list)[list->Count() - 1]);
     return list;
 }
-
-class CountingPlatform : public Platform {
-public:
-    void processEvents() override { ++events; }
-    void showError(std::string_view) override {}
-    bool askYesNo(std::string_view) override { return false; }
-    int events = 0;
-};
 
 }  // namespace
 
@@ -195,10 +188,8 @@ TEST(ReadQmxMatrix, LetsEventsRunBeforeEvery200thRow)
     std::string text = "1 450 1 0\n";
     for (int k = 0; k < 450; ++k)
         text += "1\n";
-    CountingPlatform counting;
-    setPlatform(&counting);
+    test::RecordingPlatform counting;
     readMatrix(text);
-    setPlatform(nullptr);
     EXPECT_EQ(counting.events, 2);
 }
 
@@ -231,9 +222,9 @@ TEST(ReadQmxLandmarks, EveryLineEndFormGivesTheSameSpecimens)
 {
     const std::string lf = "\" comment\n1 3L 6L 0\nA\n\"B C\" D\nX1 Y1 X2 Y2 X3 Y3\n"
                            "1 2 3 4\n5 6\n\n7 8 9 10 11 12\n13 14 15 16 17 18\n";
-    for (const std::string& end : testing_support::kOtherLineEnds) {
+    for (const std::string& end : test::kOtherLineEnds) {
         SCOPED_TRACE(testing::PrintToString(end));
-        const auto list = readLandmarks(testing_support::WithLineEnds(lf, end));
+        const auto list = readLandmarks(test::WithLineEnds(lf, end));
         ASSERT_EQ(list->Count(), 3);
         EXPECT_EQ((*list)[1].ID(), "B C");
         EXPECT_EQ((*list)[0].GetXY(3), (Tcoords{5, 6}));

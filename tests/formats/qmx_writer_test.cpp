@@ -5,6 +5,7 @@
 #include "formats/text_writer.h"
 #include "model/lmkcomm.h"
 #include "model/platform.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -95,22 +96,7 @@ std::size_t countFields(const std::string& line)
     return n;
 }
 
-class TempDir {
-public:
-    TempDir()
-    {
-        path_ = std::filesystem::temp_directory_path() /
-                ("marlix_qmx_writer_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    static inline int counter_ = 0;
-    std::filesystem::path path_;
-};
+using test::TempDir;
 
 class RecordingPlatform : public Platform {
 public:

@@ -1,6 +1,7 @@
 #include "model/numerics.h"
 #include "model/platform.h"
-#include "model_test_util.h"
+#include "support/errors.h"
+#include "support/recording_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -34,14 +35,6 @@ void expectMatrix(const Tmatrix& m, const std::vector<std::vector<double>>& rows
                 << i << "," << j;
     }
 }
-
-class CountingPlatform : public Platform {
-public:
-    void processEvents() override { ++events; }
-    void showError(std::string_view) override {}
-    bool askYesNo(std::string_view) override { return false; }
-    int events = 0;
-};
 
 TEST(Numerics, Products)
 {
@@ -149,11 +142,7 @@ TEST(Numerics, LeastSquaresStraightLine)
 
 TEST(Numerics, LargeRandomSystemSolvedByResidual)
 {
-    CountingPlatform recorder;
-    setPlatform(&recorder);
-    struct Restore {
-        ~Restore() { setPlatform(nullptr); }
-    } restore;
+    test::RecordingPlatform recorder;
     const int n = 420;
     std::mt19937 rng(12345);
     std::uniform_real_distribution<double> dist(-1, 1);

@@ -1,5 +1,5 @@
 #include "model/lmkcomm.h"
-#include "model_test_util.h"
+#include "support/errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "operations/AddVariable.h"
 
-#include "file_ops_support.h"
+#include "support/operation_fixtures.h"
 #include "model/lmkcnst.h"
 
 #include <gmock/gmock.h>
@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace marlix::testing_support;
+using namespace marlix::test;
 using marlix::ElmkException;
 using marlix::ops::AddVariable;
 using marlix::ops::AddVariableOptions;
@@ -22,14 +22,14 @@ class AddVariableTest : public testing::Test {
 protected:
     void SetUp() override { state.Listing = recorder.sink(); }
 
-    ScratchDir dir;
+    TempDir dir;
     marlix::MarlixState state;
     marlix::ListingRecorder recorder;
 };
 
 TEST_F(AddVariableTest, AppendsTheFieldToEverySpecimenAndTrimsTheTexts)
 {
-    SetNames(state, FixturePath(kArea, "three.lmk").string(), dir.file("out.lmk"));
+    SetNames(state, DataFile(kArea, "three.lmk"), dir.file("out.lmk"));
     AddVariableOptions options{"  sex ", "\t1  "};
     AddVariable(state, options);
 
@@ -46,7 +46,7 @@ TEST_F(AddVariableTest, AppendsTheFieldToEverySpecimenAndTrimsTheTexts)
 TEST_F(AddVariableTest, CommaDecimalUsesSemicolonSoTheValueStaysOneField)
 {
     state.setDecimalChar(',');
-    SetNames(state, FixturePath(kArea, "comma.lmk").string(), dir.file("out.lmk"));
+    SetNames(state, DataFile(kArea, "comma.lmk"), dir.file("out.lmk"));
     AddVariableOptions options{"w", "1,5"};
     AddVariable(state, options);
     EXPECT_EQ(ReadBytes(dir.file("out.lmk")), Expected(kArea, "expected_comma_w.lmk"));
@@ -54,7 +54,7 @@ TEST_F(AddVariableTest, CommaDecimalUsesSemicolonSoTheValueStaysOneField)
 
 TEST_F(AddVariableTest, RunningTwiceGivesTwoFieldsOfTheSameName)
 {
-    SetNames(state, FixturePath(kArea, "comma.lmk").string(), dir.file("once.lmk"));
+    SetNames(state, DataFile(kArea, "comma.lmk"), dir.file("once.lmk"));
     state.setDecimalChar(',');
     AddVariableOptions options{"g", "2"};
     AddVariable(state, options);
@@ -65,7 +65,7 @@ TEST_F(AddVariableTest, RunningTwiceGivesTwoFieldsOfTheSameName)
 
 TEST_F(AddVariableTest, BlankTextsAndUnreadableInputWriteNothing)
 {
-    SetNames(state, FixturePath(kArea, "three.lmk").string(), dir.file("out.lmk"));
+    SetNames(state, DataFile(kArea, "three.lmk"), dir.file("out.lmk"));
     struct Case {
         AddVariableOptions options;
         const char* message;

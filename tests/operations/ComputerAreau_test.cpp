@@ -1,6 +1,6 @@
 #include "operations/ComputerAreau.h"
 
-#include "file_operation_fixture.h"
+#include "support/operation_fixtures.h"
 #include "formats/qmx_reader.h"
 #include "formats/text_reader.h"
 #include "model/lmkcomm.h"
@@ -15,8 +15,8 @@ namespace marlix {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::FileOperationTest;
-using testing::ReadBytes;
+using test::FileOperationTest;
+using test::ReadBytes;
 
 TSpecimen Square(std::initializer_list<Tcoords> points, double scale = 0)
 {
@@ -110,7 +110,7 @@ TEST_F(ComputeAreaTest, WritesAllLandmarksByDefault)
     setFiles(input, path("areas.qmx"));
     ComputeArea(state, {});
 
-    EXPECT_EQ(ReadBytes(path("areas.qmx")), ReadBytes(testing::DataDir("ComputerAreau") / "squares_areas.qmx"));
+    EXPECT_EQ(ReadBytes(path("areas.qmx")), ReadBytes(test::DataDir("ComputerAreau") / "squares_areas.qmx"));
     EXPECT_EQ(ReadBytes(input), before);
     EXPECT_THAT(listing.lines,
                 ElementsAre("@H..... Compute area .....", "3 specimens", "LM_1", "LM_2", "LM_3", "LM_4",
@@ -124,7 +124,7 @@ TEST_F(ComputeAreaTest, ScaleFactorAndReadBack)
     setFiles(copyFixture("ComputerAreau", "squares.lmk"), path("areas.qmx"));
     ComputeArea(state, {.landmarks = std::vector<int>{1, 2, 3, 4}, .useScale = true});
     EXPECT_EQ(ReadBytes(path("areas.qmx")),
-              ReadBytes(testing::DataDir("ComputerAreau") / "squares_areas_scaled.qmx"));
+              ReadBytes(test::DataDir("ComputerAreau") / "squares_areas_scaled.qmx"));
 
     TextReader file(path("areas.qmx"));
     QmxMatrix m;
@@ -141,7 +141,7 @@ TEST_F(ComputeAreaTest, QmxInput)
 {
     setFiles(copyFixture("ComputerAreau", "triangle.qmx"), path("areas.qmx"));
     ComputeArea(state, {});
-    EXPECT_EQ(ReadBytes(path("areas.qmx")), ReadBytes(testing::DataDir("ComputerAreau") / "triangle_areas.qmx"));
+    EXPECT_EQ(ReadBytes(path("areas.qmx")), ReadBytes(test::DataDir("ComputerAreau") / "triangle_areas.qmx"));
 }
 
 TEST_F(ComputeAreaTest, RefusedDefinitionsWriteNothing)
@@ -200,7 +200,7 @@ TEST_F(ComputeAreaTest, DialogStepsKeepDataAfterARefusedCompute)
     ASSERT_NE(state.InputData, nullptr);  // the dialog stays open; Compute can be pressed again
     ComputeAreas(state, {.landmarks = std::vector<int>{4, 3, 2, 1}, .useScale = false});
     EXPECT_EQ(state.InputData, nullptr);
-    EXPECT_EQ(ReadBytes(path("areas.qmx")), ReadBytes(testing::DataDir("ComputerAreau") / "squares_areas.qmx"));
+    EXPECT_EQ(ReadBytes(path("areas.qmx")), ReadBytes(test::DataDir("ComputerAreau") / "squares_areas.qmx"));
 }
 
 TEST_F(ComputeAreaTest, UnreadableInputReportsReaderMessage)

@@ -3,7 +3,7 @@
 
 #include "operations/ConvertLmkFileu.h"
 
-#include "file_operation_fixture.h"
+#include "support/operation_fixtures.h"
 #include "formats/lmk_file.h"
 #include "formats/qmx_writer.h"
 #include "formats/text_writer.h"
@@ -16,8 +16,8 @@ namespace marlix {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::FileOperationTest;
-using testing::ReadBytes;
+using test::FileOperationTest;
+using test::ReadBytes;
 
 class ConvertLmkStreamTest : public FileOperationTest {};
 
@@ -83,8 +83,8 @@ namespace marlix {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::FileOperationTest;
-using testing::ReadBytes;
+using test::FileOperationTest;
+using test::ReadBytes;
 
 // LMK to QMX keeps row labels and packed values only; the file must be the
 // one written from the whole list.

@@ -1,6 +1,6 @@
 #include "operations/ConvertLmkFileu.h"
 
-#include "file_operation_fixture.h"
+#include "support/operation_fixtures.h"
 #include "formats/qmx_reader.h"
 #include "formats/text_reader.h"
 #include "model/lmkcomm.h"
@@ -16,9 +16,9 @@ namespace marlix {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::DataDir;
-using testing::FileOperationTest;
-using testing::ReadBytes;
+using test::DataDir;
+using test::FileOperationTest;
+using test::ReadBytes;
 
 class ConvertLmkFileTest : public FileOperationTest {
 protected:

@@ -2,7 +2,8 @@
 
 #include "formats/qmx_reader.h"
 #include "formats/text_reader.h"
-#include "ops_test_support.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ TEST_F(LinksFile, CreateWritesTheFormatAndListing)
 {
     const std::string out = dir / "links.qmx";
     CreateLinksFile({{1, 2}, {2, 3}, {3, 1}}, "in.lmk", out, listing);
-    EXPECT_EQ(test::ReadBytes(out), test::ReadBytes(test::DataFile("three_links.qmx")));
+    EXPECT_EQ(test::ReadBytes(out), test::ReadBytes(test::DataFile("operations", "three_links.qmx")));
     EXPECT_THAT(lines, testing::ElementsAre("Creating new file", "From file: in.lmk", "Links:",
                                             "File saved to: " + out));
 }

@@ -2,7 +2,9 @@
 
 #include "formats/qmx_reader.h"
 #include "formats/text_reader.h"
-#include "ops_test_support.h"
+#include "support/files.h"
+#include "support/specimens.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -79,7 +81,7 @@ TEST_F(SlidersFile, CreateWritesTheFormatAndReadsBack)
     const std::string out = dir / "sliders.qmx";
     const TSliderList sliders{{10, 11, 12}, {1, 2, 3}};
     CreateSlidersFile(sliders, "in.lmk", out, listing);
-    EXPECT_EQ(test::ReadBytes(out), test::ReadBytes(test::DataFile("two_sliders.qmx")));
+    EXPECT_EQ(test::ReadBytes(out), test::ReadBytes(test::DataFile("operations", "two_sliders.qmx")));
     EXPECT_THAT(lines, testing::ElementsAre("Creating new file", "From file: in.lmk", "Slider links:",
                                             "File saved to: " + out));
     TextReader reader(out);

@@ -3,7 +3,9 @@
 #include "formats/lmk_file.h"
 #include "formats/qmx_reader.h"
 #include "formats/text_reader.h"
-#include "ops_test_support.h"
+#include "support/files.h"
+#include "support/specimens.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -131,7 +133,7 @@ TEST_F(PairsFiles, CreateWritesThePairsAndReadsBack)
     pairs.AddPair(3, 4, 2);
     const std::string out = dir / "pairs.qmx";
     CreatePairsFile(pairs.Rows(), pairs.Summary(), out, listing);
-    EXPECT_EQ(test::ReadBytes(out), test::ReadBytes(test::DataFile("two_pairs.qmx")));
+    EXPECT_EQ(test::ReadBytes(out), test::ReadBytes(test::DataFile("operations", "two_pairs.qmx")));
     EXPECT_THAT(lines, testing::ElementsAre("Saving sym pairs file to: " + out, "File saved."));
     TextReader reader(out);
     QmxMatrix m;
@@ -167,13 +169,13 @@ TEST_F(PairsFiles, IncompleteOrEmptyTableWritesNoFile)
 
 TEST_F(PairsFiles, ReflectedKeepsPairedLandmarksMirrored)
 {
-    auto input = LoadLmkFile(test::DataFile("six_landmarks.lmk"), NumberFormat{});
+    auto input = LoadLmkFile(test::DataFile("operations", "six_landmarks.lmk"), NumberFormat{});
     TSymPairs pairs(6);
     pairs.AddPair(4, 3, 1);
     pairs.AddPair(1, 2, 2);
     const std::string out = dir / "reflected.lmk";
     SaveReflected(*input, pairs.Summary(), out, NumberFormat{}, listing);
-    EXPECT_EQ(test::ReadBytes(out), test::ReadBytes(test::DataFile("six_reflected.lmk")));
+    EXPECT_EQ(test::ReadBytes(out), test::ReadBytes(test::DataFile("operations", "six_reflected.lmk")));
     EXPECT_THAT(lines, testing::ElementsAre("Save reflected specimens to file: " + out));
     EXPECT_EQ((*input)[0].nLM(), 6);  // the input is not changed
     EXPECT_EQ((*input)[0].getXY3(1, 2), 1.0);
@@ -181,7 +183,7 @@ TEST_F(PairsFiles, ReflectedKeepsPairedLandmarksMirrored)
 
 TEST_F(PairsFiles, ReflectedQmxReadsBack)
 {
-    auto input = LoadLmkFile(test::DataFile("six_landmarks.lmk"), NumberFormat{});
+    auto input = LoadLmkFile(test::DataFile("operations", "six_landmarks.lmk"), NumberFormat{});
     TSymPairs pairs(6);
     pairs.AddPair(1, 6, 1);
     pairs.AddPair(2, 5, 2);

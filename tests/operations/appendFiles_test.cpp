@@ -1,6 +1,6 @@
 #include "operations/appendFiles.h"
 
-#include "file_ops_support.h"
+#include "support/operation_fixtures.h"
 #include "formats/qmx_reader.h"
 #include "formats/text_reader.h"
 #include "model/lmkcnst.h"
@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace marlix::testing_support;
+using namespace marlix::test;
 using marlix::ElmkException;
 using marlix::ops::AppendFiles;
 using marlix::ops::AppendFilesOptions;
@@ -38,8 +38,8 @@ protected:
         return options;
     }
 
-    ScratchDir in;
-    ScratchDir outDir;
+    TempDir in;
+    TempDir outDir;
     marlix::MarlixState state;
     marlix::ListingRecorder recorder;
 };
@@ -170,8 +170,8 @@ TEST_F(AppendFilesTest, StacksQmxMatrices)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        ScratchDir scratchIn;
-        ScratchDir scratchOut;
+        TempDir scratchIn;
+        TempDir scratchOut;
         scratchIn.copyContents(kArea, c.dir);
         SetNames(state, scratchIn.file(c.names.front()), scratchOut.file("out.qmx"));
         auto options = PrepareAppendFiles(state);

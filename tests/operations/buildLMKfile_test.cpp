@@ -1,6 +1,6 @@
 #include "operations/buildLMKfile.h"
 
-#include "file_ops_support.h"
+#include "support/operation_fixtures.h"
 #include "model/lmkcnst.h"
 
 #include <gmock/gmock.h>
@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace marlix::testing_support;
+using namespace marlix::test;
 using marlix::ElmkException;
 using marlix::ops::BuildLmkFile;
 using marlix::ops::FileEntry;
@@ -29,8 +29,8 @@ protected:
         state.Listing = recorder.sink();
     }
 
-    ScratchDir images;
-    ScratchDir elsewhere;
+    TempDir images;
+    TempDir elsewhere;
     marlix::MarlixState state;
     marlix::ListingRecorder recorder;
 };

@@ -1,6 +1,6 @@
 #include "operations/deleteSpecimens.h"
 
-#include "file_ops_support.h"
+#include "support/operation_fixtures.h"
 #include "model/lmkcnst.h"
 #include "model/specimen.h"
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace marlix::testing_support;
+using namespace marlix::test;
 using marlix::ElmkException;
 using marlix::ops::DeleteSpecimens;
 using marlix::ops::DeleteSpecimensOptions;
@@ -27,11 +27,11 @@ protected:
 
     DeleteSpecimensOptions open(const std::string& input, const std::string& output)
     {
-        SetNames(state, FixturePath(kArea, input).string(), dir.file(output));
+        SetNames(state, DataFile(kArea, input), dir.file(output));
         return OpenDeleteSpecimens(state);
     }
 
-    ScratchDir dir;
+    TempDir dir;
     marlix::MarlixState state;
     marlix::ListingRecorder recorder;
 };
@@ -114,7 +114,7 @@ TEST_F(DeleteSpecimensTest, KeepDeleteFileTicksTheRowsHoldingTheText1)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         auto options = open("four.lmk", "out.lmk");
-        const std::string name = FixturePath(kArea, c.file).string();
+        const std::string name = DataFile(kArea, c.file);
         const auto keep = marlix::ops::ReadKeepDeleteFile(state, name, 4);
         EXPECT_EQ(keep, c.keep);
         EXPECT_EQ(recorder.lines.back(), "Keep/delete file: " + name);
@@ -123,7 +123,7 @@ TEST_F(DeleteSpecimensTest, KeepDeleteFileTicksTheRowsHoldingTheText1)
     open("four.lmk", "out.lmk");
     auto options = RowsFromKeepList(4, {1, 2, 3, 4});
     marlix::ops::ApplyKeepFlags(options, marlix::ops::ReadKeepDeleteFile(
-                                             state, FixturePath(kArea, "keep_1_0_1_2.qmx").string(), 4));
+                                             state, DataFile(kArea, "keep_1_0_1_2.qmx"), 4));
     DeleteSpecimens(state, options);
     EXPECT_EQ(ReadBytes(dir.file("out.lmk")), Expected(kArea, "expected_1_3.lmk"));
 }
@@ -139,12 +139,12 @@ TEST_F(DeleteSpecimensTest, KeepDeleteFileChecks)
         {"keep_missing.qmx", "Keep/delete file must not have missing values."},
         {"keep_three_rows.qmx", "Keep/delete file must have a row for every specimen."},
         {"keep_bad_value.qmx", "Invalid data value (yes) for row 2, column 1"},
-        {"no_such_file.qmx", "File not found,bad name? (" + FixturePath(kArea, "no_such_file.qmx").string() + ")"},
+        {"no_such_file.qmx", "File not found,bad name? (" + DataFile(kArea, "no_such_file.qmx") + ")"},
     };
     open("four.lmk", "out.lmk");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        EXPECT_THAT([&] { marlix::ops::ReadKeepDeleteFile(state, FixturePath(kArea, c.file).string(), 4); },
+        EXPECT_THAT([&] { marlix::ops::ReadKeepDeleteFile(state, DataFile(kArea, c.file), 4); },
                     ThrowsMessage<ElmkException>(c.message));
     }
 }
@@ -167,7 +167,7 @@ TEST_F(DeleteSpecimensTest, FailedWriteKeepsTheInputWholeForAnotherTry)
 
 TEST_F(DeleteSpecimensTest, CreateWithoutInputOrWithForeignRowsIsRefused)
 {
-    SetNames(state, FixturePath(kArea, "five.lmk").string(), dir.file("out.lmk"));
+    SetNames(state, DataFile(kArea, "five.lmk"), dir.file("out.lmk"));
     EXPECT_THAT([&] { DeleteSpecimens(state, RowsFromKeepList(5, {1})); },
                 ThrowsMessage<ElmkException>("No specimens: the input file has not been read."));
     open("five.lmk", "out.lmk");

@@ -3,7 +3,10 @@
 #include "formats/lmk_file.h"
 #include "formats/qmx_reader.h"
 #include "formats/text_reader.h"
-#include "ops_test_support.h"
+#include "support/files.h"
+#include "support/recording_platform.h"
+#include "support/specimens.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,7 +16,7 @@
 namespace marlix::ops {
 namespace {
 
-using test::AnsweringPlatform;
+using test::RecordingPlatform;
 using test::LM;
 using test::Specimen2D;
 using test::Specimen3D;
@@ -199,7 +202,7 @@ TEST(ApplyLandmarkOrder, CountMismatchChangesNoSpecimenAndCanBeRetried)
 TEST(ApplyLandmarkOrder, EmptyKeepListAsksFirst)
 {
     {
-        AnsweringPlatform no(false);
+        RecordingPlatform no(false);
         TdataList list = FiveLandmarkList();
         EXPECT_FALSE(ApplyLandmarkOrder(list, {}, 5));
         EXPECT_THAT(no.questions, testing::ElementsAre("All landmarks deleted, OK to save?"));
@@ -207,7 +210,7 @@ TEST(ApplyLandmarkOrder, EmptyKeepListAsksFirst)
         EXPECT_EQ(LM(list[1], 1), (Tcoords{11, 12}));
     }
     {
-        AnsweringPlatform yes(true);
+        RecordingPlatform yes(true);
         TdataList list = FiveLandmarkList();
         EXPECT_TRUE(ApplyLandmarkOrder(list, {}, 5));
         for (const auto& s : list.all()) {
@@ -228,11 +231,11 @@ protected:
 
 TEST_F(CreateLandmarkOrder, WritesLmkAndListsDeletedRows)
 {
-    auto input = LoadLmkFile(test::DataFile("five_landmarks.lmk"), NumberFormat{});
+    auto input = LoadLmkFile(test::DataFile("operations", "five_landmarks.lmk"), NumberFormat{});
     const auto rows = TLandmarkRows::FromKeepList(5, {5, 1, 3});
     const TLandmarkOrderFiles files{"in.lmk", dir / "out.lmk", ".LMK"};
     ASSERT_TRUE(CreateLandmarkOrderFile(*input, rows, 5, files, NumberFormat{}, listing));
-    EXPECT_EQ(test::ReadBytes(dir / "out.lmk"), test::ReadBytes(test::DataFile("keep_5_1_3.lmk")));
+    EXPECT_EQ(test::ReadBytes(dir / "out.lmk"), test::ReadBytes(test::DataFile("operations", "keep_5_1_3.lmk")));
     EXPECT_THAT(lines, testing::ElementsAre("Creating new file", "From file: in.lmk",
                                             "New order of landmarks:", " LM_2 <-- deleted",
                                             " LM_4 <-- deleted", "File saved to: " + files.OutputFileName));
@@ -241,11 +244,11 @@ TEST_F(CreateLandmarkOrder, WritesLmkAndListsDeletedRows)
 
 TEST_F(CreateLandmarkOrder, QmxOutputIsScaledAndReadsBack)
 {
-    auto input = LoadLmkFile(test::DataFile("five_landmarks.lmk"), NumberFormat{});
+    auto input = LoadLmkFile(test::DataFile("operations", "five_landmarks.lmk"), NumberFormat{});
     const auto rows = TLandmarkRows::FromKeepList(5, {5, 1, 3});
     const TLandmarkOrderFiles files{"in.lmk", dir / "out.qmx", ".QMX"};
     ASSERT_TRUE(CreateLandmarkOrderFile(*input, rows, 5, files, NumberFormat{}, listing));
-    EXPECT_EQ(test::ReadBytes(dir / "out.qmx"), test::ReadBytes(test::DataFile("keep_5_1_3.qmx")));
+    EXPECT_EQ(test::ReadBytes(dir / "out.qmx"), test::ReadBytes(test::DataFile("operations", "keep_5_1_3.qmx")));
     TextReader reader(dir / "out.qmx");
     QmxMatrix m;
     ASSERT_TRUE(ReadQmxMatrix(reader, NumberFormat{}, m));
@@ -256,8 +259,8 @@ TEST_F(CreateLandmarkOrder, QmxOutputIsScaledAndReadsBack)
 
 TEST_F(CreateLandmarkOrder, DecliningToSaveEmptySpecimensWritesNothing)
 {
-    AnsweringPlatform no(false);
-    auto input = LoadLmkFile(test::DataFile("five_landmarks.lmk"), NumberFormat{});
+    RecordingPlatform no(false);
+    auto input = LoadLmkFile(test::DataFile("operations", "five_landmarks.lmk"), NumberFormat{});
     TLandmarkRows rows(5);
     rows.ExcludeAll();
     const TLandmarkOrderFiles files{"in.lmk", dir / "out.lmk", ".LMK"};
@@ -268,8 +271,8 @@ TEST_F(CreateLandmarkOrder, DecliningToSaveEmptySpecimensWritesNothing)
 
 TEST_F(CreateLandmarkOrder, AcceptingEmptySpecimensWritesLmZero)
 {
-    AnsweringPlatform yes(true);
-    auto input = LoadLmkFile(test::DataFile("five_landmarks.lmk"), NumberFormat{});
+    RecordingPlatform yes(true);
+    auto input = LoadLmkFile(test::DataFile("operations", "five_landmarks.lmk"), NumberFormat{});
     TLandmarkRows rows(5);
     rows.ExcludeAll();
     const TLandmarkOrderFiles files{"in.lmk", dir / "out.lmk", ".LMK"};
@@ -280,7 +283,7 @@ TEST_F(CreateLandmarkOrder, AcceptingEmptySpecimensWritesLmZero)
 
 TEST_F(CreateLandmarkOrder, CountMismatchWritesNoFile)
 {
-    auto input = LoadLmkFile(test::DataFile("unequal_landmarks.lmk"), NumberFormat{});
+    auto input = LoadLmkFile(test::DataFile("operations", "unequal_landmarks.lmk"), NumberFormat{});
     const TLandmarkOrderFiles files{"in.lmk", dir / "out.lmk", ".LMK"};
     EXPECT_THROW(CreateLandmarkOrderFile(*input, TLandmarkRows(3), 3, files, NumberFormat{}, listing),
                  ElmkException);

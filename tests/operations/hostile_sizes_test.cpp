@@ -9,6 +9,8 @@
 #include "formats/text_reader.h"
 #include "model/lmkcomm.h"
 #include "operations/splitQmxFile.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -89,21 +91,10 @@ Outcome RunBounded(const std::function<std::string()>& body)
 
 class HostileSizes : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               (std::string("marlix_hostile_") + info->name() + "_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string Write(const std::string& name, const std::string& bytes)
     {
-        const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
+        marlix::test::WriteBytes(dir_ / name, bytes);
+        return (dir_ / name).string();
     }
 
     static std::string LmkSummary(const fs::path& path)
@@ -125,7 +116,8 @@ protected:
         return "matrix: " + std::to_string(in.nRows) + "x" + std::to_string(in.nCols);
     }
 
-    fs::path dir_;
+    marlix::test::TempDir temp_;
+    fs::path dir_ = temp_.path();
 };
 
 struct HostileCase {

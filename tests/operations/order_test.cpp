@@ -1,4 +1,4 @@
-#include "operations/batch_test_support.h"
+#include "support/operation_fixtures.h"
 
 #include "formats/lmk_file.h"
 #include "model/lmkcomm.h"
@@ -11,6 +11,7 @@
 namespace {
 
 using marlix::ElmkException;
+using marlix::OpCode;
 using marlix::test::crlf;
 using testing::ElementsAre;
 using testing::ThrowsMessage;
@@ -34,7 +35,7 @@ TEST_F(Order, ScrambleRecordsOldPositionsAndRestoreGivesBackTheOriginal)
 {
     write("in.lmk", FiveSpecimens);
     state.Random.seed(7);
-    run(0, "in.lmk", "scrambled.lmk");
+    run(OpCode::ScrambleOrder, "in.lmk", "scrambled.lmk");
     EXPECT_THAT(lines(), ElementsAre("Operation = Randomly order specimens",
                                      "@H..... Scramble order of specimens .....", "-----------------"));
     EXPECT_EQ(platform.depth, 0);
@@ -60,7 +61,7 @@ TEST_F(Order, ScrambleRecordsOldPositionsAndRestoreGivesBackTheOriginal)
     EXPECT_THAT(all, testing::HasSubstr("VARIABLES=sex=1 ,OrigNum=2\r\n"));
     EXPECT_THAT(all, testing::HasSubstr("VARIABLES=OrigNum=1\r\n"));
 
-    run(1, "scrambled.lmk", "restored.lmk");
+    run(OpCode::RestoreOrder, "scrambled.lmk", "restored.lmk");
     EXPECT_THAT(lines(), ElementsAre("Operation = Restore original order", "-----------------"));
     EXPECT_EQ(platform.beeps, 1);
     const auto original = load("in.lmk");
@@ -80,28 +81,28 @@ TEST_F(Order, SameSeedGivesSameOrder)
 {
     write("in.lmk", FiveSpecimens);
     state.Random.seed(11);
-    run(0, "in.lmk", "one.lmk");
+    run(OpCode::ScrambleOrder, "in.lmk", "one.lmk");
     state.Random.seed(11);
-    run(0, "in.lmk", "two.lmk");
+    run(OpCode::ScrambleOrder, "in.lmk", "two.lmk");
     EXPECT_EQ(read("one.lmk"), read("two.lmk"));
 }
 
 TEST_F(Order, CommaDecimalUsesSemicolonBetweenFields)
 {
     write("in.lmk", "LM=1\n1,5 2\nVARIABLES=len=1,5\n");
-    run(0, "in.lmk", "s.lmk", ',');
+    run(OpCode::ScrambleOrder, "in.lmk", "s.lmk", ',');
     EXPECT_EQ(read("s.lmk"), crlf("LM=1\n1,50000 2,00000\nID=0\nVARIABLES=len=1,5 ;OrigNum=1\n"));
-    run(1, "s.lmk", "r.lmk", ',');
+    run(OpCode::RestoreOrder, "s.lmk", "r.lmk", ',');
     EXPECT_EQ(read("r.lmk"), crlf("LM=1\n1,50000 2,00000\nID=0 \nVARIABLES=len=1,5\n"));
 }
 
 TEST_F(Order, EmptyInputGivesEmptyOutput)
 {
     write("empty.lmk", "\n  \n");
-    run(0, "empty.lmk", "s.lmk");
+    run(OpCode::ScrambleOrder, "empty.lmk", "s.lmk");
     EXPECT_TRUE(exists("s.lmk"));
     EXPECT_EQ(read("s.lmk"), "");
-    run(1, "empty.lmk", "r.lmk");
+    run(OpCode::RestoreOrder, "empty.lmk", "r.lmk");
     EXPECT_TRUE(exists("r.lmk"));
     EXPECT_EQ(read("r.lmk"), "");
 }
@@ -109,37 +110,37 @@ TEST_F(Order, EmptyInputGivesEmptyOutput)
 TEST_F(Order, RestorePutsSpecimenInItsPlaceAndRejoinsFields)
 {
     write("in.lmk", "LM=0\nVARIABLES=OrigNum=3\nLM=0\nVARIABLES=OrigNum=1\nLM=0\nVARIABLES=a=1 b=2,OrigNum=2\n");
-    run(1, "in.lmk", "out.lmk");
+    run(OpCode::RestoreOrder, "in.lmk", "out.lmk");
     EXPECT_EQ(read("out.lmk"), crlf("LM=0\nID=1\nLM=0\nID=2\nVARIABLES=a=1,b=2\nLM=0\nID=0\n"));
 }
 
 TEST_F(Order, ErrorsStopBeforeAnythingIsWritten)
 {
     struct Case {
-        int code;
+        OpCode code;
         const char* input;
         const char* text;   // written to the input file when not null
         const char* output;
         const char* message;
     };
     const Case cases[] = {
-        {0, "a.lmk", "LM=0\n", "a.lmk", "Input file has same name as output file."},
-        {1, "a.lmk", "LM=0\n", "a.lmk", "Input and output files are the same."},
-        {0, "a.txt", "LM=0\n", "out.lmk", "Input file type must be .LMK"},
-        {1, "a.lmk", "LM=0\n", "out.txt", "Output file type must be .LMK"},
-        {0, "twice.lmk", "LM=0\nVARIABLES=x=1 ,OrigNum=1\n", "out.lmk",
+        {OpCode::ScrambleOrder, "a.lmk", "LM=0\n", "a.lmk", "Input file has same name as output file."},
+        {OpCode::RestoreOrder, "a.lmk", "LM=0\n", "a.lmk", "Input and output files are the same."},
+        {OpCode::ScrambleOrder, "a.txt", "LM=0\n", "out.lmk", "Input file type must be .LMK"},
+        {OpCode::RestoreOrder, "a.lmk", "LM=0\n", "out.txt", "Output file type must be .LMK"},
+        {OpCode::ScrambleOrder, "twice.lmk", "LM=0\nVARIABLES=x=1 ,OrigNum=1\n", "out.lmk",
          "Input specimens already have an \"OrigNum=\" variable field."},
-        {1, "none.lmk", "LM=0\nVARIABLES=OrigNum=1\nLM=0\n", "out.lmk",
+        {OpCode::RestoreOrder, "none.lmk", "LM=0\nVARIABLES=OrigNum=1\nLM=0\n", "out.lmk",
          "Error: specimen 2 does not have an \"OrigNum=\" variable field."},
-        {1, "other.lmk", "LM=0\nVARIABLES=sex=1\n", "out.lmk",
+        {OpCode::RestoreOrder, "other.lmk", "LM=0\nVARIABLES=sex=1\n", "out.lmk",
          "Error: specimen 1 does not have an \"OrigNum=\" variable field."},
-        {1, "zero.lmk", "LM=0\nVARIABLES=OrigNum=0\n", "out.lmk",
+        {OpCode::RestoreOrder, "zero.lmk", "LM=0\nVARIABLES=OrigNum=0\n", "out.lmk",
          "Error: OrigsNum field (OrigNum=0) in specimen 1 is out of range."},
-        {1, "high.lmk", "LM=0\nVARIABLES=OrigNum=1\nLM=0\nVARIABLES=a=2,OrigNum=3\n", "out.lmk",
+        {OpCode::RestoreOrder, "high.lmk", "LM=0\nVARIABLES=OrigNum=1\nLM=0\nVARIABLES=a=2,OrigNum=3\n", "out.lmk",
          "Error: OrigsNum field (OrigNum=3) in specimen 2 is out of range."},
-        {1, "dup.lmk", "LM=0\nVARIABLES=OrigNum=2\nLM=0\nVARIABLES=OrigNum=1\nLM=0\nVARIABLES=OrigNum=2\n",
+        {OpCode::RestoreOrder, "dup.lmk", "LM=0\nVARIABLES=OrigNum=2\nLM=0\nVARIABLES=OrigNum=1\nLM=0\nVARIABLES=OrigNum=2\n",
          "out.lmk", "Error: specimens 1 and 3 both have the variable field OrigNum=2."},
-        {0, "missing.lmk", nullptr, "out.lmk", nullptr},
+        {OpCode::ScrambleOrder, "missing.lmk", nullptr, "out.lmk", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -159,7 +160,7 @@ TEST_F(Order, ErrorsStopBeforeAnythingIsWritten)
 TEST_F(Order, RestoreRefusesOrigNumThatIsNotAWholeNumber)
 {
     write("x.lmk", "LM=0\nVARIABLES=OrigNum=2x\n");
-    EXPECT_THAT([&] { run(1, "x.lmk", "out.lmk"); },
+    EXPECT_THAT([&] { run(OpCode::RestoreOrder, "x.lmk", "out.lmk"); },
                 ThrowsMessage<marlix::ConversionError>("'2x' is not a valid integer value"));
     EXPECT_FALSE(exists("out.lmk"));
 }
@@ -167,7 +168,7 @@ TEST_F(Order, RestoreRefusesOrigNumThatIsNotAWholeNumber)
 TEST_F(Order, UnreadableCountStopsWithClearError)
 {
     write("bad.lmk", "LM=0\nLM=\n");
-    EXPECT_THAT([&] { run(0, "bad.lmk", "out.lmk"); },
+    EXPECT_THAT([&] { run(OpCode::ScrambleOrder, "bad.lmk", "out.lmk"); },
                 testing::Throws<ElmkException>(testing::Property(
                     &ElmkException::what, testing::StartsWith("File \"" + path("bad.lmk") + "\" was not read"))));
     EXPECT_FALSE(exists("out.lmk"));

@@ -1,10 +1,11 @@
-#include "operations/batch_test_support.h"
+#include "support/operation_fixtures.h"
 
 #include <gmock/gmock.h>
 
 namespace {
 
 using marlix::ElmkException;
+using marlix::OpCode;
 using marlix::test::crlf;
 using testing::ElementsAre;
 using testing::ThrowsMessage;
@@ -16,7 +17,7 @@ TEST_F(OutlineCurves, OutlinePointsReplaceLandmarks)
     write("in.lmk", "LM=3\n1 1\n2 2\n3 3\nCURVES=1\nPOINTS=1\n5 5\nOUTLINES=2\nPOINTS=4\n10 20\n11 21\n12 22\n13 23\n"
                     "CHAIN=2\n1 1\n01\nID=a\n"
                     "LM=0\nOUTLINES=1\nPOINTS=2\n7 8 extra\n9 10\nID=b\n");
-    run(13, "in.lmk", "out.lmk");
+    run(OpCode::ConvertOutlineToLandmarks, "in.lmk", "out.lmk");
     EXPECT_EQ(read("out.lmk"), crlf("LM=4\n10.00000 20.00000\n11.00000 21.00000\n12.00000 22.00000\n13.00000 23.00000\n"
                                     "ID=a \nLM=2\n7.00000 8.00000\n9.00000 10.00000\nID=b \n"));
     EXPECT_THAT(lines(), ElementsAre("Operation = Convert lmk XY outline to landmarks",
@@ -31,7 +32,7 @@ TEST_F(OutlineCurves, CurvePointsFollowLandmarksCurveAfterCurve)
 {
     write("in.lmk", "LM=2\n1 1\n2 2\nCURVES=2\nPOINTS=2\n3 3\n4 4\nPOINTS=1\n5 5\nOUTLINES=1\nPOINTS=1\n1 1\n"
                     "LM=2\n6 6\n7 7\nCURVES=2\nPOINTS=2\n8 8\n9 9\nPOINTS=1\n10 10\n");
-    run(14, "in.lmk", "out.lmk");
+    run(OpCode::AppendCurvesToLandmarks, "in.lmk", "out.lmk");
     EXPECT_EQ(read("out.lmk"),
               crlf("LM=5\n1.00000 1.00000\n2.00000 2.00000\n3.00000 3.00000\n4.00000 4.00000\n5.00000 5.00000\nID=0\n"
                    "LM=5\n6.00000 6.00000\n7.00000 7.00000\n8.00000 8.00000\n9.00000 9.00000\n10.00000 10.00000\n"
@@ -48,27 +49,27 @@ TEST_F(OutlineCurves, CurvePointsFollowLandmarksCurveAfterCurve)
 TEST_F(OutlineCurves, ChecksStopBeforeAnythingIsWritten)
 {
     struct Case {
-        int code;
+        OpCode code;
         const char* text;
         const char* message;
     };
     const Case cases[] = {
-        {13, "LM=1\n1 1\nOUTLINES=1\nPOINTS=1\n1 1\nLM=1\n1 1\n", "No outline to convert in specimen 2"},
-        {13, "LM=1\n1 1\nOUTLINES=0\n", "No outline to convert in specimen 1"},
-        {13, "LM=0\nOUTLINES=1\nPOINTS=1\n1 1\nLM=0\nOUTLINES=1\nCHAIN=2\n1 1\n01\n",
+        {OpCode::ConvertOutlineToLandmarks, "LM=1\n1 1\nOUTLINES=1\nPOINTS=1\n1 1\nLM=1\n1 1\n", "No outline to convert in specimen 2"},
+        {OpCode::ConvertOutlineToLandmarks, "LM=1\n1 1\nOUTLINES=0\n", "No outline to convert in specimen 1"},
+        {OpCode::ConvertOutlineToLandmarks, "LM=0\nOUTLINES=1\nPOINTS=1\n1 1\nLM=0\nOUTLINES=1\nCHAIN=2\n1 1\n01\n",
          "Outline 2 is not of X,Y coordinates"},
-        {13, "LM3=1\n1 1 1\nOUTLINES=1\nPOINTS=1\n1 1\n",
+        {OpCode::ConvertOutlineToLandmarks, "LM3=1\n1 1 1\nOUTLINES=1\nPOINTS=1\n1 1\n",
          "Specimen 1 has 3D landmarks (LM3=): only 2D specimens can be converted"},
-        {14, "LM=1\n1 1\n", "No curves found in specimen 1"},
+        {OpCode::AppendCurvesToLandmarks, "LM=1\n1 1\n", "No curves found in specimen 1"},
         // CURVES=0 makes no curve list at all.
-        {14, "LM=1\n1 1\nCURVES=0\n", "No curves found in specimen 1"},
-        {14, "LM=1\n1 1\nCURVES=1\nPOINTS=1\n2 2\nLM=2\n1 1\n2 2\nCURVES=1\nPOINTS=1\n2 2\n",
+        {OpCode::AppendCurvesToLandmarks, "LM=1\n1 1\nCURVES=0\n", "No curves found in specimen 1"},
+        {OpCode::AppendCurvesToLandmarks, "LM=1\n1 1\nCURVES=1\nPOINTS=1\n2 2\nLM=2\n1 1\n2 2\nCURVES=1\nPOINTS=1\n2 2\n",
          "Specimen 2: number of landmarks (2) not same as prior (1)."},
-        {14, "LM=1\n1 1\nCURVES=1\nPOINTS=1\n2 2\nLM=1\n1 1\n",
+        {OpCode::AppendCurvesToLandmarks, "LM=1\n1 1\nCURVES=1\nPOINTS=1\n2 2\nLM=1\n1 1\n",
          "Specimen 2: number of curves (0) not same as prior (1)."},
-        {14, "LM=1\n1 1\nCURVES=1\nPOINTS=1\n2 2\nLM=1\n1 1\nCURVES=1\nPOINTS=2\n2 2\n3 3\n",
+        {OpCode::AppendCurvesToLandmarks, "LM=1\n1 1\nCURVES=1\nPOINTS=1\n2 2\nLM=1\n1 1\nCURVES=1\nPOINTS=2\n2 2\n3 3\n",
          "Number of points (2) of curve 1\nfor specimen 2 is not same (1) as prior specimen."},
-        {14, "LM3=1\n1 1 1\nCURVES=1\nPOINTS=1\n2 2\n",
+        {OpCode::AppendCurvesToLandmarks, "LM3=1\n1 1 1\nCURVES=1\nPOINTS=1\n2 2\n",
          "Specimen 1 has 3D landmarks (LM3=): only 2D specimens can be converted"},
     };
     for (const auto& c : cases) {
@@ -77,7 +78,7 @@ TEST_F(OutlineCurves, ChecksStopBeforeAnythingIsWritten)
         platform.beeps = 0;
         EXPECT_THAT([&] { run(c.code, "in.lmk", "out.lmk"); }, ThrowsMessage<ElmkException>(c.message));
         EXPECT_FALSE(exists("out.lmk"));
-        EXPECT_EQ(platform.beeps, c.code == 13 ? 1 : 0);
+        EXPECT_EQ(platform.beeps, c.code == OpCode::ConvertOutlineToLandmarks ? 1 : 0);
         EXPECT_EQ(platform.depth, 0);
         EXPECT_FALSE(state.InputData);
     }
@@ -86,11 +87,11 @@ TEST_F(OutlineCurves, ChecksStopBeforeAnythingIsWritten)
 TEST_F(OutlineCurves, NamesAndExtensionsAreChecked)
 {
     write("in.lmk", "LM=0\n");
-    EXPECT_THAT([&] { run(13, "in.lmk", "in.lmk"); }, ThrowsMessage<ElmkException>("Input and output files are the same."));
-    EXPECT_THAT([&] { run(14, "in.lmk", "in.lmk"); },
+    EXPECT_THAT([&] { run(OpCode::ConvertOutlineToLandmarks, "in.lmk", "in.lmk"); }, ThrowsMessage<ElmkException>("Input and output files are the same."));
+    EXPECT_THAT([&] { run(OpCode::AppendCurvesToLandmarks, "in.lmk", "in.lmk"); },
                 ThrowsMessage<ElmkException>("Error: Input and output files are the same."));
-    EXPECT_THAT([&] { run(14, "in.qmx", "out.lmk"); }, ThrowsMessage<ElmkException>("Input file type must be .LMK"));
-    EXPECT_THAT([&] { run(13, "in.lmk", "out.csv"); }, ThrowsMessage<ElmkException>("Output file type must be .LMK"));
+    EXPECT_THAT([&] { run(OpCode::AppendCurvesToLandmarks, "in.qmx", "out.lmk"); }, ThrowsMessage<ElmkException>("Input file type must be .LMK"));
+    EXPECT_THAT([&] { run(OpCode::ConvertOutlineToLandmarks, "in.lmk", "out.csv"); }, ThrowsMessage<ElmkException>("Output file type must be .LMK"));
     // The dispatcher's own check comes first, before the heading.
     EXPECT_THAT(lines(), ElementsAre("Operation = Convert lmk XY outline to landmarks",
                                      "@H..... Convert outline points to landmarks ....."));

@@ -1,4 +1,4 @@
-#include "operations/batch_test_support.h"
+#include "support/operation_fixtures.h"
 
 #include <gmock/gmock.h>
 
@@ -9,6 +9,7 @@
 namespace {
 
 using marlix::ElmkException;
+using marlix::OpCode;
 using marlix::test::crlf;
 using testing::ElementsAre;
 using testing::ThrowsMessage;
@@ -26,7 +27,7 @@ class OutlinesImages : public marlix::test::BatchTest {};
 TEST_F(OutlinesImages, DeleteOutlinesKeepsEverythingElse)
 {
     write("in.lmk", WithEverything);
-    run(7, "in.lmk", "out.lmk");
+    run(OpCode::DeleteOutlines, "in.lmk", "out.lmk");
     EXPECT_EQ(read("out.lmk"), crlf("LM=2\n1.00000 2.00000\n3.00000 4.00000\n"
                                     "IMAGE=C:\\img\\a.jpg\nID=one \nCOMMENT=c \nVARIABLES=sex=1 \nSCALE=2.000000\n"
                                     "LM=1\n9.00000 9.00000\nIMAGE=a.jpg\nID=1\n"
@@ -41,40 +42,40 @@ TEST_F(OutlinesImages, DeleteOutlinesKeepsEverythingElse)
 
     // A file without outlines or curves comes out the same (once its IDs
     // have been read back with their blank).
-    run(7, "out.lmk", "again.lmk");
-    run(7, "again.lmk", "third.lmk");
+    run(OpCode::DeleteOutlines, "out.lmk", "again.lmk");
+    run(OpCode::DeleteOutlines, "again.lmk", "third.lmk");
     EXPECT_EQ(read("third.lmk"), read("again.lmk"));
 }
 
 TEST_F(OutlinesImages, DeleteOutlinesErrorsBeepAndWriteNothing)
 {
     write("bad.lmk", "LM=1\n1 2\nCURVES=1\nPOINTS=1\n1 x\n");
-    EXPECT_THROW(run(7, "bad.lmk", "out.lmk"), marlix::MarlixError);
+    EXPECT_THROW(run(OpCode::DeleteOutlines, "bad.lmk", "out.lmk"), marlix::MarlixError);
     EXPECT_FALSE(exists("out.lmk"));
     EXPECT_EQ(platform.beeps, 1);
     EXPECT_NE(lines().back(), "in directory: " + dir.string());
-    EXPECT_THAT([&] { run(7, "bad.lmk", "out.qmx"); }, ThrowsMessage<ElmkException>("Output file type must be .LMK"));
-    EXPECT_THAT([&] { run(7, "bad.lmk", "bad.lmk"); },
+    EXPECT_THAT([&] { run(OpCode::DeleteOutlines, "bad.lmk", "out.qmx"); }, ThrowsMessage<ElmkException>("Output file type must be .LMK"));
+    EXPECT_THAT([&] { run(OpCode::DeleteOutlines, "bad.lmk", "bad.lmk"); },
                 ThrowsMessage<ElmkException>("Input and output files are the same."));
 }
 
 TEST_F(OutlinesImages, ListImagesWritesCsvAndListing)
 {
     write("in.lmk", WithEverything);
-    run(18, "in.lmk", "images.csv");
+    run(OpCode::ListImages, "in.lmk", "images.csv");
     EXPECT_EQ(read("images.csv"), crlf("1,'C:\\img\\a.jpg'\n2,'a.jpg'\n3,''\n4,'/data/x/b.png'\n5,'d:c.jpg'\n"));
     EXPECT_THAT(lines(), ElementsAre("Operation = List images in lmk file", "@H..... List images in lmk file .....", "",
                                      "Specimen Image name", "    1    C:\\img\\a.jpg", "    2    a.jpg", "    3    ",
                                      "    4    /data/x/b.png", "    5    d:c.jpg", "-----------------"));
     EXPECT_EQ(platform.beeps, 0);
-    EXPECT_THAT([&] { run(18, "in.lmk", "in.lmk"); },
+    EXPECT_THAT([&] { run(OpCode::ListImages, "in.lmk", "in.lmk"); },
                 ThrowsMessage<ElmkException>("Input and output files are the same."));
 }
 
 TEST_F(OutlinesImages, RemoveImagePathsKeepsFileNamePart)
 {
     write("in.lmk", WithEverything);
-    run(20, "in.lmk", "out.lmk");
+    run(OpCode::RemoveImagePaths, "in.lmk", "out.lmk");
     EXPECT_THAT(lines(), ElementsAre("Operation = Remove path from image names", "@H..... Remove image paths .....", "",
                                      "Specimen Image name", "    1: C:\\img\\a.jpg\n    replaced by a.jpg",
                                      "    2: a.jpg\n    replaced by a.jpg", "    3: \n    replaced by ",
@@ -90,7 +91,7 @@ TEST_F(OutlinesImages, RemoveImagePathsKeepsFileNamePart)
 TEST_F(OutlinesImages, RemoveImagePathsRewritesTheInputItself)
 {
     write("in.lmk", WithEverything);
-    run(20, "in.lmk", "in.lmk");
+    run(OpCode::RemoveImagePaths, "in.lmk", "in.lmk");
     EXPECT_THAT(read("in.lmk"), testing::HasSubstr("\r\nIMAGE=a.jpg\r\nID=one \r\n"));
     EXPECT_EQ(std::distance(marlix::test::fs::directory_iterator(dir), marlix::test::fs::directory_iterator()), 1);
 }
@@ -110,7 +111,7 @@ TEST_F(OutlinesImages, FailedRewriteOfTheInputKeepsItsData)
     ::setrlimit(RLIMIT_FSIZE, &limited);
     bool failed = false;
     try {
-        run(20, "in.lmk", "in.lmk");
+        run(OpCode::RemoveImagePaths, "in.lmk", "in.lmk");
     } catch (const marlix::FileError&) {
         failed = true;
     }
@@ -126,9 +127,9 @@ TEST_F(OutlinesImages, FailedRewriteOfTheInputKeepsItsData)
 TEST_F(OutlinesImages, FailedWriteIsNeverReportedAsDone)
 {
     write("in.lmk", WithEverything);
-    EXPECT_THROW(run(20, "in.lmk", "/dev/full"), marlix::FileError);
+    EXPECT_THROW(run(OpCode::RemoveImagePaths, "in.lmk", "/dev/full"), marlix::FileError);
     EXPECT_NE(lines().back(), "-----------------");
-    EXPECT_THROW(run(18, "in.lmk", "/dev/full"), marlix::FileError);
+    EXPECT_THROW(run(OpCode::ListImages, "in.lmk", "/dev/full"), marlix::FileError);
     EXPECT_NE(lines().back(), "-----------------");
     EXPECT_FALSE(state.InputData);
 }

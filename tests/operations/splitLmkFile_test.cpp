@@ -1,6 +1,6 @@
 #include "operations/splitLmkFile.h"
 
-#include "file_operation_fixture.h"
+#include "support/operation_fixtures.h"
 #include "model/lmkcomm.h"
 
 #include <gmock/gmock.h>
@@ -10,10 +10,10 @@ namespace marlix {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::DataDir;
-using testing::FileOperationTest;
-using testing::ReadBytes;
-using testing::ReplaceAll;
+using test::DataDir;
+using test::FileOperationTest;
+using test::ReadBytes;
+using test::ReplaceAll;
 
 class SplitLmkFileTest : public FileOperationTest {};
 

@@ -1,6 +1,6 @@
 #include "operations/splitQmxFile.h"
 
-#include "file_operation_fixture.h"
+#include "support/operation_fixtures.h"
 #include "formats/qmx_reader.h"
 #include "formats/text_reader.h"
 #include "model/specimen.h"
@@ -13,10 +13,10 @@ namespace marlix {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::DataDir;
-using testing::FileOperationTest;
-using testing::ReadBytes;
-using testing::ReplaceAll;
+using test::DataDir;
+using test::FileOperationTest;
+using test::ReadBytes;
+using test::ReplaceAll;
 
 std::string Expected(const std::string& name, const std::string& input, const std::string& output = "")
 {

@@ -8,6 +8,9 @@
 #include "model/specimen.h"
 #include "shell/listing.h"
 #include "shell/marlix_globals.h"
+#include "support/files.h"
+#include "support/recording_platform.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,21 +29,12 @@ using testing::ThrowsMessage;
 
 class UnbendTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() /
-              ("marlix_unbend_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        state.Listing = listing.sink();
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { state.Listing = listing.sink(); }
 
     std::string write(const std::string& name, const std::string& text)
     {
-        const auto path = dir / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path.string();
+        test::WriteBytes(dir / name, text);
+        return temp.file(name);
     }
 
     void useInput(const std::string& lmkText)
@@ -49,7 +43,8 @@ protected:
         state.InputExtension = ".LMK";
     }
 
-    fs::path dir;
+    test::TempDir temp;
+    fs::path dir = temp.path();
     MarlixState state;
     ListingRecorder listing;
 };
@@ -335,12 +330,7 @@ TEST(WriteUnbentQmx, IdsWithBlanksStayOneRowLabel)
 
 TEST_F(UnbendTest, RunWritesTheChosenFormatAndWarnsOnBadFit)
 {
-    struct RecordingPlatform : Platform {
-        std::vector<std::string> errors;
-        void showError(std::string_view m) override { errors.emplace_back(m); }
-        bool askYesNo(std::string_view) override { return false; }
-    } recorder;
-    setPlatform(&recorder);
+    test::RecordingPlatform recorder;
 
     // Curve points that zigzag fit a parabola badly.
     useInput("LM=6\n0 0\n1 1\n2 -1\n3 1\n4 0\n2 3\nID=Z\n");
@@ -349,7 +339,6 @@ TEST_F(UnbendTest, RunWritesTheChosenFormatAndWarnsOnBadFit)
     UnbendOptions options;
     options.curvePointsFile = write("curve.qmx", curvePoints({1, 2, 3, 4, 5}));
     RunUnbend(state, options);
-    setPlatform(nullptr);
 
     EXPECT_EQ(recorder.errors, (std::vector<std::string>{"At least one specimen has a bad fit (R\u00b2<0.9)"}));
     EXPECT_THAT(listing.lines, testing::Contains("Saving to QMX file format."));

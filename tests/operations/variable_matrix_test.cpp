@@ -1,4 +1,4 @@
-#include "operations/batch_test_support.h"
+#include "support/operation_fixtures.h"
 
 #include "formats/qmx_reader.h"
 #include "formats/text_reader.h"
@@ -8,6 +8,7 @@
 namespace {
 
 using marlix::ElmkException;
+using marlix::OpCode;
 using marlix::test::crlf;
 using testing::ElementsAre;
 using testing::ThrowsMessage;
@@ -19,7 +20,7 @@ class VariableMatrix : public marlix::test::BatchTest {};
 TEST_F(VariableMatrix, CsvHasHeadingNamesAndOneRowPerSpecimen)
 {
     write("in.lmk", TwoSpecimens);
-    run(4, "in.lmk", "vars.csv");
+    run(OpCode::BuildVariableMatrix, "in.lmk", "vars.csv");
     EXPECT_EQ(read("vars.csv"), crlf("1,2L,2,0\nID ,sex,age\nm1 ,1,3\nm2 ,2,5\n"));
     EXPECT_THAT(lines(), ElementsAre("Operation = Build variable matrix", "@H..... Build variables matrix",
                                      "Extract variables and save as a matrix in file: " + path("in.lmk"),
@@ -36,21 +37,21 @@ TEST_F(VariableMatrix, MissingNamesGetCodeAndHeadingDeclaresIt)
     write("in.lmk", "LM=0\nVARIABLES=Sex=1;age=3\n"
                     "LM=0\nVARIABLES=SEX=2 junk\n"
                     "LM=0\nVARIABLES=age=;sex=4\n");
-    run(4, "in.lmk", "vars.csv", ',');
+    run(OpCode::BuildVariableMatrix, "in.lmk", "vars.csv", ',');
     EXPECT_EQ(read("vars.csv"), crlf("1,3L,2,1,999\nID ,Sex,age\n0;1;3\n1;2;999\n2;4;999\n"));
 }
 
 TEST_F(VariableMatrix, MatlabNamesTheMatrixAfterTheFile)
 {
     write("in.lmk", TwoSpecimens);
-    run(4, "in.lmk", "vars.M");
+    run(OpCode::BuildVariableMatrix, "in.lmk", "vars.M");
     EXPECT_EQ(read("vars.M"), crlf("Variables=['sex','age'];\nvars.M=[m1 ,1 3 \nm2 ,2 5 ];\n"));
 }
 
 TEST_F(VariableMatrix, QmxReadsBackAsALabelledMatrix)
 {
     write("in.lmk", "LM=0\nID=m1\nVARIABLES=sex=1,age=3\nLM=0\nID=m 2\nVARIABLES=sex=2\n");
-    run(4, "in.lmk", "vars.qmx");
+    run(OpCode::BuildVariableMatrix, "in.lmk", "vars.qmx");
     EXPECT_EQ(read("vars.qmx"), crlf("\" variables from file: " + path("in.lmk") +
                                      "\n1 2B 2L 1 999\nsex age \nm1 1 3 \n\"m 2\" 2 999 \n"));
     marlix::TextReader reader(path("vars.qmx"));
@@ -69,7 +70,7 @@ TEST_F(VariableMatrix, QmxReadsBackAsALabelledMatrix)
 TEST_F(VariableMatrix, NoVariablesLeavesEmptyOutputAndNoWrittenLines)
 {
     write("in.lmk", "LM=0\nID=a\nLM=0\nVARIABLES=novalue\n");
-    EXPECT_THAT([&] { run(4, "in.lmk", "vars.csv"); }, ThrowsMessage<ElmkException>("No variables - nothing to do!"));
+    EXPECT_THAT([&] { run(OpCode::BuildVariableMatrix, "in.lmk", "vars.csv"); }, ThrowsMessage<ElmkException>("No variables - nothing to do!"));
     EXPECT_TRUE(exists("vars.csv"));
     EXPECT_EQ(read("vars.csv"), "");
     EXPECT_EQ(lines().back(), "From directory: " + dir.string());
@@ -80,14 +81,14 @@ TEST_F(VariableMatrix, NoVariablesLeavesEmptyOutputAndNoWrittenLines)
 TEST_F(VariableMatrix, RefusesBeforeWritingAnything)
 {
     write("in.lmk", TwoSpecimens);
-    EXPECT_THAT([&] { run(4, "in.lmk", "in.lmk"); }, ThrowsMessage<ElmkException>("Input and output files are the same."));
-    EXPECT_THAT([&] { run(4, "in.lmk", "vars.txt"); },
+    EXPECT_THAT([&] { run(OpCode::BuildVariableMatrix, "in.lmk", "in.lmk"); }, ThrowsMessage<ElmkException>("Input and output files are the same."));
+    EXPECT_THAT([&] { run(OpCode::BuildVariableMatrix, "in.lmk", "vars.txt"); },
                 ThrowsMessage<ElmkException>("Output file type must be .QMX, .M or .CSV"));
     EXPECT_FALSE(exists("vars.txt"));
-    EXPECT_THAT([&] { run(4, "none.lmk", "vars.csv"); },
+    EXPECT_THAT([&] { run(OpCode::BuildVariableMatrix, "none.lmk", "vars.csv"); },
                 ThrowsMessage<ElmkException>("File not found,bad name? (" + path("none.lmk") + ")"));
     EXPECT_FALSE(exists("vars.csv"));
-    EXPECT_THAT([&] { run(4, "in.lmk", "no/such/dir/vars.csv"); },
+    EXPECT_THAT([&] { run(OpCode::BuildVariableMatrix, "in.lmk", "no/such/dir/vars.csv"); },
                 ThrowsMessage<ElmkException>("Error in creating output file: " + path("no/such/dir/vars.csv")));
     EXPECT_EQ(platform.depth, 0);
 }

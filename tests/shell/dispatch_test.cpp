@@ -4,17 +4,18 @@
 #include "shell/file_names.h"
 #include "shell/listing.h"
 #include "shell/settings.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include <unistd.h>
-
 namespace {
 
 using marlix::ElmkException;
+using marlix::OpCode;
+using marlix::toInt;
 using testing::ElementsAre;
 using testing::ThrowsMessage;
 
@@ -37,24 +38,24 @@ TEST(OperationTable, DialogSettingsFollowCodeAndInputType)
         marlix::FileDialogSettings output;
     };
     const Case cases[] = {
-        {0, ".LMK", {"LMK files (*.LMK)|*.LMK", "LMK", "Select input file", "*.LMK"},
+        {toInt(OpCode::ScrambleOrder), ".LMK", {"LMK files (*.LMK)|*.LMK", "LMK", "Select input file", "*.LMK"},
          {"LMK files (*.LMK)|*.LMK", "LMK", "LMK output file", ""}},
-        {5, ".LMK", {"LMK files (*.LMK)|*.LMK|QMX files (*.QMX)|*.QMX", "LMK", "Select file in directory", "*.LMK"},
+        {toInt(OpCode::AppendFiles), ".LMK", {"LMK files (*.LMK)|*.LMK|QMX files (*.QMX)|*.QMX", "LMK", "Select file in directory", "*.LMK"},
          {"LMK files (*.LMK)|*.LMK|QMX files (*.QMX)|*.QMX", "LMK", "LMK or QMX output file", ""}},
-        {8, ".QMX", {"LMK files (*.LMK)|*.LMK|QMX files (*.QMX)|*.QMX", "LMK", "Select file in directory", "*.LMK"},
+        {toInt(OpCode::ConvertLmkFile), ".QMX", {"LMK files (*.LMK)|*.LMK|QMX files (*.QMX)|*.QMX", "LMK", "Select file in directory", "*.LMK"},
          {"QMX files (*.QMX)|*.QMX|LMK files (*.LMK)|*.LMK|MATLAB files (*.M)|*.M|CSV files (*.CSV)|*.CSV", "LMK",
           "LMK, QMX, M, or CSV output file", ""}},
-        {8, ".LMK", {"LMK files (*.LMK)|*.LMK|QMX files (*.QMX)|*.QMX", "LMK", "Select file in directory", "*.LMK"},
+        {toInt(OpCode::ConvertLmkFile), ".LMK", {"LMK files (*.LMK)|*.LMK|QMX files (*.QMX)|*.QMX", "LMK", "Select file in directory", "*.LMK"},
          {"QMX files (*.QMX)|*.QMX|MATLAB files (*.M)|*.M|CSV files (*.CSV)|*.CSV", "QMX",
           "QMX, M, or CSV output file", ""}},
-        {6, ".QMX", {"LMK files (*.LMK)|*.LMK|QMX files (*.QMX)|*.QMX", "LMK", "Select file in directory", "*.LMK"},
+        {toInt(OpCode::DeleteLandmarks), ".QMX", {"LMK files (*.LMK)|*.LMK|QMX files (*.QMX)|*.QMX", "LMK", "Select file in directory", "*.LMK"},
          {"QMX files (*.QMX)|*.QMX", "QMX", "QMX output file", ""}},
-        {9, ".QMX", {"QMX files (*.QMX)|*.QMX", "QMX", "Select input file", "*.QMX"},
+        {toInt(OpCode::SplitQmxFile), ".QMX", {"QMX files (*.QMX)|*.QMX", "QMX", "Select input file", "*.QMX"},
          {"QMX files (*.QMX)|*.QMX", "QMX", "QMX output file", ""}},
-        {4, ".LMK", {"LMK files (*.LMK)|*.LMK", "LMK", "Select input file", "*.LMK"},
+        {toInt(OpCode::BuildVariableMatrix), ".LMK", {"LMK files (*.LMK)|*.LMK", "LMK", "Select input file", "*.LMK"},
          {"QMX files (*.QMX)|*.QMX|MATLAB files (*.M)|*.M|CSV files (*.CSV)|*.CSV", "QMX",
           "LMK,QMX, M, or CSV output file", ""}},
-        {18, ".LMK", {"LMK files (*.LMK)|*.LMK", "LMK", "Select input file", "*.LMK"},
+        {toInt(OpCode::ListImages), ".LMK", {"LMK files (*.LMK)|*.LMK", "LMK", "Select input file", "*.LMK"},
          {"CSV files (*.CSV)|*.CSV", "CSV", "CSV output file", ""}},
     };
     for (const auto& c : cases) {
@@ -62,7 +63,7 @@ TEST(OperationTable, DialogSettingsFollowCodeAndInputType)
         EXPECT_EQ(marlix::InputDialogSettings(c.code), c.input);
         EXPECT_EQ(marlix::OutputDialogSettings(c.code, c.inputExtension), c.output);
     }
-    const auto images = marlix::InputDialogSettings(2);
+    const auto images = marlix::InputDialogSettings(toInt(OpCode::BuildLmkFile));
     EXPECT_EQ(images.title, "Select file in directory");
     EXPECT_EQ(images.defaultExtension, "");
     EXPECT_TRUE(images.filter.starts_with("All graphics|*.tif;*.tiff;*.fax;"));
@@ -85,11 +86,11 @@ TEST(SelectOperation, SetsCodeCaptionAndLabelsAndEmptiesNames)
     EXPECT_TRUE(state.OutputFileName.empty());
     EXPECT_TRUE(state.CurrentDirectory.empty());
 
-    texts = marlix::SelectOperation(state, 19);
+    texts = marlix::SelectOperation(state, toInt(OpCode::SplitLmkFile));
     EXPECT_EQ(texts.outputLabel, "Directory");
     EXPECT_EQ(texts.outputBox, "Output directory");
     EXPECT_EQ(texts.computeCaption, "Create");
-    texts = marlix::SelectOperation(state, 0);
+    texts = marlix::SelectOperation(state, toInt(OpCode::ScrambleOrder));
     EXPECT_EQ(texts.outputLabel, "File= ?");
     EXPECT_EQ(texts.outputBox, "Output file");
     EXPECT_EQ(texts.inputLabel, "File= ?");
@@ -100,13 +101,10 @@ class FileSteps : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir = std::filesystem::temp_directory_path() / ("marlix_steps_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
         ini.emplace((dir / "Marlix.ini").string());
         state.IniFile = &*ini;
         state.Listing = recorder.sink();
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     static marlix::FileDialogFn picks(std::optional<std::string> name, std::string* startSeen = nullptr)
     {
@@ -117,7 +115,8 @@ protected:
         };
     }
 
-    std::filesystem::path dir;
+    marlix::test::TempDir temp;
+    std::filesystem::path dir = temp.path();
     std::optional<marlix::TIniFile> ini;
     marlix::MarlixState state;
     marlix::ListingRecorder recorder;
@@ -125,7 +124,7 @@ protected:
 
 TEST_F(FileSteps, InputAndOutputSetNamesDirectoriesAndExtensions)
 {
-    marlix::SelectOperation(state, 0);
+    marlix::SelectOperation(state, toInt(OpCode::ScrambleOrder));
     std::string start;
     auto in = marlix::ChooseInput(state, picks("/data/set/a.lmk", &start));
     EXPECT_TRUE(in.chosen);
@@ -153,7 +152,7 @@ TEST_F(FileSteps, InputAndOutputSetNamesDirectoriesAndExtensions)
 
 TEST_F(FileSteps, CancelledInputKeepsNameAndStoredDirectory)
 {
-    marlix::SelectOperation(state, 7);
+    marlix::SelectOperation(state, toInt(OpCode::DeleteOutlines));
     marlix::ChooseInput(state, picks("/data/set/a.lmk"));
     ini->WriteString("Files", "Directory", "/elsewhere/");
     const auto result = marlix::ChooseInput(state, picks(std::nullopt));
@@ -166,11 +165,11 @@ TEST_F(FileSteps, CancelledInputKeepsNameAndStoredDirectory)
 
 TEST_F(FileSteps, DirectoryInputShowsDirectoryWithSeparator)
 {
-    marlix::SelectOperation(state, 5);
+    marlix::SelectOperation(state, toInt(OpCode::AppendFiles));
     const auto result = marlix::ChooseInput(state, picks("/data/files/one.qmx"));
     EXPECT_EQ(result.label, "/data/files/");
     EXPECT_EQ(state.InputExtension, ".QMX");
-    marlix::SelectOperation(state, 0);
+    marlix::SelectOperation(state, toInt(OpCode::ScrambleOrder));
     EXPECT_FALSE(marlix::ChooseOutput(state, picks("/x/b.lmk")).computeEnabled);
 }
 
@@ -183,21 +182,21 @@ TEST(CheckOperation, RefusesInTableOrderWithExactMessages)
         const char* message;  // nullptr: passes
     };
     const Case cases[] = {
-        {0, "a.lmk", "a.lmk", "Input file has same name as output file."},
-        {1, "a.lmk", "a.lmk", "Input and output files are the same."},
-        {14, "a.lmk", "a.lmk", "Error: Input and output files are the same."},
-        {9, "a.lmk", "a.lmk", "Input file type must be .QMX"},
-        {9, "a.qmx", "a.qmx", "Input and output files are the same."},
-        {9, "a.qmx", "b.qmx", nullptr},
-        {19, "a.qmx", "b", "Input file type must be .LMK"},
-        {19, "a.lmk", "a.lmk", "Input and output files are the same."},
-        {18, "a.lmk", "a.lmk", "Input and output files are the same."},
-        {3, "a.lmk", "a.lmk", "Input and output files are the same."},
-        {0, "a.lmk", "A.lmk", nullptr},
-        {2, "a.lmk", "a.lmk", nullptr},
-        {5, "a.lmk", "a.lmk", nullptr},
-        {17, "a.lmk", "a.lmk", nullptr},
-        {20, "a.lmk", "a.lmk", nullptr},
+        {toInt(OpCode::ScrambleOrder), "a.lmk", "a.lmk", "Input file has same name as output file."},
+        {toInt(OpCode::RestoreOrder), "a.lmk", "a.lmk", "Input and output files are the same."},
+        {toInt(OpCode::AppendCurvesToLandmarks), "a.lmk", "a.lmk", "Error: Input and output files are the same."},
+        {toInt(OpCode::SplitQmxFile), "a.lmk", "a.lmk", "Input file type must be .QMX"},
+        {toInt(OpCode::SplitQmxFile), "a.qmx", "a.qmx", "Input and output files are the same."},
+        {toInt(OpCode::SplitQmxFile), "a.qmx", "b.qmx", nullptr},
+        {toInt(OpCode::SplitLmkFile), "a.qmx", "b", "Input file type must be .LMK"},
+        {toInt(OpCode::SplitLmkFile), "a.lmk", "a.lmk", "Input and output files are the same."},
+        {toInt(OpCode::ListImages), "a.lmk", "a.lmk", "Input and output files are the same."},
+        {toInt(OpCode::AddVariable), "a.lmk", "a.lmk", "Input and output files are the same."},
+        {toInt(OpCode::ScrambleOrder), "a.lmk", "A.lmk", nullptr},
+        {toInt(OpCode::BuildLmkFile), "a.lmk", "a.lmk", nullptr},
+        {toInt(OpCode::AppendFiles), "a.lmk", "a.lmk", nullptr},
+        {toInt(OpCode::ComputeArea), "a.lmk", "a.lmk", nullptr},
+        {toInt(OpCode::RemoveImagePaths), "a.lmk", "a.lmk", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "code " << c.code << " " << c.input << " " << c.output);
@@ -218,7 +217,7 @@ TEST(Compute, ListsOperationThenHookThenClosingLine)
     marlix::MarlixState state;
     marlix::ListingRecorder recorder;
     state.Listing = recorder.sink();
-    state.OptCode = 3;
+    state.OptCode = toInt(OpCode::AddVariable);
     state.InputFileName = "a.lmk";
     state.OutputFileName = "b.lmk";
     int seenCode = -1;
@@ -237,7 +236,7 @@ TEST(Compute, FailureLeavesNoClosingLineAndSkipsTheHook)
     marlix::MarlixState state;
     marlix::ListingRecorder recorder;
     state.Listing = recorder.sink();
-    state.OptCode = 9;
+    state.OptCode = toInt(OpCode::SplitQmxFile);
     state.InputFileName = "a.lmk";
     state.InputExtension = ".LMK";
     state.OutputFileName = "b.qmx";
@@ -249,7 +248,7 @@ TEST(Compute, FailureLeavesNoClosingLineAndSkipsTheHook)
     EXPECT_FALSE(state.Running);
 
     // A hook that raises also leaves the closing line out.
-    state.OptCode = 3;
+    state.OptCode = toInt(OpCode::AddVariable);
     recorder.lines.clear();
     EXPECT_THROW(marlix::Compute(state, {}, [](marlix::MarlixState&) { throw ElmkException("x"); }), ElmkException);
     EXPECT_THAT(recorder.lines, ElementsAre("Operation = Add variable"));
@@ -258,7 +257,7 @@ TEST(Compute, FailureLeavesNoClosingLineAndSkipsTheHook)
 TEST(Compute, RefusesDialogOperationWithoutHookAndNestedRuns)
 {
     marlix::MarlixState state;
-    state.OptCode = 3;
+    state.OptCode = toInt(OpCode::AddVariable);
     state.InputFileName = "a.lmk";
     state.OutputFileName = "b.lmk";
     EXPECT_THAT([&] { marlix::Compute(state, {}, {}); },

@@ -1,15 +1,14 @@
 #include "shell/settings.h"
 
 #include "model/lmkcnst.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -17,34 +16,13 @@ namespace fs = std::filesystem;
 
 class Settings : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("marlix_settings_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        file = (dir / "Marlix.ini").string();
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { file = (dir / "Marlix.ini").string(); }
 
-    void writeFile(const std::string& text) const
-    {
-        std::FILE* f = std::fopen(file.c_str(), "wb");
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
-    std::string readFile() const
-    {
-        std::string text;
-        if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
-            char buffer[4096];
-            std::size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-                text.append(buffer, n);
-            std::fclose(f);
-        }
-        return text;
-    }
+    void writeFile(const std::string& text) const { marlix::test::WriteBytes(file, text); }
+    std::string readFile() const { return marlix::test::ReadBytes(file); }
 
-    fs::path dir;
+    marlix::test::TempDir temp;
+    fs::path dir = temp.path();
     std::string file;
 };
 

@@ -6,6 +6,7 @@
 #include "ui/qtplatform.h"
 #include "ui/windowsstylesdialog.h"
 
+#include "shell/operation_table.h"
 #include "shell/settings.h"
 
 #include <QAction>
@@ -167,12 +168,12 @@ private slots:
     {
         auto w = makeWindow();
         w->selectFromList(2);
-        w->OperationItems[9]->trigger();
+        w->OperationItems[toInt(OpCode::SplitQmxFile)]->trigger();
         QCOMPARE(w->state().OptCode, 9);
-        QVERIFY(w->OperationItems[9]->isChecked());
+        QVERIFY(w->OperationItems[toInt(OpCode::SplitQmxFile)]->isChecked());
         QCOMPARE(w->OptionsCombo->currentText(), QStringLiteral("Restore original order"));
-        w->OperationItems[12]->trigger();
-        QVERIFY(!w->OperationItems[9]->isChecked());
+        w->OperationItems[toInt(OpCode::UnbendSpecimens)]->trigger();
+        QVERIFY(!w->OperationItems[toInt(OpCode::SplitQmxFile)]->isChecked());
         QCOMPARE(w->windowTitle(), QStringLiteral("Marlix ver. 1.82 64 bits : unbend file"));
     }
 
@@ -252,9 +253,9 @@ private slots:
     {
         struct Case { int code; const char* input; const char* output; const char* shown; };
         const Case cases[] = {
-            {9, "a.lmk", "b.qmx", "Input file type must be .QMX."},
-            {0, "a.lmk", "a.lmk", "Input file has same name as output file."},
-            {10, "a.lmk", "a.lmk", "Input and output files are the same."},
+            {toInt(OpCode::SplitQmxFile), "a.lmk", "b.qmx", "Input file type must be .QMX."},
+            {toInt(OpCode::ScrambleOrder), "a.lmk", "a.lmk", "Input file has same name as output file."},
+            {toInt(OpCode::MakeLinksFile), "a.lmk", "a.lmk", "Input and output files are the same."},
         };
         for (const Case& c : cases) {
             auto w = makeWindow();

@@ -11,6 +11,7 @@
 #include "model/platform.h"
 #include "model/specimen.h"
 #include "shell/marlix_globals.h"
+#include "shell/operation_table.h"
 #include "shell/settings.h"
 
 #include <QCheckBox>
@@ -176,7 +177,7 @@ private slots:
         writeFile(path("img/b.JPG"), "x");
         writeFile(path("img/a.tif"), "x");
         writeFile(path("img/notes.txt"), "x");
-        QPointer<QWidget> w = open(2, path("img/a.tif"), path("out/new.lmk"));
+        QPointer<QWidget> w = open(toInt(OpCode::BuildLmkFile), path("img/a.tif"), path("out/new.lmk"));
         QVERIFY(w);
         auto* list = child<QTreeWidget>(w, "ListView");
         QCOMPARE(w->windowTitle(), path("img") + " image files");
@@ -219,7 +220,7 @@ private slots:
     void buildLmkFileRefusesNothingTicked()
     {
         writeFile(path("a.tif"), "x");
-        QPointer<QWidget> w = open(2, path("a.tif"), path("new.lmk"));
+        QPointer<QWidget> w = open(toInt(OpCode::BuildLmkFile), path("a.tif"), path("new.lmk"));
         QVERIFY(!child<QCheckBox>(w, "IncludePathCB")->isChecked());
         child(w, "SelectNoneBtn")->click();
         child(w, "CreateBtn")->click();
@@ -232,7 +233,7 @@ private slots:
     void addVariableTrimsWritesAndHides()
     {
         copyData("AddVariable/three.lmk", "three.lmk");
-        QPointer<QWidget> w = open(3, path("three.lmk"), path("out.lmk"));
+        QPointer<QWidget> w = open(toInt(OpCode::AddVariable), path("three.lmk"), path("out.lmk"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Add variable"));
         auto* name = child<QLineEdit>(w, "VariableEdit");
         auto* value = child<QLineEdit>(w, "ValueEdit");
@@ -260,7 +261,7 @@ private slots:
     {
         for (const char* f : {"a_four.lmk", "b_empty.lmk", "c_two.lmk", "notes.txt"})
             copyData(QStringLiteral("appendFiles/lmk/") + f, QStringLiteral("in/") + f);
-        QPointer<QWidget> w = open(5, path("in/a_four.lmk"), path("out/all.lmk"));
+        QPointer<QWidget> w = open(toInt(OpCode::AppendFiles), path("in/a_four.lmk"), path("out/all.lmk"));
         auto* list = child<QTreeWidget>(w, "CheckListBox");
         QCOMPARE(w->windowTitle(), path("in") + " .LMK files");
         child(w, "SortBtn")->click();
@@ -307,7 +308,7 @@ private slots:
     void appendFilesRefusesAnEmptyList()
     {
         copyData("appendFiles/lmk/notes.txt", "in/notes.txt");
-        QPointer<QWidget> w = open(5, path("in/notes.txt"), path("in/all.lmk"));
+        QPointer<QWidget> w = open(toInt(OpCode::AppendFiles), path("in/notes.txt"), path("in/all.lmk"));
         child(w, "CreateBtn")->click();
         QCOMPARE(errors(), QStringList{"No files, nothing to do."});
         QVERIFY(w && w->isVisible());
@@ -317,7 +318,7 @@ private slots:
     void deleteSpecimensUnticksMovesAndWrites()
     {
         copyData("deleteSpecimens/five.lmk", "five.lmk");
-        QPointer<QWidget> w = open(16, path("five.lmk"), path("out.lmk"));
+        QPointer<QWidget> w = open(toInt(OpCode::DeleteSpecimens), path("five.lmk"), path("out.lmk"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Delete specimens"));
         auto* list = child<QTreeWidget>(w, "ListView");
         QCOMPARE(texts(list), (QStringList{"1", "2", "3", "4", "5"}));
@@ -354,7 +355,7 @@ private slots:
         copyData("deleteSpecimens/four.lmk", "four.lmk");
         copyData("deleteSpecimens/keep_1_0_1_2.qmx", "keep.qmx");
         copyData("deleteSpecimens/keep_two_columns.qmx", "two.qmx");
-        QPointer<QWidget> w = open(16, path("four.lmk"), path("out.lmk"));
+        QPointer<QWidget> w = open(toInt(OpCode::DeleteSpecimens), path("four.lmk"), path("out.lmk"));
         auto* list = child<QTreeWidget>(w, "ListView");
         sideAnswers = {path("two.qmx").toStdString(), path("keep.qmx").toStdString()};
         child(w, "LoadBtn")->click();
@@ -376,14 +377,14 @@ private slots:
         copyData("deleteSpecimens/four.lmk", "four.lmk");
         TIniFile ini(path("Marlix.ini").toStdString());
         state.IniFile = &ini;
-        QPointer<QWidget> w = open(16, path("four.lmk"), path("out.lmk"));
+        QPointer<QWidget> w = open(toInt(OpCode::DeleteSpecimens), path("four.lmk"), path("out.lmk"));
         w->setGeometry(60, 50, 520, 430);
         const QRect placed = w->geometry();
         w->close();
         QTRY_VERIFY(!w);
         QVERIFY(ini.ValueExists("WinPos", "DeleteSpecimensF"));
         QVERIFY(QFile::exists(path("out.lmk")) == false);
-        w = open(16, path("four.lmk"), path("out.lmk"));
+        w = open(toInt(OpCode::DeleteSpecimens), path("four.lmk"), path("out.lmk"));
         QCOMPARE(w->geometry(), placed);
         w->close();
         state.IniFile = nullptr;
@@ -392,7 +393,7 @@ private slots:
     void convertWritesTheChosenFormat()
     {
         copyData("ConvertLmkFileu/two.lmk", "two.lmk");
-        QPointer<QWidget> w = open(8, path("two.lmk"), path("two.csv"));
+        QPointer<QWidget> w = open(toInt(OpCode::ConvertLmkFile), path("two.lmk"), path("two.csv"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Convert lmk/qmx file"));
         QVERIFY(!child<QGroupBox>(w, "QMXgroupBox")->isEnabled());
         QVERIFY(child<QLabel>(w, "Label2")->text().startsWith("Number of specimens = "));
@@ -414,10 +415,10 @@ private slots:
     void convertOfAnUnreadableInputLeavesNoDialog()
     {
         writeFile(path("bad.lmk"), "LM=2\n1 2\nx y\n");
-        choose(8, path("bad.lmk"), path("out.qmx"));
+        choose(toInt(OpCode::ConvertLmkFile), path("bad.lmk"), path("out.qmx"));
         bool raised = false;
         try {
-            createOperationDialog(8, state, nullptr);
+            createOperationDialog(toInt(OpCode::ConvertLmkFile), state, nullptr);
         } catch (const MarlixError&) {
             raised = true;
         }
@@ -428,7 +429,7 @@ private slots:
     void splitQmxFollowsTheMemo()
     {
         copyData("splitQmxFile/five_rows.qmx", "five.qmx");
-        QPointer<QWidget> w = open(9, path("five.qmx"), path("out.qmx"));
+        QPointer<QWidget> w = open(toInt(OpCode::SplitQmxFile), path("five.qmx"), path("out.qmx"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Split QMX file by rows"));
         auto* memo = child<QPlainTextEdit>(w, "Memo");
         auto* create = child(w, "CreateBtn");
@@ -465,7 +466,7 @@ private slots:
         copyData("splitLmkFile/ten.lmk", "ten.lmk");
         copyData("splitLmkFile/group_n_4_6.qmx", "g46.qmx");
         copyData("splitLmkFile/group_n_total_9.qmx", "g9.qmx");
-        QPointer<QWidget> w = open(19, path("ten.lmk"), path("out.lmk"));
+        QPointer<QWidget> w = open(toInt(OpCode::SplitLmkFile), path("ten.lmk"), path("out.lmk"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Split LMK file by specimens"));
         auto* memo = child<QPlainTextEdit>(w, "Memo");
         QCOMPARE(child<QLabel>(w, "nSpecimensLab")->text(), QStringLiteral("10 specimens"));
@@ -487,7 +488,7 @@ private slots:
     void computeAreaWritesTheChosenPolygon()
     {
         copyData("ComputerAreau/squares.lmk", "squares.lmk");
-        QPointer<QWidget> w = open(17, path("squares.lmk"), path("areas.qmx"));
+        QPointer<QWidget> w = open(toInt(OpCode::ComputeArea), path("squares.lmk"), path("areas.qmx"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Compute areas & perimeter"));
         auto* list = child<QTreeWidget>(w, "LMCheckListBox");
         QCOMPARE(texts(list), (QStringList{"LM_1", "LM_2", "LM_3", "LM_4"}));

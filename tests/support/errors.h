@@ -1,5 +1,5 @@
 #pragma once
-// Small helpers shared by the model tests.
+// The message an action fails with.
 
 #include "model/lmkcnst.h"
 

@@ -1,22 +1,10 @@
-#pragma once
-// Runs marlix-cli in-process with an argument vector and captures its
-// standard output and standard error.
+#include "support/cli_runner.h"
 
-#include "cli_app.h"
-
-#include <cstdio>
-#include <string>
-#include <vector>
+#include "cli/cli_app.h"
 
 namespace marlix::test {
 
-struct CliResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-inline std::string readAll(std::FILE* f)
+std::string readAll(std::FILE* f)
 {
     std::fflush(f);
     std::rewind(f);
@@ -29,8 +17,7 @@ inline std::string readAll(std::FILE* f)
     return text;
 }
 
-/// `args` without the program name.
-inline CliResult runCli(std::vector<std::string> args)
+CliResult runCli(std::vector<std::string> args)
 {
     args.insert(args.begin(), "marlix-cli");
     std::vector<char*> argv;

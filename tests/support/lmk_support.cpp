@@ -1,30 +1,14 @@
-#pragma once
-// Helpers for the LMK reader and writer tests, and line-end forms for the
-// other readers' tests.
+#include "support/lmk_support.h"
 
-#include "formats/lmk_file.h"
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
 #include "model/lmkcnst.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
-#include <string_view>
-#include <vector>
+namespace marlix::test {
 
-namespace marlix::testing_support {
-
-constexpr NumberFormat kPoint = NumberFormat::fromDecimal('.');
-constexpr NumberFormat kComma = NumberFormat::fromDecimal(',');
-
-/// The line ends other than LF that readers accept; "" stands for all of
-/// them mixed, one after another.
-inline const std::vector<std::string> kOtherLineEnds = {"\r\n", "\r", "\r\r\n", ""};
-
-/// `text` (written with LF) with every LF replaced by `end` (see kOtherLineEnds).
-inline std::string WithLineEnds(std::string_view text, const std::string& end)
+std::string WithLineEnds(std::string_view text, const std::string& end)
 {
     static const std::string cycle[] = {"\r\n", "\r", "\r\r\n"};
     std::string out;
@@ -38,9 +22,7 @@ inline std::string WithLineEnds(std::string_view text, const std::string& end)
     return out;
 }
 
-/// Reads `text` through a small buffer so that lines straddle refills.
-/// Fails the test when the reader returns false.
-inline std::unique_ptr<TdataList> readLmk(const std::string& text, NumberFormat fmt = kPoint)
+std::unique_ptr<TdataList> readLmk(const std::string& text, NumberFormat fmt)
 {
     auto reader = TextReader::fromString(text, 13);
     auto list = std::make_unique<TdataList>();
@@ -54,8 +36,7 @@ inline std::unique_ptr<TdataList> readLmk(const std::string& text, NumberFormat 
     return list;
 }
 
-/// What reading `text` gives: "true", "false: <why>", or "<error kind>: <message>".
-inline std::string readOutcome(const std::string& text, NumberFormat fmt = kPoint)
+std::string readOutcome(const std::string& text, NumberFormat fmt)
 {
     auto reader = TextReader::fromString(text, 13);
     auto list = std::make_unique<TdataList>();
@@ -82,8 +63,7 @@ inline std::string readOutcome(const std::string& text, NumberFormat fmt = kPoin
     }
 }
 
-/// The canonical text of `list`.
-inline std::string writeLmk(TdataList& list, NumberFormat fmt = kPoint)
+std::string writeLmk(TdataList& list, NumberFormat fmt)
 {
     auto writer = TextWriter::toMemory();
     WriteLmkFile(writer, list, fmt);
@@ -91,4 +71,4 @@ inline std::string writeLmk(TdataList& list, NumberFormat fmt = kPoint)
     return writer.str();
 }
 
-}  // namespace marlix::testing_support
+}  // namespace marlix::test

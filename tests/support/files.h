@@ -1,0 +1,33 @@
+#pragma once
+// Byte-exact file reads and writes, the test data folder, and text
+// rewrites for comparing files line by line.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace marlix::test {
+
+namespace fs = std::filesystem;
+
+/// The bytes of `path`; "<missing PATH>" when it cannot be opened, so that
+/// an absent file never compares equal to an empty one.
+std::string ReadBytes(const fs::path& path);
+
+/// Writes `bytes` to `path` as they are; fails the test when it cannot.
+void WriteBytes(const fs::path& path, std::string_view bytes);
+
+/// The folder of `area` under tests/data.
+fs::path DataDir(const std::string& area);
+
+/// The file `name` of `area` under tests/data.
+std::string DataFile(const std::string& area, const std::string& name);
+
+/// `text` with every `from` replaced by `to` (expected files name the
+/// test's own paths through placeholders).
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);
+
+/// `text` with every LF preceded by CR, as the program writes lines.
+std::string crlf(std::string_view text);
+
+}  // namespace marlix::test

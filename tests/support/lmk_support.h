@@ -1,0 +1,35 @@
+#pragma once
+// Reading and writing LMK text in memory for the reader and writer tests,
+// and the line-end forms the readers accept.
+
+#include "formats/lmk_file.h"
+#include "model/number_format.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace marlix::test {
+
+constexpr NumberFormat kPoint = NumberFormat::fromDecimal('.');
+constexpr NumberFormat kComma = NumberFormat::fromDecimal(',');
+
+/// The line ends other than LF that readers accept; "" stands for all of
+/// them mixed, one after another.
+inline const std::vector<std::string> kOtherLineEnds = {"\r\n", "\r", "\r\r\n", ""};
+
+/// `text` (written with LF) with every LF replaced by `end` (see kOtherLineEnds).
+std::string WithLineEnds(std::string_view text, const std::string& end);
+
+/// Reads `text` through a small buffer so that lines straddle refills.
+/// Fails the test when the reader returns false.
+std::unique_ptr<TdataList> readLmk(const std::string& text, NumberFormat fmt = kPoint);
+
+/// What reading `text` gives: "true", "false: <why>", or "<error kind>: <message>".
+std::string readOutcome(const std::string& text, NumberFormat fmt = kPoint);
+
+/// The canonical text of `list`.
+std::string writeLmk(TdataList& list, NumberFormat fmt = kPoint);
+
+}  // namespace marlix::test

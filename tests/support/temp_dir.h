@@ -1,0 +1,36 @@
+#pragma once
+// A fresh directory per use, removed with everything in it at the end.
+
+#include <filesystem>
+#include <string>
+
+namespace marlix::test {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+    /// Named after the running test, the process (runs from several
+    /// checkouts on one machine stay apart) and a counter (several per test).
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const fs::path& path() const { return path_; }
+    /// The full name of `name` inside the directory.
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::string operator/(const std::string& name) const { return file(name); }
+    /// The directory with its separator, as joined names start.
+    std::string prefix() const { return path_.string() + "/"; }
+
+    /// Copies the fixture `name` of `area` (a file or a whole directory) into this directory.
+    void copy(const std::string& area, const std::string& name) const;
+    /// Copies what the fixture directory `dir` of `area` holds into this directory.
+    void copyContents(const std::string& area, const std::string& dir) const;
+
+private:
+    fs::path path_;
+};
+
+}  // namespace marlix::test
