@@ -1,5 +1,7 @@
 #include "support/cli_runner.h"
 
+#include "support/files.h"
+
 #include "cli/cli_app.h"
 
 namespace marlix::test {
@@ -8,13 +10,7 @@ std::string readAll(std::FILE* f)
 {
     std::fflush(f);
     std::rewind(f);
-    std::string text;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
-    std::fclose(f);
-    return text;
+    return ReadStream(f);
 }
 
 CliResult runCli(std::vector<std::string> args)

@@ -6,11 +6,8 @@
 
 namespace marlix::test {
 
-std::string ReadBytes(const fs::path& path)
+std::string ReadStream(std::FILE* f)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return "<missing " + path.string() + ">";
     std::string text;
     char buffer[4096];
     std::size_t n;
@@ -18,6 +15,14 @@ std::string ReadBytes(const fs::path& path)
         text.append(buffer, n);
     std::fclose(f);
     return text;
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return "<missing " + path.string() + ">";
+    return ReadStream(f);
 }
 
 void WriteBytes(const fs::path& path, std::string_view bytes)

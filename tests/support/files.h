@@ -2,6 +2,7 @@
 // Byte-exact file reads and writes, the test data folder, and text
 // rewrites for comparing files line by line.
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -10,6 +11,8 @@ namespace marlix::test {
 
 namespace fs = std::filesystem;
 
+/// Everything left in `f`, which it then closes.
+std::string ReadStream(std::FILE* f);
 /// The bytes of `path`; "<missing PATH>" when it cannot be opened, so that
 /// an absent file never compares equal to an empty one.
 std::string ReadBytes(const fs::path& path);
