@@ -93,6 +93,7 @@ int run(int argc, char** argv, std::FILE* out, std::FILE* err)
 
     ConsolePlatform console(err, context.global.yes);
     PlatformScope scope(console);
+    context.platform = &console;
     int status = 0;
     try {
         if (context.pendingAction())

@@ -48,6 +48,7 @@ void CommandContext::runOperation(int code, const FileArgs& files, const DialogH
 {
     MarlixState state;
     state.Listing = listing();
+    state.UserInterface = platform;
     state.setDecimalChar(global.decimal);
     state.DimHeader = global.dimHeader;
     SelectOperation(state, code);

@@ -54,6 +54,8 @@ public:
     GlobalOptions global;
     std::FILE* out;
     std::FILE* err;
+    /// The console's prompts and messages for this run (set before any action runs).
+    Platform* platform = nullptr;
 
     /// Makes `action` the work of `command`; it runs after the whole command
     /// line was parsed, so that parse errors and run errors stay apart.

@@ -14,23 +14,26 @@ bool IsLmkFileName(const std::filesystem::path& path)
     return FileKindOf(path.filename().string()) == FileKind::Lmk;
 }
 
-TextReader OpenLandmarkInput(const std::filesystem::path& path)
+TextReader OpenLandmarkInput(const std::filesystem::path& path, Platform& platform)
 {
     // Every operation reports an input it cannot open in the same words.
     try {
-        return TextReader(path);
+        TextReader reader(path);
+        reader.setPlatform(platform);
+        return reader;
     } catch (const FileError&) {
         throw ElmkException("File not found,bad name? (" + path.string() + ")");
     }
 }
 
-std::unique_ptr<TdataList> LoadLandmarkFile(const std::filesystem::path& path, NumberFormat format)
+std::unique_ptr<TdataList> LoadLandmarkFile(const std::filesystem::path& path, NumberFormat format,
+                                           Platform& platform)
 {
     if (IsLmkFileName(path)) {
-        OpenLandmarkInput(path);  // the open-failure message; LoadLmkFile reads it
-        return LoadLmkFile(path, format);
+        OpenLandmarkInput(path, platform);  // the open-failure message; LoadLmkFile reads it
+        return LoadLmkFile(path, format, platform);
     }
-    TextReader reader = OpenLandmarkInput(path);
+    TextReader reader = OpenLandmarkInput(path, platform);
     auto list = std::make_unique<TdataList>();
     TSpecimen* last = nullptr;
     if (!ReadQmxLandmarks(reader, format, last, *list))

@@ -3,6 +3,7 @@
 // from a QMX matrix, chosen by the file name as every operation chooses.
 
 #include "model/number_format.h"
+#include "model/platform.h"
 
 #include <filesystem>
 #include <memory>
@@ -18,12 +19,13 @@ bool IsLmkFileName(const std::filesystem::path& path);
 
 /// Opens an operation's input for reading; a file that cannot be opened
 /// raises ElmkException "File not found,bad name? (<path>)".
-TextReader OpenLandmarkInput(const std::filesystem::path& path);
+TextReader OpenLandmarkInput(const std::filesystem::path& path, Platform& platform = marlix::platform());
 
 /// Reads `path` with ReadLmkFile for an ".lmk" name and ReadQmxLandmarks
 /// otherwise. The readers' errors pass unchanged; a reader that gives up
 /// without a message raises ElmkException naming the file. An LMK file
 /// without specimens gives an empty list.
-std::unique_ptr<TdataList> LoadLandmarkFile(const std::filesystem::path& path, NumberFormat format);
+std::unique_ptr<TdataList> LoadLandmarkFile(const std::filesystem::path& path, NumberFormat format,
+                                           Platform& platform = marlix::platform());
 
 }  // namespace marlix

@@ -4,6 +4,7 @@
 
 #include "model/lmkcomm.h"
 #include "model/number_format.h"
+#include "model/platform.h"
 
 #include <filesystem>
 #include <functional>
@@ -45,10 +46,12 @@ void WriteLmkFile(TextWriter& file, TdataList& list, NumberFormat fmt);
 
 /// Opens and reads `path`. A file the reader stops on without an error
 /// raises ElmkException naming the file; errors pass unchanged.
-std::unique_ptr<TdataList> LoadLmkFile(const std::filesystem::path& path, NumberFormat fmt);
+std::unique_ptr<TdataList> LoadLmkFile(const std::filesystem::path& path, NumberFormat fmt,
+                                      Platform& platform = marlix::platform());
 
 /// Creates or truncates `path`, writes `list` and closes the file; any
 /// failure raises FileError naming the file.
-void SaveLmkFile(const std::filesystem::path& path, TdataList& list, NumberFormat fmt);
+void SaveLmkFile(const std::filesystem::path& path, TdataList& list, NumberFormat fmt,
+                 Platform& platform = marlix::platform());
 
 }  // namespace marlix

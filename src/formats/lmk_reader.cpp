@@ -145,10 +145,10 @@ void LmkReader::run()
 
 void LmkReader::readLandmarks(int dims)
 {
-    ProcessEvents();
+    f_.platform().processEvents();
     ++counter_;
     if (counter_ % 256 == 0)
-        platform().progress(f_.fractionRead());
+        f_.platform().progress(f_.fractionRead());
     const int n = nonNegativeCount();
     handOver();
     auto specimen = std::make_unique<TSpecimen>(0, dims);
@@ -290,10 +290,10 @@ void LmkReader::readRadiiOutline(TOutlineList& outlines, int r)
     double xBar = 0;
     double yBar = 0;
     try {
-        x1 = ParseIntValue(GetToken(header, 1));
-        y1 = ParseIntValue(GetToken(header, 2));
-        xBar = ParseReal(GetToken(header, 3), fmt_);
-        yBar = ParseReal(GetToken(header, 4), fmt_);
+        x1 = ParseIntValue(GetToken(header, 1, f_.platform()));
+        y1 = ParseIntValue(GetToken(header, 2, f_.platform()));
+        xBar = ParseReal(GetToken(header, 3, f_.platform()), fmt_);
+        yBar = ParseReal(GetToken(header, 4, f_.platform()), fmt_);
     } catch (const ElmkException& e) {
         throw radiiError(e);
     } catch (const ConversionError& e) {
@@ -343,8 +343,8 @@ void LmkReader::readRadiiXYOutline(TOutlineList& outlines, int p)
         checkNotAtEnd(i, p, "XY radii");
         const std::string line(f_.readLine());
         try {
-            const double x = ParseReal(GetToken(line, 1), fmt_);
-            const double y = ParseReal(GetToken(line, 2), fmt_);
+            const double x = ParseReal(GetToken(line, 1, f_.platform()), fmt_);
+            const double y = ParseReal(GetToken(line, 2, f_.platform()), fmt_);
             pts.push_back(Ticoords{RoundToInt(x), RoundToInt(y)});
         } catch (const ConversionError& e) {
             throw ElmkException(std::string(e.what()) + "\nBad decimal character in XY radii?");
@@ -427,9 +427,10 @@ bool ReadLmkFileEach(TextReader& file, const SpecimenSink& take, NumberFormat fm
     return true;
 }
 
-std::unique_ptr<TdataList> LoadLmkFile(const std::filesystem::path& path, NumberFormat fmt)
+std::unique_ptr<TdataList> LoadLmkFile(const std::filesystem::path& path, NumberFormat fmt, Platform& platform)
 {
     TextReader reader(path);
+    reader.setPlatform(platform);
     auto list = std::make_unique<TdataList>();
     TSpecimen* first = nullptr;
     std::string why;

@@ -167,13 +167,14 @@ void WriteLmkFile(TextWriter& file, TdataList& list, NumberFormat fmt)
             file.endLine();
         }
         if (++written % 200 == 0)
-            ProcessEvents();
+            file.platform().processEvents();
     }
 }
 
-void SaveLmkFile(const std::filesystem::path& path, TdataList& list, NumberFormat fmt)
+void SaveLmkFile(const std::filesystem::path& path, TdataList& list, NumberFormat fmt, Platform& platform)
 {
     TextWriter writer(path);
+    writer.setPlatform(platform);
     WriteLmkFile(writer, list, fmt);
     writer.close();
 }

@@ -85,7 +85,7 @@ void ReadKeywordLine(TextReader& file, std::string& keyword, std::string& value,
     if (eq == std::string_view::npos) {
         value.clear();
         rest.clear();
-        ShowError("Error in input file, \"=\" not found");
+        file.platform().showError("Error in input file, \"=\" not found");
         return;
     }
     keyword = ToUpperAscii(line.substr(0, eq));
@@ -128,7 +128,7 @@ int CountTokens(std::string& text)
     return count;
 }
 
-std::string GetToken(std::string_view text, int n)
+std::string GetToken(std::string_view text, int n, Platform& platform)
 {
     if (n <= 0)
         return {};
@@ -144,7 +144,7 @@ std::string GetToken(std::string_view text, int n)
     for (int k = 1; k < n; ++k) {
         const std::size_t space = s.find(' ', start);
         if (space == std::string::npos) {
-            ShowError("Too few tokens in input parameter line");
+            platform.showError("Too few tokens in input parameter line");
             return {};
         }
         start = space + 1;

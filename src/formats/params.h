@@ -3,6 +3,7 @@
 // read and written with the user's decimal character.
 
 #include "model/number_format.h"
+#include "model/platform.h"
 
 #include <algorithm>
 #include <charconv>
@@ -71,7 +72,7 @@ int CountTokens(std::string& text);
 
 /// The n-th space-separated token (from 1); empty for n <= 0. A missing token
 /// shows "Too few tokens in input parameter line" and gives an empty text.
-std::string GetToken(std::string_view text, int n);
+std::string GetToken(std::string_view text, int n, Platform& platform);
 
 /// Converts `text` with fmt.decimal as the decimal mark: an optional sign,
 /// digits with an optional decimal mark and an optional exponent ("+1",

@@ -229,8 +229,8 @@ void readMatrix(TextReader& file, NumberFormat format, QmxMatrix& m, Sink& sink)
 
     for (long long k = 1; k <= nRows; ++k) {
         if (k % 200 == 0) {
-            platform().progress(static_cast<double>(k) / static_cast<double>(nRows));
-            ProcessEvents();
+            file.platform().progress(static_cast<double>(k) / static_cast<double>(nRows));
+            file.platform().processEvents();
         }
         fields.clear();
         bool labelFirst = rowLetter == 'B';

@@ -167,7 +167,7 @@ void writeMatrix(TextWriter& file, std::size_t n, int nLM, int d, NumberFormat f
     for (std::size_t k = 0; k < n; ++k) {
         writeRow(k);
         if ((k + 1) % 200 == 0)
-            ProcessEvents();
+            file.platform().processEvents();
     }
 }
 
@@ -210,7 +210,7 @@ void writeSeparateMatrices(TextWriter& file, const TdataList& list, NumberFormat
         file.write(head);
         writeValueRows(file, CoordWriter(file, s, useScale, format.decimal), nLM, d, onePerLine);
         if ((k + 1) % 200 == 0)
-            ProcessEvents();
+            file.platform().processEvents();
     }
 }
 
@@ -258,7 +258,7 @@ void WriteQmxLandmarks(TextWriter& file, const TdataList& list, NumberFormat for
                        bool separateMatrices, bool onePerLine)
 {
     CheckExportable(list, true);
-    BusyCursorGuard busy;
+    BusyCursorGuard busy(file.platform());
     if (separateMatrices)
         writeSeparateMatrices(file, list, format, useScale, onePerLine);
     else
@@ -269,7 +269,7 @@ void WriteCsvLandmarks(TextWriter& file, const TdataList& list, NumberFormat for
                        bool labelsFromID)
 {
     CheckExportable(list, false);
-    BusyCursorGuard busy;
+    BusyCursorGuard busy(file.platform());
     const int n = list.Count();
     const int nLM = n > 0 ? list[0].nLM() : 0;
     const int d = n > 0 ? list[0].nDims() : 2;
@@ -313,14 +313,14 @@ void WriteCsvLandmarks(TextWriter& file, const TdataList& list, NumberFormat for
         }
         file.endLine();
         if ((k + 1) % 200 == 0)
-            ProcessEvents();
+            file.platform().processEvents();
     }
 }
 
 void WriteMatlabLandmarks(TextWriter& file, const TdataList& list, bool useScale)
 {
     CheckExportable(list, false);
-    BusyCursorGuard busy;
+    BusyCursorGuard busy(file.platform());
     const int n = list.Count();
     const int nLM = n > 0 ? list[0].nLM() : 0;
     const int d = n > 0 ? list[0].nDims() : 2;
@@ -363,7 +363,7 @@ void WriteMatlabLandmarks(TextWriter& file, const TdataList& list, bool useScale
             }
         }
         if ((k + 1) % 200 == 0)
-            ProcessEvents();
+            file.platform().processEvents();
     }
     file.writeLine("];");
 }
@@ -445,7 +445,7 @@ void QmxMatrixCollector::Check() const
 void QmxMatrixCollector::Write(TextWriter& file, NumberFormat format) const
 {
     Check();
-    BusyCursorGuard busy;
+    BusyCursorGuard busy(file.platform());
     writeMatrix(
         file, count_, nLM_, d_, format,
         [this](std::size_t k) {

@@ -3,6 +3,7 @@
 // and choosing among the writers by the output file's extension.
 
 #include "model/number_format.h"
+#include "model/platform.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -58,7 +59,8 @@ void WriteMatlabLandmarks(TextWriter& file, const TdataList& list, bool useScale
 /// case): .lmk, .qmx, .csv or .m, with scaling for the three exporters.
 /// Every check is made before the file is created, so a refusal leaves no
 /// file behind; a file that fails while being written is removed.
-void WriteDataFile(const std::filesystem::path& fileName, TdataList& list, NumberFormat format);
+void WriteDataFile(const std::filesystem::path& fileName, TdataList& list, NumberFormat format,
+                   Platform& platform = marlix::platform());
 
 /// The one-matrix QMX text of WriteQmxLandmarks built one specimen at a
 /// time, so that a large input need not be held as specimens: keeps each

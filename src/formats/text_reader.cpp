@@ -98,7 +98,8 @@ TextReader::TextReader(TextReader&& other) noexcept
       text_(std::move(other.text_)),
       textPos_(other.textPos_),
       chunk_(other.chunk_),
-      fileName_(std::move(other.fileName_))
+      fileName_(std::move(other.fileName_)),
+      platform_(other.platform_)
 {
 }
 
@@ -120,6 +121,7 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept
         textPos_ = other.textPos_;
         chunk_ = other.chunk_;
         fileName_ = std::move(other.fileName_);
+        platform_ = other.platform_;
     }
     return *this;
 }

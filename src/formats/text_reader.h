@@ -6,6 +6,8 @@
 // went through a CR LF conversion once more) or at a CR alone (old Macintosh
 // files).
 
+#include "model/platform.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -69,6 +71,10 @@ public:
     double fractionRead() const;
     /// The file's name as given (empty for a string).
     const std::string& fileName() const { return fileName_; }
+    /// The front end of the run this file belongs to: the readers and writers
+    /// let its pending events run, report progress and show warnings there.
+    Platform& platform() const { return platform_ ? *platform_ : marlix::platform(); }  // TRANSITIONAL default
+    void setPlatform(Platform& platform) { platform_ = &platform; }
 
 private:
     TextReader(std::string text, std::size_t bufferSize);
@@ -100,6 +106,7 @@ private:
     std::size_t textPos_ = 0;
     std::size_t chunk_ = 0;
     std::string fileName_;
+    Platform* platform_ = nullptr;
 };
 
 }  // namespace marlix

@@ -37,7 +37,8 @@ TextWriter::TextWriter(TextWriter&& other) noexcept
       file_(std::exchange(other.file_, nullptr)),
       memoryMode_(other.memoryMode_),
       memory_(std::move(other.memory_)),
-      fileName_(std::move(other.fileName_))
+      fileName_(std::move(other.fileName_)),
+      platform_(other.platform_)
 {
 }
 

@@ -3,6 +3,8 @@
 // failure (disk full, no permission) raises FileError naming the file, so a
 // failed write is never taken for success. Lines end with CR LF.
 
+#include "model/platform.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -77,6 +79,10 @@ public:
         return memory_;
     }
     const std::string& fileName() const { return fileName_; }
+    /// The front end of the run this file belongs to: the readers and writers
+    /// let its pending events run, report progress and show warnings there.
+    Platform& platform() const { return platform_ ? *platform_ : marlix::platform(); }  // TRANSITIONAL default
+    void setPlatform(Platform& platform) { platform_ = &platform; }
 
 private:
     TextWriter();
@@ -98,6 +104,7 @@ private:
     bool memoryMode_ = false;
     std::string memory_;
     std::string fileName_;
+    Platform* platform_ = nullptr;
 };
 
 }  // namespace marlix

@@ -11,9 +11,9 @@
 
 namespace marlix {
 
-void WriteDataFile(const std::filesystem::path& fileName, TdataList& list, NumberFormat format)
+void WriteDataFile(const std::filesystem::path& fileName, TdataList& list, NumberFormat format, Platform& platform)
 {
-    BusyCursorGuard busy;
+    BusyCursorGuard busy(platform);
     const FileKind kind = FileKindOf(fileName.filename().string());
     if (kind == FileKind::Other)
         throw ElmkException("File extension must be QMX or LMK.");
@@ -24,6 +24,7 @@ void WriteDataFile(const std::filesystem::path& fileName, TdataList& list, Numbe
 
     std::optional<TextWriter> file;
     file.emplace(fileName);
+    file->setPlatform(platform);
     try {
         switch (kind) {
         case FileKind::Lmk:

@@ -14,10 +14,10 @@ namespace {
 
 constexpr int EventRows = 200;
 
-inline void rowDone(int i)
+inline void rowDone(int i, Platform& platform)
 {
     if (i % EventRows == 0)
-        ProcessEvents();
+        platform.processEvents();
 }
 
 [[noreturn]] void singular()
@@ -57,7 +57,7 @@ void requireFull(const Tmatrix& a)
 
 }  // namespace
 
-void MultAB(const Tmatrix& A, const Tmatrix& B, std::unique_ptr<Tmatrix>& C)
+void MultAB(const Tmatrix& A, const Tmatrix& B, std::unique_ptr<Tmatrix>& C, Platform& platform)
 {
     if (A.nCols() != B.nRows())
         throw ElmkException("Matrix operation (A*B) not defined");
@@ -73,11 +73,11 @@ void MultAB(const Tmatrix& A, const Tmatrix& B, std::unique_ptr<Tmatrix>& C)
                 sum += A.get(i, k) * B.get(k, j);
             c.ref(i, j) = sum;
         }
-        rowDone(i);
+        rowDone(i, platform);
     }
 }
 
-void MultAtB(const Tmatrix& A, const Tmatrix& B, std::unique_ptr<Tmatrix>& C)
+void MultAtB(const Tmatrix& A, const Tmatrix& B, std::unique_ptr<Tmatrix>& C, Platform& platform)
 {
     if (A.nRows() != B.nRows())
         throw ElmkException("Matrix operation (At*B) not defined");
@@ -93,11 +93,11 @@ void MultAtB(const Tmatrix& A, const Tmatrix& B, std::unique_ptr<Tmatrix>& C)
                 sum += A.get(k, i) * B.get(k, j);
             c.ref(i, j) = sum;
         }
-        rowDone(i);
+        rowDone(i, platform);
     }
 }
 
-void MultAtA(const Tmatrix& A, std::unique_ptr<Tmatrix>& C)
+void MultAtA(const Tmatrix& A, std::unique_ptr<Tmatrix>& C, Platform& platform)
 {
     const int r = A.nRows(), s = A.nCols();
     if (!C)
@@ -113,7 +113,7 @@ void MultAtA(const Tmatrix& A, std::unique_ptr<Tmatrix>& C)
             if (j != i)
                 c.ref(j, i) = sum;
         }
-        rowDone(i);
+        rowDone(i, platform);
     }
 }
 
@@ -179,7 +179,7 @@ void LUDCMP(Tmatrix& a, int n, TiVect& indx, double& d)
         a.ref(n, n) = 1e-20;
 }
 
-void lubksb(const Tmatrix& a, int n, const TiVect& indx, TVect& b)
+void lubksb(const Tmatrix& a, int n, const TiVect& indx, TVect& b, Platform& platform)
 {
     if (n < 1)
         return;
@@ -207,7 +207,7 @@ void lubksb(const Tmatrix& a, int n, const TiVect& indx, TVect& b)
             f = i;
         }
         B(i) = sum;
-        rowDone(i);
+        rowDone(i, platform);
     }
     for (int i = n; i >= 1; --i) {
         double sum = B(i);
@@ -217,7 +217,7 @@ void lubksb(const Tmatrix& a, int n, const TiVect& indx, TVect& b)
     }
 }
 
-void InvertMatrix(const Tmatrix& A, std::unique_ptr<Tmatrix>& Ainv)
+void InvertMatrix(const Tmatrix& A, std::unique_ptr<Tmatrix>& Ainv, Platform& platform)
 {
     const int n = A.nRows();
     // The work copy, index and vector are owned here, so they are released
@@ -237,24 +237,24 @@ void InvertMatrix(const Tmatrix& A, std::unique_ptr<Tmatrix>& Ainv)
     for (int i = 1; i <= n; ++i) {
         std::fill(cv.begin(), cv.end(), 0.0);
         cv[static_cast<std::size_t>(i - 1)] = 1;
-        lubksb(temp, n, indx, col);
+        lubksb(temp, n, indx, col, platform);
         for (int j = 1; j <= n; ++j)
             Ainv->ref(j, i) = cv[static_cast<std::size_t>(j - 1)];
-        rowDone(i);
+        rowDone(i, platform);
     }
 }
 
-void SolveLeastSquares(const Tmatrix& X, const Tmatrix& Y, std::unique_ptr<Tmatrix>& B)
+void SolveLeastSquares(const Tmatrix& X, const Tmatrix& Y, std::unique_ptr<Tmatrix>& B, Platform& platform)
 {
     std::unique_ptr<Tmatrix> C;
-    MultAtA(X, C);
+    MultAtA(X, C, platform);
     std::unique_ptr<Tmatrix> Cinv;
-    InvertMatrix(*C, Cinv);
+    InvertMatrix(*C, Cinv, platform);
     C.reset();
     std::unique_ptr<Tmatrix> D;
-    MultAtB(X, Y, D);
+    MultAtB(X, Y, D, platform);
     std::unique_ptr<Tmatrix> result;
-    MultAB(*Cinv, *D, result);
+    MultAB(*Cinv, *D, result, platform);
     B = std::move(result);
 }
 

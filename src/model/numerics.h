@@ -4,6 +4,7 @@
 
 #include "model/containers.h"
 #include "model/matrix.h"
+#include "model/platform.h"
 
 #include <memory>
 
@@ -11,11 +12,11 @@ namespace marlix {
 
 /// C := A*B; C is created (Rectangular, "A*B=C") when null, otherwise written
 /// into. "Matrix operation (A*B) not defined" when A's columns differ from B's rows.
-void MultAB(const Tmatrix& A, const Tmatrix& B, std::unique_ptr<Tmatrix>& C);
+void MultAB(const Tmatrix& A, const Tmatrix& B, std::unique_ptr<Tmatrix>& C, Platform& platform = SilentPlatform());
 /// C := At*B ("At*B=C"); "Matrix operation (At*B) not defined" on a row mismatch.
-void MultAtB(const Tmatrix& A, const Tmatrix& B, std::unique_ptr<Tmatrix>& C);
+void MultAtB(const Tmatrix& A, const Tmatrix& B, std::unique_ptr<Tmatrix>& C, Platform& platform = SilentPlatform());
 /// C := At*A ("At*A=C").
-void MultAtA(const Tmatrix& A, std::unique_ptr<Tmatrix>& C);
+void MultAtA(const Tmatrix& A, std::unique_ptr<Tmatrix>& C, Platform& platform = SilentPlatform());
 
 /// LU decomposition in place (Crout, scaled partial pivoting); indx gets the
 /// row exchanges, d := +1 or -1. Raises
@@ -23,11 +24,11 @@ void MultAtA(const Tmatrix& A, std::unique_ptr<Tmatrix>& C);
 /// column without a pivot. `a` must be of a full (not packed) kind.
 void LUDCMP(Tmatrix& a, int n, TiVect& indx, double& d);
 /// Solves a*x = b with a and indx from LUDCMP; b is replaced by x.
-void lubksb(const Tmatrix& a, int n, const TiVect& indx, TVect& b);
+void lubksb(const Tmatrix& a, int n, const TiVect& indx, TVect& b, Platform& platform = SilentPlatform());
 /// Ainv := inverse of A (created as "<comment>-inverse" when null); A unchanged.
-void InvertMatrix(const Tmatrix& A, std::unique_ptr<Tmatrix>& Ainv);
+void InvertMatrix(const Tmatrix& A, std::unique_ptr<Tmatrix>& Ainv, Platform& platform = SilentPlatform());
 /// B := (XtX)^-1 (XtY), always a new matrix; B is left alone on failure.
-void SolveLeastSquares(const Tmatrix& X, const Tmatrix& Y, std::unique_ptr<Tmatrix>& B);
+void SolveLeastSquares(const Tmatrix& X, const Tmatrix& Y, std::unique_ptr<Tmatrix>& B, Platform& platform = SilentPlatform());
 
 /// Heapsort of values 1..n into descending order; index receives the same
 /// moves. The order of equal values is fixed by the algorithm.

@@ -19,6 +19,11 @@ Platform* installed = nullptr;
 
 }  // namespace
 
+Platform& SilentPlatform()
+{
+    return defaultPlatform;
+}
+
 Platform& platform()
 {
     return installed ? *installed : defaultPlatform;

@@ -26,24 +26,29 @@ public:
     virtual void progress(double /*fraction*/) {}
 };
 
-/// The installed platform. Before a front end installs one, a silent
-/// default is used: errors are written to stderr, questions answered No.
+/// The platform of a run without a front end: errors are written to stderr,
+/// questions answered No, the rest does nothing.
+Platform& SilentPlatform();
+
+/// TRANSITIONAL: the process-wide platform, until every operation takes its
+/// run context.
 Platform& platform();
-
-/// Installs `p` (not owned; must outlive its use). nullptr restores the default.
 void setPlatform(Platform* p);
-
 inline void ProcessEvents() { platform().processEvents(); }
 inline void ShowError(std::string_view message) { platform().showError(message); }
 inline bool AskYesNo(std::string_view message) { return platform().askYesNo(message); }
 
-/// Pushes the busy cursor for its lifetime.
+/// Pushes the busy cursor of `platform` for its lifetime.
 class BusyCursorGuard {
 public:
-    BusyCursorGuard() { platform().pushBusyCursor(); }
-    ~BusyCursorGuard() { platform().popBusyCursor(); }
+    explicit BusyCursorGuard(Platform& platform) : platform_(platform) { platform_.pushBusyCursor(); }
+    BusyCursorGuard() : BusyCursorGuard(platform()) {}  // TRANSITIONAL
+    ~BusyCursorGuard() { platform_.popBusyCursor(); }
     BusyCursorGuard(const BusyCursorGuard&) = delete;
     BusyCursorGuard& operator=(const BusyCursorGuard&) = delete;
+
+private:
+    Platform& platform_;
 };
 
 }  // namespace marlix

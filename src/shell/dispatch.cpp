@@ -78,33 +78,13 @@ void CheckOperation(const MarlixState& state)
         throw ElmkException(std::string(info.sameNamesMessage));
 }
 
-namespace {
-
-class RunningFlag {
-public:
-    explicit RunningFlag(bool& flag) : flag_(flag)
-    {
-        if (flag_)
-            throw ElmkException("Another operation is still running.");
-        flag_ = true;
-    }
-    ~RunningFlag() { flag_ = false; }
-    RunningFlag(const RunningFlag&) = delete;
-    RunningFlag& operator=(const RunningFlag&) = delete;
-
-private:
-    bool& flag_;
-};
-
-}  // namespace
-
 void Compute(MarlixState& state, const BatchRunner& batchRunner, const DialogHook& dialogHook)
 {
     const TOperationInfo& info = OperationInfo(state.OptCode);
-    RunningFlag running(state.Running);
+    OperationRun running(state);
     state.OperationName = std::string(info.listItem);
     state.Listing("Operation = " + state.OperationName);
-    ProcessEvents();
+    state.platform().processEvents();
     CheckOperation(state);
     const auto& hook = info.isBatch ? batchRunner : dialogHook;
     if (!hook)

@@ -55,13 +55,13 @@ std::string ListingRecorder::text() const
     return all;
 }
 
-AddProc WithEventPump(AddProc target)
+AddProc WithEventPump(AddProc target, Platform& platform)
 {
     auto count = std::make_shared<long long>(0);
-    return [target = std::move(target), count](std::string_view s) {
+    return [target = std::move(target), count, &platform](std::string_view s) {
         target(s);
         if (++*count % 200 == 0)
-            ProcessEvents();
+            platform.processEvents();
     };
 }
 

@@ -4,6 +4,7 @@
 // three characters are always plain lines.
 
 #include "model/lmkcnst.h"
+#include "model/platform.h"
 
 #include <cstdio>
 #include <string>
@@ -45,8 +46,8 @@ public:
     std::vector<std::string> lines;
 };
 
-/// Passes every line to `target` and lets pending events run after every
-/// 200th line, as the listing window does during long runs.
-AddProc WithEventPump(AddProc target);
+/// Passes every line to `target` and lets the pending events of `platform`
+/// run after every 200th line, as the listing window does during long runs.
+AddProc WithEventPump(AddProc target, Platform& platform);
 
 }  // namespace marlix

@@ -24,6 +24,28 @@ void MarlixState::setDecimalChar(char decimalChar)
     ListSeparator = format.listSeparator;
 }
 
+RunContext MarlixState::context()
+{
+    return {.platform = platform(), .listing = Listing, .format = numberFormat(), .random = &Random};
+}
+
+RunFiles MarlixState::files() const
+{
+    return {InputFileName, OutputFileName, InputDirectory, OutputDirectory, InputExtension, OutputExtension};
+}
+
+OperationRun::OperationRun(MarlixState& state) : state_(state)
+{
+    if (state_.Running)
+        throw ElmkException("Another operation is still running.");
+    state_.Running = true;
+}
+
+OperationRun::~OperationRun()
+{
+    state_.Running = false;
+}
+
 double RandomUnit(MarlixState& state)
 {
     // 53 random bits: uniform_real_distribution differs between libraries.

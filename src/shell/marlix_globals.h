@@ -5,6 +5,7 @@
 
 #include "model/lmkcnst.h"
 #include "model/number_format.h"
+#include "model/run_context.h"
 
 #include <memory>
 #include <random>
@@ -45,16 +46,38 @@ struct MarlixState {
 
     /// The listing sink; never empty (lines are dropped until a front end binds it).
     AddProc Listing;
+    /// The front end's message boxes, sound, cursor and events; null for none.
+    Platform* UserInterface = nullptr;
     /// The open settings file, or null (the command line keeps no settings).
     TIniFile* IniFile = nullptr;
     /// The generator of random orders, seeded from the clock once at start.
     std::mt19937_64 Random;
-    /// True while Compute runs; operations share the lists and never nest.
+    /// True while an operation runs (OperationRun); operations never nest.
     bool Running = false;
 
     /// Sets the decimal character ('.' or ',') and the list separator that goes with it.
     void setDecimalChar(char decimalChar);
     NumberFormat numberFormat() const { return {DecimalChar, ListSeparator, DimHeader}; }
+    Platform& platform() const { return UserInterface ? *UserInterface : SilentPlatform(); }
+    /// What an operation run from this window gets: its platform, listing,
+    /// number format and random generator.
+    RunContext context();
+    /// The names the input and output steps chose.
+    RunFiles files() const;
+};
+
+/// The one rule for "another operation is running": an operation (Compute,
+/// or a dialog's core step) runs inside an OperationRun, and a second one
+/// is refused with ElmkException "Another operation is still running.".
+class OperationRun {
+public:
+    explicit OperationRun(MarlixState& state);
+    ~OperationRun();
+    OperationRun(const OperationRun&) = delete;
+    OperationRun& operator=(const OperationRun&) = delete;
+
+private:
+    MarlixState& state_;
 };
 
 /// A uniform number in [0, 1) from the state's generator, the same on every

@@ -156,12 +156,12 @@ TEST(CountTokens, TrimsInPlaceAndCountsSpaceSeparatedTokens)
 TEST(GetToken, ReturnsTheNthTokenOrReportsTooFew)
 {
     RecordingPlatform platform;
-    EXPECT_EQ(GetToken("  a   b  c ", 1), "a");
-    EXPECT_EQ(GetToken("  a   b  c ", 2), "b");
-    EXPECT_EQ(GetToken("  a   b  c ", 3), "c");
-    EXPECT_EQ(GetToken("a b", 0), "");
+    EXPECT_EQ(GetToken("  a   b  c ", 1, platform), "a");
+    EXPECT_EQ(GetToken("  a   b  c ", 2, platform), "b");
+    EXPECT_EQ(GetToken("  a   b  c ", 3, platform), "c");
+    EXPECT_EQ(GetToken("a b", 0, platform), "");
     EXPECT_TRUE(platform.errors.empty());
-    EXPECT_EQ(GetToken("a b", 3), "");
+    EXPECT_EQ(GetToken("a b", 3, platform), "");
     EXPECT_THAT(platform.errors, ElementsAre("Too few tokens in input parameter line"));
 }
 

@@ -162,7 +162,7 @@ TEST(Numerics, LargeRandomSystemSolvedByResidual)
     LUDCMP(lu, n, indx, d);
     TVect x = b;
     recorder.events = 0;
-    lubksb(lu, n, indx, x);
+    lubksb(lu, n, indx, x, recorder);
     EXPECT_EQ(recorder.events, 2);  // rows 200 and 400 of the forward pass
 
     double worst = 0;
@@ -176,12 +176,12 @@ TEST(Numerics, LargeRandomSystemSolvedByResidual)
 
     std::unique_ptr<Tmatrix> inv;
     recorder.events = 0;
-    InvertMatrix(A, inv);
+    InvertMatrix(A, inv, recorder);
     // Every column's solve (two each) and columns 200 and 400 of the inversion.
     EXPECT_EQ(recorder.events, 2 * n + 2);
     std::unique_ptr<Tmatrix> product;
     recorder.events = 0;
-    MultAB(A, *inv, product);
+    MultAB(A, *inv, product, recorder);
     EXPECT_EQ(recorder.events, 2);
     double offIdentity = 0;
     for (int i = 1; i <= n; ++i)

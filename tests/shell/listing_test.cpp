@@ -59,15 +59,13 @@ public:
 TEST(Listing, EventPumpRunsEvery200Lines)
 {
     CountingPlatform p;
-    marlix::setPlatform(&p);
     marlix::ListingRecorder recorder;
-    const marlix::AddProc sink = marlix::WithEventPump(recorder.sink());
+    const marlix::AddProc sink = marlix::WithEventPump(recorder.sink(), p);
     for (int i = 0; i < 399; ++i)
         sink("line");
     EXPECT_EQ(p.events, 1);
     sink("line");
     EXPECT_EQ(p.events, 2);
-    marlix::setPlatform(nullptr);
     EXPECT_EQ(recorder.lines.size(), 400u);
 }
 
