@@ -6,7 +6,7 @@
 #include "model/platform.h"
 #include "model/specimen.h"
 #include "model/text_helpers.h"
-#include "shell/file_names.h"
+#include "model/file_names.h"
 #include "shell/marlix_globals.h"
 
 namespace marlix::ops {

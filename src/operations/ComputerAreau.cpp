@@ -4,7 +4,7 @@
 #include "model/lmkcomm.h"
 #include "model/platform.h"
 #include "operations/landmarkInput.h"
-#include "shell/file_names.h"
+#include "model/file_names.h"
 #include "shell/marlix_globals.h"
 
 #include <fmt/format.h>

@@ -5,7 +5,7 @@
 #include "model/specimen.h"
 #include "operations/groupSizes.h"
 #include "operations/landmarkInput.h"
-#include "shell/file_names.h"
+#include "model/file_names.h"
 #include "shell/marlix_globals.h"
 
 #include <fmt/format.h>

@@ -8,7 +8,7 @@
 #include "model/lmkcnst.h"
 #include "model/platform.h"
 #include "model/text_helpers.h"
-#include "shell/file_names.h"
+#include "model/file_names.h"
 #include "shell/marlix_globals.h"
 
 #include <string>

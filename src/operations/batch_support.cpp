@@ -5,7 +5,7 @@
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
 #include "model/lmkcomm.h"
-#include "shell/file_names.h"
+#include "model/file_names.h"
 
 namespace marlix::batch {
 

@@ -10,7 +10,7 @@
 #include "model/lmkcnst.h"
 #include "model/platform.h"
 #include "model/specimen.h"
-#include "shell/file_names.h"
+#include "model/file_names.h"
 #include "shell/marlix_globals.h"
 
 #include <algorithm>

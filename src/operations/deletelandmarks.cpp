@@ -7,7 +7,7 @@
 #include "model/platform.h"
 #include "model/specimen.h"
 #include "operations/landmarkInput.h"
-#include "shell/file_names.h"
+#include "model/file_names.h"
 #include "shell/marlix_globals.h"
 
 #include <fmt/format.h>

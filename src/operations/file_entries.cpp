@@ -2,7 +2,7 @@
 
 #include "model/lmkcnst.h"
 #include "model/text_helpers.h"
-#include "shell/file_names.h"
+#include "model/file_names.h"
 
 #include <algorithm>
 #include <system_error>

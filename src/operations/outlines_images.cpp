@@ -6,7 +6,7 @@
 #include "model/lmkcomm.h"
 #include "operations/batch_operations.h"
 #include "operations/batch_support.h"
-#include "shell/file_names.h"
+#include "model/file_names.h"
 
 #include <fmt/format.h>
 

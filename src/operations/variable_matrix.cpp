@@ -9,7 +9,7 @@
 #include "model/text_helpers.h"
 #include "operations/batch_operations.h"
 #include "operations/batch_support.h"
-#include "shell/file_names.h"
+#include "model/file_names.h"
 
 #include <fmt/format.h>
 

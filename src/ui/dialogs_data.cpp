@@ -13,7 +13,7 @@
 #include "operations/ComputerAreau.h"
 #include "operations/ConvertLmkFileu.h"
 #include "operations/deleteSpecimens.h"
-#include "shell/file_names.h"
+#include "model/file_names.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -11,7 +11,7 @@
 #include "model/text_helpers.h"
 #include "operations/appendFiles.h"
 #include "operations/buildLMKfile.h"
-#include "shell/file_names.h"
+#include "model/file_names.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

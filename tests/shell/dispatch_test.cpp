@@ -1,7 +1,7 @@
 #include "shell/dispatch.h"
 
 #include "model/lmkcomm.h"
-#include "shell/file_names.h"
+#include "model/file_names.h"
 #include "shell/listing.h"
 #include "shell/settings.h"
 #include "support/temp_dir.h"

@@ -2,7 +2,7 @@
 
 #include "operations/batch_operations.h"
 #include "shell/dispatch.h"
-#include "shell/file_names.h"
+#include "model/file_names.h"
 
 #include <optional>
 

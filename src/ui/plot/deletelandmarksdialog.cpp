@@ -11,7 +11,7 @@
 
 #include "model/lmkcomm.h"
 #include "operations/deletelandmarks.h"
-#include "shell/file_names.h"
+#include "model/file_names.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -11,7 +11,7 @@
 #include "model/lmkcomm.h"
 #include "model/platform.h"
 #include "operations/UnbendSpecimens.h"
-#include "shell/file_names.h"
+#include "model/file_names.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "shell/file_names.h"
+#include "model/file_names.h"
 
 #include "model/text_helpers.h"
 
