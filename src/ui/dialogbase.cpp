@@ -41,16 +41,16 @@ void setSideFileDialog(SideFileDialogFn fn)
 
 bool runCoreStep(QWidget* dialog, MarlixState& state, const std::function<void()>& work)
 {
-    state.Running = true;
     QString error;
     try {
+        // Pending events run while an operation works: a click in a dialog must not start a second one.
+        OperationRun run(state);
         work();
     } catch (const MarlixError& e) {
         error = toQString(e.what());
     } catch (const std::bad_alloc&) {
         error = QStringLiteral("Out of memory");
     }
-    state.Running = false;
     if (error.isEmpty())
         return true;
     showErrorBox(dialog, error);
@@ -101,12 +101,6 @@ void OperationDialog::restorePlacement()
 
 bool OperationDialog::guarded(const std::function<void()>& work)
 {
-    // The lists are shared with the main window's operations; never run
-    // inside one of them (pending events run while they work).
-    if (state_.Running) {
-        showErrorBox(this, QStringLiteral("Another operation is still running."));
-        return false;
-    }
     return runCoreStep(this, state_, work);
 }
 

@@ -23,8 +23,8 @@ namespace marlix::ui {
 using SideFileDialogFn = std::function<std::optional<std::string>(
     const FileDialogSettings& settings, const std::string& startDirectory, bool save)>;
 void setSideFileDialog(SideFileDialogFn fn);
-/// Runs a core step for a dialog with `state.Running` set; a MarlixError
-/// (or running out of memory) goes to the error box over `dialog`. False
+/// Runs a core step for a dialog inside an OperationRun; a MarlixError (or a
+/// second operation, or running out of memory) goes to the error box over `dialog`. False
 /// on such an error.
 bool runCoreStep(QWidget* dialog, MarlixState& state, const std::function<void()>& work);
 

@@ -126,12 +126,9 @@ void PlotDialog::restorePlacement()
 
 bool PlotDialog::guarded(const std::function<void()>& work)
 {
-    // The lists are shared with the main window's operations; never run
-    // inside one of them (pending events run while they work).
-    if (state_.Running) {
-        platform().beep();
-        return false;
-    }
+    // TRANSITIONAL: lends the held lists to the state until every plot dialog owns its data.
+    if (state_.Running)
+        return runCoreStep(this, state_, work);  // refused there, with the error box
     state_.InputData = std::move(heldInput_);
     state_.OutputData = std::move(heldOutput_);
     const bool ok = runCoreStep(this, state_, work);
