@@ -7,11 +7,10 @@
 #include "model/specimen.h"
 #include "model/text_helpers.h"
 #include "model/file_names.h"
-#include "shell/marlix_globals.h"
 
 namespace marlix::ops {
 
-void AddVariable(MarlixState& state, AddVariableOptions& options)
+void AddVariable(const RunContext& run, const RunFiles& files, AddVariableOptions& options)
 {
     options.name = std::string(TrimBlanks(options.name));
     options.value = std::string(TrimBlanks(options.value));
@@ -20,41 +19,31 @@ void AddVariable(MarlixState& state, AddVariableOptions& options)
     if (options.value.empty())
         throw ElmkException("Value field is blank.");
 
-    state.OutputDirectory = ExtractFileDir(state.OutputFileName);
+    const std::string outputDirectory = ExtractFileDir(files.output);
     const std::string field = options.name + "=" + options.value;
-    state.Listing("Adding variable to LMK file: " + state.InputFileName);
-    state.Listing("From directory: " + state.InputDirectory);
-    state.Listing("Field: " + field);
+    run.list("Adding variable to LMK file: " + files.input);
+    run.list("From directory: " + files.inputDirectory);
+    run.list("Field: " + field);
 
-    // Both lists are released however the run ends.
-    struct Release {
-        MarlixState& s;
-        ~Release()
-        {
-            s.InputData.reset();
-            s.OutputData.reset();
-        }
-    } release{state};
-
-    state.InputData = LoadLmkFile(state.InputFileName, state.numberFormat());
-    TdataList& data = *state.InputData;
-    for (int i = 1; i <= data.Count(); ++i) {
+    const std::unique_ptr<TdataList> data = LoadLmkFile(files.input, run.format, run.platform);
+    for (int i = 1; i <= data->Count(); ++i) {
         if (i % 20 == 19)
-            ProcessEvents();
-        TSpecimen& specimen = data[i - 1];
+            run.platform.processEvents();
+        TSpecimen& specimen = (*data)[i - 1];
         std::string variables(TrimBlanks(specimen.Variables()));
         if (!variables.empty())
-            variables += state.ListSeparator;
+            variables += run.format.listSeparator;
         variables += field;
         specimen.setVariables(std::move(variables));
     }
 
-    TextWriter out(state.OutputFileName);
-    WriteLmkFile(out, data, state.numberFormat());
+    TextWriter out(files.output);
+    out.setPlatform(run.platform);
+    WriteLmkFile(out, *data, run.format);
     out.close();
 
-    state.Listing("LMK file written to: " + ExtractFileName(state.OutputFileName));
-    state.Listing("in directory: " + state.OutputDirectory);
+    run.list("LMK file written to: " + ExtractFileName(files.output));
+    run.list("in directory: " + outputDirectory);
 }
 
 }  // namespace marlix::ops

@@ -2,11 +2,9 @@
 // Add variable: every specimen of an LMK file gets the field name=value added
 // to its variables text.
 
-#include <string>
+#include "model/run_context.h"
 
-namespace marlix {
-struct MarlixState;
-}
+#include <string>
 
 namespace marlix::ops {
 
@@ -19,9 +17,9 @@ struct AddVariableOptions {
 };
 
 /// Create: trims both texts in place (the dialog shows them trimmed), refuses
-/// blank ones, reads `InputFileName`, appends the field to every specimen's
-/// trimmed variables (after `ListSeparator` when they are not empty) and
-/// writes `OutputFileName`. Nothing is written when reading fails.
-void AddVariable(MarlixState& state, AddVariableOptions& options);
+/// blank ones, reads `files.input`, appends the field to every specimen's
+/// trimmed variables (after the list separator when they are not empty) and
+/// writes `files.output`. Nothing is written when reading fails.
+void AddVariable(const RunContext& run, const RunFiles& files, AddVariableOptions& options);
 
 }  // namespace marlix::ops

@@ -9,28 +9,23 @@
 #include "model/lmkcomm.h"
 #include "model/platform.h"
 #include "operations/landmarkInput.h"
-#include "shell/marlix_globals.h"
 
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
-namespace marlix {
+namespace marlix::ops {
 
 namespace {
-
-struct ReleaseInputData {
-    MarlixState& state;
-    ~ReleaseInputData() { state.InputData.reset(); }
-};
 
 // Creates `name`, writes it through `write` and closes it; a write that
 // fails leaves no empty or truncated file.
 template <class Write>
-void WriteOrRemove(const std::string& name, const Write& write)
+void WriteOrRemove(const RunContext& run, const std::string& name, const Write& write)
 {
     try {
         TextWriter file(name);
+        file.setPlatform(run.platform);
         write(file);
         file.close();
     } catch (...) {
@@ -40,11 +35,11 @@ void WriteOrRemove(const std::string& name, const Write& write)
     }
 }
 
-void ListConversion(MarlixState& state, const ConvertLmkFileOptions& options)
+void ListConversion(const RunContext& run, const RunFiles& files, const ConvertLmkFileOptions& options)
 {
-    state.Listing("Converting: " + state.InputFileName);
-    state.Listing("To: " + state.OutputFileName);
-    state.Listing(options.useScale ? "Scale factor will be applied" : "Scale factor will not be applied");
+    run.list("Converting: " + files.input);
+    run.list("To: " + files.output);
+    run.list(options.useScale ? "Scale factor will be applied" : "Scale factor will not be applied");
 }
 
 // LMK to LMK without holding the file: every specimen is written as soon as
@@ -52,13 +47,12 @@ void ListConversion(MarlixState& state, const ConvertLmkFileOptions& options)
 // and files are those of Open followed by Create: a refused input leaves no
 // output file and no conversion lines. Only for an output that does not exist
 // yet, so that a refused input never costs the user an existing file.
-void StreamLmkToLmk(MarlixState& state, const ConvertLmkFileOptions& options)
+void StreamLmkToLmk(const RunContext& run, const RunFiles& files, const ConvertLmkFileOptions& options)
 {
-    BusyCursorGuard busy;
-    state.InputData.reset();
-    state.Listing("@H..... Convert file type .....");
-    const NumberFormat format = state.numberFormat();
-    TextReader reader = OpenLandmarkInput(state.InputFileName);
+    BusyCursorGuard busy(run.platform);
+    run.list("@H..... Convert file type .....");
+    const NumberFormat format = run.format;
+    TextReader reader = OpenLandmarkInput(files.input, run.platform);
     std::optional<TextWriter> file;
     enum { Reading, Creating, Writing } step = Reading;
     TdataList one;
@@ -69,7 +63,8 @@ void StreamLmkToLmk(MarlixState& state, const ConvertLmkFileOptions& options)
             [&](std::unique_ptr<TSpecimen> specimen) {
                 if (!file) {
                     step = Creating;
-                    file.emplace(state.OutputFileName);
+                    file.emplace(files.output);
+                    file->setPlatform(run.platform);
                 }
                 step = Writing;
                 one.Add(std::move(specimen));
@@ -79,9 +74,9 @@ void StreamLmkToLmk(MarlixState& state, const ConvertLmkFileOptions& options)
             },
             format, &why);
         if (!complete)
-            throw ElmkException("File \"" + state.InputFileName + "\" was not read:\n" + why);
+            throw ElmkException("File \"" + files.input + "\" was not read:\n" + why);
         if (!file)
-            throw ElmkException("File \"" + state.InputFileName + "\" was not read:\nit holds no specimens");
+            throw ElmkException("File \"" + files.input + "\" was not read:\nit holds no specimens");
         step = Writing;
         file->close();
     } catch (...) {
@@ -89,16 +84,16 @@ void StreamLmkToLmk(MarlixState& state, const ConvertLmkFileOptions& options)
         // after the conversion lines, as when the whole file was read first.
         file.reset();
         std::error_code ec;
-        std::filesystem::remove(state.OutputFileName, ec);
+        std::filesystem::remove(files.output, ec);
         if (step != Reading)
-            ListConversion(state, options);
+            ListConversion(run, files, options);
         if (step == Writing)
-            state.Listing("Convert to .lmk file format.");
+            run.list("Convert to .lmk file format.");
         throw;
     }
-    ListConversion(state, options);
-    state.Listing("Convert to .lmk file format.");
-    state.Listing("File saved.");
+    ListConversion(run, files, options);
+    run.list("Convert to .lmk file format.");
+    run.list("File saved.");
 }
 
 // LMK to QMX without holding the specimens: each one leaves only its row
@@ -106,15 +101,14 @@ void StreamLmkToLmk(MarlixState& state, const ConvertLmkFileOptions& options)
 // header needs the number of rows, so the file is written once the whole
 // input has been read; listing, messages and files are those of Open
 // followed by Create.
-void StreamLmkToQmx(MarlixState& state, const ConvertLmkFileOptions& options)
+void StreamLmkToQmx(const RunContext& run, const RunFiles& files, const ConvertLmkFileOptions& options)
 {
-    BusyCursorGuard busy;
-    state.InputData.reset();
-    state.Listing("@H..... Convert file type .....");
-    const NumberFormat format = state.numberFormat();
+    BusyCursorGuard busy(run.platform);
+    run.list("@H..... Convert file type .....");
+    const NumberFormat format = run.format;
     QmxMatrixCollector rows(options.useScale);
     {
-        TextReader reader = OpenLandmarkInput(state.InputFileName);
+        TextReader reader = OpenLandmarkInput(files.input, run.platform);
         std::string why;
         const bool complete = ReadLmkFileEach(
             reader,
@@ -125,23 +119,23 @@ void StreamLmkToQmx(MarlixState& state, const ConvertLmkFileOptions& options)
             },
             format, &why);
         if (!complete)
-            throw ElmkException("File \"" + state.InputFileName + "\" was not read:\n" + why);
+            throw ElmkException("File \"" + files.input + "\" was not read:\n" + why);
         if (rows.Count() == 0)
-            throw ElmkException("File \"" + state.InputFileName + "\" was not read:\nit holds no specimens");
+            throw ElmkException("File \"" + files.input + "\" was not read:\nit holds no specimens");
     }
-    ListConversion(state, options);
+    ListConversion(run, files, options);
     try {
         rows.Check();
     } catch (const ElmkException&) {
         // Refused before the output is created, so an existing file survives.
-        state.Listing("Convert to .QMX file format.");
+        run.list("Convert to .QMX file format.");
         throw;
     }
-    WriteOrRemove(state.OutputFileName, [&](TextWriter& file) {
-        state.Listing("Convert to .QMX file format.");
+    WriteOrRemove(run, files.output, [&](TextWriter& file) {
+        run.list("Convert to .QMX file format.");
         rows.Write(file, format);
     });
-    state.Listing("File saved.");
+    run.list("File saved.");
 }
 
 }  // namespace
@@ -152,68 +146,67 @@ void CheckConvertOutputExtension(std::string_view outputExtension)
         throw ElmkException("Output file type must be .LMK, .QMX, .M or .CSV");
 }
 
-ConvertLmkFileInfo OpenConvertLmkFile(MarlixState& state)
+std::unique_ptr<TdataList> OpenConvertLmkFile(const RunContext& run, const RunFiles& files)
 {
-    BusyCursorGuard busy;
-    state.InputData.reset();
-    state.Listing("@H..... Convert file type .....");
-    const bool isLmk = FileKindOf(state.InputExtension) == FileKind::Lmk;
-    std::unique_ptr<TdataList> data = ReadLandmarkInput(state);
+    BusyCursorGuard busy(run.platform);
+    run.list("@H..... Convert file type .....");
+    return ReadLandmarkInput(run, files.input);
+}
+
+ConvertLmkFileInfo DescribeConvertInput(const TdataList& data, std::string_view inputExtension)
+{
+    const bool isLmk = FileKindOf(inputExtension) == FileKind::Lmk;
     ConvertLmkFileInfo info;
-    info.nSpecimens = data->Count();
+    info.nSpecimens = data.Count();
     info.qmxOptionsEnabled = !isLmk;
-    if (!data->empty()) {
+    if (!data.empty()) {
         // The LMK reader returns the first specimen, the QMX reader the last.
-        const TSpecimen& returned = isLmk ? data->Items(0) : data->Items(data->Count() - 1);
+        const TSpecimen& returned = isLmk ? data.Items(0) : data.Items(data.Count() - 1);
         info.nLM = returned.nLM();
         info.nDims = returned.nDims();
     }
-    state.InputData = std::move(data);
     return info;
 }
 
-void CreateConvertLmkFile(MarlixState& state, const ConvertLmkFileOptions& options)
+void CreateConvertLmkFile(const RunContext& run, const RunFiles& files, TdataList& data,
+                          const ConvertLmkFileOptions& options)
 {
-    if (!state.InputData)
-        return;
-    ReleaseInputData release{state};
-    CheckConvertOutputExtension(state.OutputExtension);
-    const FileKind kind = FileKindOf(state.OutputExtension);
-    BusyCursorGuard busy;
-    ListConversion(state, options);
+    CheckConvertOutputExtension(files.outputExtension);
+    const FileKind kind = FileKindOf(files.outputExtension);
+    BusyCursorGuard busy(run.platform);
+    ListConversion(run, files, options);
 
     // The "QMX files" options exist only for QMX input; "One landmark/line"
     // only together with "Separate matrices".
-    const bool qmxOptions = FileKindOf(state.InputExtension) != FileKind::Lmk;
+    const bool qmxOptions = FileKindOf(files.inputExtension) != FileKind::Lmk;
     const bool separate = qmxOptions && options.separateMatrices;
     const bool onePerLine = separate && options.onePerLine;
-    TdataList& data = *state.InputData;
-    const NumberFormat format = state.numberFormat();
+    const NumberFormat format = run.format;
 
     if (kind == FileKind::Matlab) {
-        state.Listing("Convert to MATLAB .M file format.");
+        run.list("Convert to MATLAB .M file format.");
     } else if (kind == FileKind::Qmx) {
-        state.Listing("Convert to .QMX file format.");
+        run.list("Convert to .QMX file format.");
         if (!options.labelsFromID) {
             int n = 0;
             for (TSpecimen& s : data.all()) {
                 if (!s.ImageFn().empty())
                     s.setID(s.ImageFn());
                 if (++n % 20 == 0)
-                    ProcessEvents();
+                    run.platform.processEvents();
             }
         }
     } else if (kind == FileKind::Lmk) {
-        state.Listing("Convert to .lmk file format.");
+        run.list("Convert to .lmk file format.");
     } else {
-        state.Listing("Convert to .CSV file format.");
+        run.list("Convert to .CSV file format.");
     }
     // The exporters' refusals before the output is created: a refused
     // conversion leaves an existing file as it was, whatever its kind.
     if (kind != FileKind::Lmk)
         CheckExportable(data, kind == FileKind::Qmx);
 
-    WriteOrRemove(state.OutputFileName, [&](TextWriter& file) {
+    WriteOrRemove(run, files.output, [&](TextWriter& file) {
         if (kind == FileKind::Matlab)
             WriteMatlabLandmarks(file, data, options.useScale);
         else if (kind == FileKind::Qmx)
@@ -223,26 +216,25 @@ void CreateConvertLmkFile(MarlixState& state, const ConvertLmkFileOptions& optio
         else
             WriteCsvLandmarks(file, data, format, options.useScale, options.labelsFromID);
     });
-    state.Listing("File saved.");
+    run.list("File saved.");
 }
 
-void ConvertLmkFile(MarlixState& state, const ConvertLmkFileOptions& options)
+void ConvertLmkFile(const RunContext& run, const RunFiles& files, const ConvertLmkFileOptions& options)
 {
-    ReleaseInputData release{state};
-    CheckConvertOutputExtension(state.OutputExtension);
+    CheckConvertOutputExtension(files.outputExtension);
     std::error_code ec;
-    if (IsLmkFileName(state.InputFileName) && FileKindOf(state.OutputExtension) == FileKind::Lmk &&
-        !std::filesystem::exists(state.OutputFileName, ec) && !ec) {
-        StreamLmkToLmk(state, options);
+    if (IsLmkFileName(files.input) && FileKindOf(files.outputExtension) == FileKind::Lmk &&
+        !std::filesystem::exists(files.output, ec) && !ec) {
+        StreamLmkToLmk(run, files, options);
         return;
     }
     // LMK input offers no separate matrices: always the one-matrix form.
-    if (IsLmkFileName(state.InputFileName) && FileKindOf(state.OutputExtension) == FileKind::Qmx) {
-        StreamLmkToQmx(state, options);
+    if (IsLmkFileName(files.input) && FileKindOf(files.outputExtension) == FileKind::Qmx) {
+        StreamLmkToQmx(run, files, options);
         return;
     }
-    OpenConvertLmkFile(state);
-    CreateConvertLmkFile(state, options);
+    const std::unique_ptr<TdataList> data = OpenConvertLmkFile(run, files);
+    CreateConvertLmkFile(run, files, *data, options);
 }
 
-}  // namespace marlix
+}  // namespace marlix::ops

@@ -2,11 +2,16 @@
 // Convert LMK/QMX file: landmark data read from an LMK or QMX file and
 // written as LMK, QMX, MATLAB or CSV, chosen by the output's extension.
 
+#include "model/run_context.h"
+
+#include <memory>
 #include <string_view>
 
 namespace marlix {
+class TdataList;
+}
 
-struct MarlixState;
+namespace marlix::ops {
 
 /// What the convert dialog collects.
 struct ConvertLmkFileOptions {
@@ -30,20 +35,25 @@ struct ConvertLmkFileInfo {
 /// .QMX, .M and .CSV with ElmkException.
 void CheckConvertOutputExtension(std::string_view outputExtension);
 
-/// Opening the dialog: lists the heading and reads `InputFileName` into
-/// `InputData` (LMK reader for ".LMK", QMX otherwise). On a read error
-/// `InputData` stays null and the error passes on.
-ConvertLmkFileInfo OpenConvertLmkFile(MarlixState& state);
+/// Opening the dialog: lists the heading and reads `files.input` (LMK reader
+/// for ".LMK", QMX otherwise). A read error passes on.
+std::unique_ptr<TdataList> OpenConvertLmkFile(const RunContext& run, const RunFiles& files);
 
-/// Create: writes `InputData` to `OutputFileName`, lists "File saved." only
-/// after a complete, closed file, and releases `InputData`. Does nothing
-/// without `InputData`. A refusal (specimens that differ in landmarks or
-/// dimensions, ...) comes before the output is created and leaves an
-/// existing file as it was; a failed write leaves no output file behind.
-void CreateConvertLmkFile(MarlixState& state, const ConvertLmkFileOptions& options);
+/// What the dialog shows of the specimens read from an input with
+/// `inputExtension`.
+ConvertLmkFileInfo DescribeConvertInput(const TdataList& data, std::string_view inputExtension);
+
+/// Create: writes `data` to `files.output` and lists "File saved." only
+/// after a complete, closed file. QMX output with image-name labels sets
+/// the IDs of `data` from the image names, so the data is used once. A
+/// refusal (specimens that differ in landmarks or dimensions, ...) comes
+/// before the output is created and leaves an existing file as it was; a
+/// failed write leaves no output file behind.
+void CreateConvertLmkFile(const RunContext& run, const RunFiles& files, TdataList& data,
+                          const ConvertLmkFileOptions& options);
 
 /// The whole operation: the output extension is checked before the input
-/// is read; `InputData` is null again afterwards, whatever happened.
-void ConvertLmkFile(MarlixState& state, const ConvertLmkFileOptions& options);
+/// is read.
+void ConvertLmkFile(const RunContext& run, const RunFiles& files, const ConvertLmkFileOptions& options);
 
-}  // namespace marlix
+}  // namespace marlix::ops

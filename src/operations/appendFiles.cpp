@@ -9,7 +9,6 @@
 #include "model/platform.h"
 #include "model/text_helpers.h"
 #include "model/file_names.h"
-#include "shell/marlix_globals.h"
 
 #include <string>
 #include <vector>
@@ -19,9 +18,9 @@ namespace marlix::ops {
 namespace {
 
 // The output's extension, upper-cased: it also picks the inputs.
-std::string OutputKind(const MarlixState& state)
+std::string OutputKind(const RunFiles& files)
 {
-    std::string ext = UpperExtension(state.OutputFileName);
+    std::string ext = UpperExtension(files.output);
     const FileKind kind = FileKindOf(ext);
     if (kind != FileKind::Lmk && kind != FileKind::Qmx)
         throw ElmkException("Output file type must be .LMK or .QMX");
@@ -171,10 +170,11 @@ void WriteStackedMatrix(TextWriter& out, const StackedMatrix& stack, int total, 
     }
 }
 
-void WriteGroupFile(const std::string& fileName, std::string_view what, const std::string& outputName,
-                    int rows, const std::vector<int>& values)
+void WriteGroupFile(const RunContext& run, const std::string& fileName, std::string_view what,
+                    const std::string& outputName, int rows, const std::vector<int>& values)
 {
     TextWriter g(fileName);
+    g.setPlatform(run.platform);
     g.writeLine("\" Group " + std::string(what) + " file for file: " + outputName);
     g.writeLine("1 " + std::to_string(rows) + " 1 0");
     for (int v : values)
@@ -182,12 +182,12 @@ void WriteGroupFile(const std::string& fileName, std::string_view what, const st
     g.close();
 }
 
-void CheckNotJoined(const std::string& groupFile, std::string_view what, const MarlixState& state,
+void CheckNotJoined(const std::string& groupFile, std::string_view what, const RunFiles& files,
                     const std::vector<std::string>& joined)
 {
     if (groupFile.empty())
         return;
-    bool clash = SameFile(groupFile, state.OutputFileName);
+    bool clash = SameFile(groupFile, files.output);
     for (const std::string& name : joined)
         clash = clash || SameFile(groupFile, name);
     if (clash)
@@ -197,98 +197,102 @@ void CheckNotJoined(const std::string& groupFile, std::string_view what, const M
 
 }  // namespace
 
-AppendFilesOptions PrepareAppendFiles(MarlixState& state)
+AppendFilesOptions PrepareAppendFiles(const RunContext& run, const RunFiles& files)
 {
-    const std::string ext = OutputKind(state);
-    state.InputDirectory = ExtractFileDir(state.InputFileName);
-    state.Listing("@H..... Append files .....");
+    const std::string ext = OutputKind(files);
+    const std::string inputDirectory = EntriesDirectory(files);
+    run.list("@H..... Append files .....");
 
     AppendFilesOptions options;
-    for (FileEntry& entry : ListFileEntries(state.InputDirectory, "*" + ext)) {
+    for (FileEntry& entry : ListFileEntries(inputDirectory, "*" + ext)) {
         // Joining the output into itself while it is rewritten would lose it.
-        if (!SameFile(InDirectory(state.InputDirectory, entry.name), state.OutputFileName))
+        if (!SameFile(InDirectory(inputDirectory, entry.name), files.output))
             options.entries.push_back(std::move(entry));
     }
     return options;
 }
 
-void ChooseGroupNFile(MarlixState& state, AppendFilesOptions& options, std::string fileName)
+void ChooseGroupNFile(const RunContext& run, AppendFilesOptions& options, std::string fileName)
 {
     options.groupNFile = std::move(fileName);
-    state.Listing("Group N file: " + options.groupNFile);
+    run.list("Group N file: " + options.groupNFile);
 }
 
-void ChooseGroupIDFile(MarlixState& state, AppendFilesOptions& options, std::string fileName)
+void ChooseGroupIDFile(const RunContext& run, AppendFilesOptions& options, std::string fileName)
 {
     options.groupIDFile = std::move(fileName);
-    state.Listing("Group ID file: " + options.groupIDFile);
+    run.list("Group ID file: " + options.groupIDFile);
 }
 
-void AppendFiles(MarlixState& state, const AppendFilesOptions& options)
+AppendFilesResult AppendFiles(const RunContext& run, const RunFiles& files, const AppendFilesOptions& options)
 {
     if (options.entries.empty())
         throw ElmkException("No files, nothing to do.");
-    const std::string ext = OutputKind(state);
+    const std::string ext = OutputKind(files);
     const bool lmk = FileKindOf(ext) == FileKind::Lmk;
-    state.OutputDirectory = ExtractFileDir(state.OutputFileName);
-    state.Listing("Appending files");
-    state.Listing("From directory: " + state.InputDirectory);
-    state.Listing("Files selected:");
+    const std::string inputDirectory = EntriesDirectory(files);
+    run.list("Appending files");
+    run.list("From directory: " + inputDirectory);
+    run.list("Files selected:");
 
     // Refuse names that would be overwritten while they are still needed.
-    std::vector<std::string> joined;
+    AppendFilesResult result;
+    std::vector<std::string>& joined = result.joined;
     for (const FileEntry& entry : options.entries) {
         if (!entry.ticked)
             continue;
-        joined.push_back(InDirectory(state.InputDirectory, TrimBlanks(entry.name)));
-        if (SameFile(joined.back(), state.OutputFileName))
+        joined.push_back(InDirectory(inputDirectory, TrimBlanks(entry.name)));
+        if (SameFile(joined.back(), files.output))
             throw ElmkException("The output file cannot be one of the files to append: " + joined.back());
     }
-    CheckNotJoined(options.groupNFile, "N", state, joined);
-    CheckNotJoined(options.groupIDFile, "ID", state, joined);
+    CheckNotJoined(options.groupNFile, "N", files, joined);
+    CheckNotJoined(options.groupIDFile, "ID", files, joined);
     if (!options.groupNFile.empty() && !options.groupIDFile.empty() &&
         SameFile(options.groupNFile, options.groupIDFile))
         throw ElmkException("The group N and group ID files must be different files.");
 
-    TextWriter out(state.OutputFileName);
-    std::vector<int> counts;
-    int total = 0;
+    TextWriter out(files.output);
+    out.setPlatform(run.platform);
+    std::vector<int>& counts = result.counts;
+    int& total = result.total;
     StackedMatrix stack;
     for (const FileEntry& entry : options.entries) {
         if (!entry.ticked)
             continue;
-        state.Listing(" " + entry.name);
+        run.list(" " + entry.name);
         const int fileNumber = static_cast<int>(counts.size()) + 1;
-        state.InputFileName = joined[counts.size()];
+        const std::string& fileName = joined[counts.size()];
         int count = 0;
         {
-            TextReader in(state.InputFileName);
+            TextReader in(fileName);
+            in.setPlatform(run.platform);
             if (lmk)
                 count = CopyLmkLines(in, out);
             else
-                count = StackQmxFile(in, state.InputFileName, fileNumber, state.numberFormat(), stack);
+                count = StackQmxFile(in, fileName, fileNumber, run.format, stack);
         }
         if (count != 0)
-            state.Listing("  " + Padded(count, 4) + " specimens.");
+            run.list("  " + Padded(count, 4) + " specimens.");
         counts.push_back(count);
         total += count;
     }
     if (!lmk)
-        WriteStackedMatrix(out, stack, total, state.numberFormat());
+        WriteStackedMatrix(out, stack, total, run.format);
     out.close();
 
     if (!options.groupNFile.empty())
-        WriteGroupFile(options.groupNFile, "N", state.OutputFileName, static_cast<int>(counts.size()), counts);
+        WriteGroupFile(run, options.groupNFile, "N", files.output, static_cast<int>(counts.size()), counts);
     if (!options.groupIDFile.empty()) {
         std::vector<int> ids;
         for (std::size_t j = 0; j < counts.size(); ++j)
             ids.insert(ids.end(), static_cast<std::size_t>(counts[j]), static_cast<int>(j + 1));
-        WriteGroupFile(options.groupIDFile, "ID", state.OutputFileName, total, ids);
+        WriteGroupFile(run, options.groupIDFile, "ID", files.output, total, ids);
     }
 
-    state.Listing(std::to_string(counts.size()) + " files combined");
+    run.list(std::to_string(counts.size()) + " files combined");
     if (!counts.empty() && counts.back() != 0)
-        state.Listing("A total of " + std::to_string(total) + " specimens.");
+        run.list("A total of " + std::to_string(total) + " specimens.");
+    return result;
 }
 
 }  // namespace marlix::ops

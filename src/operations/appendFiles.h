@@ -6,11 +6,10 @@
 
 #include "operations/file_entries.h"
 
-#include <string>
+#include "model/run_context.h"
 
-namespace marlix {
-struct MarlixState;
-}
+#include <string>
+#include <vector>
 
 namespace marlix::ops {
 
@@ -23,18 +22,24 @@ struct AppendFilesOptions {
     bool operator==(const AppendFilesOptions&) const = default;
 };
 
-/// Opening the dialog: lists its heading, sets `InputDirectory`, refuses an
-/// output that is neither .LMK nor .QMX, and returns the files of the input
-/// directory with the output's extension, all ticked. The output file itself
-/// is left out of the list.
-AppendFilesOptions PrepareAppendFiles(MarlixState& state);
+/// What was joined: the files in order, with their specimens or rows.
+struct AppendFilesResult {
+    std::vector<std::string> joined;  // full names
+    std::vector<int> counts;
+    int total = 0;
+};
+
+/// Opening the dialog: refuses an output that is neither .LMK nor .QMX,
+/// lists its heading, and returns the files of EntriesDirectory with the
+/// output's extension, all ticked. The output file itself is left out of the list.
+AppendFilesOptions PrepareAppendFiles(const RunContext& run, const RunFiles& files);
 
 /// The save dialogs of the group files: the name is kept in `options` and listed.
-void ChooseGroupNFile(MarlixState& state, AppendFilesOptions& options, std::string fileName);
-void ChooseGroupIDFile(MarlixState& state, AppendFilesOptions& options, std::string fileName);
+void ChooseGroupNFile(const RunContext& run, AppendFilesOptions& options, std::string fileName);
+void ChooseGroupIDFile(const RunContext& run, AppendFilesOptions& options, std::string fileName);
 
-/// Create: joins the ticked entries into `OutputFileName`, then writes the
-/// chosen group files. `InputFileName` names the last file joined afterwards.
-void AppendFiles(MarlixState& state, const AppendFilesOptions& options);
+/// Create: joins the ticked entries of EntriesDirectory into `files.output`,
+/// then writes the chosen group files.
+AppendFilesResult AppendFiles(const RunContext& run, const RunFiles& files, const AppendFilesOptions& options);
 
 }  // namespace marlix::ops

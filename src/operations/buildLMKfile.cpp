@@ -5,7 +5,6 @@
 #include "model/platform.h"
 #include "model/text_helpers.h"
 #include "model/file_names.h"
-#include "shell/marlix_globals.h"
 
 #include <string>
 
@@ -16,36 +15,36 @@ const std::string_view ImageFileMasks =
     "*.emf;*.tga;*.targa;*.vda;*.icb;*.vst;*.pix;*.pxm;*.ppm;*.pgm;*.pbm;*.wbmp;*.jp2;*.j2k;*.jpc;"
     "*.j2c;*.dng;*.cr2;*.crw;*.dcr;*.mrw;*.nef";
 
-BuildLmkFileOptions PrepareBuildLmkFile(MarlixState& state)
+BuildLmkFileOptions PrepareBuildLmkFile(const RunContext& run, const RunFiles& files)
 {
-    BusyCursorGuard busy;
-    state.InputDirectory = ExtractFileDir(state.InputFileName);
-    state.OutputDirectory = ExtractFileDir(state.OutputFileName);
+    BusyCursorGuard busy(run.platform);
+    const std::string inputDirectory = EntriesDirectory(files);
     BuildLmkFileOptions options;
-    options.includePath = !EqualNoCase(state.InputDirectory, state.OutputDirectory);
-    options.entries = ListFileEntries(state.InputDirectory, ImageFileMasks);
+    options.includePath = !EqualNoCase(inputDirectory, ExtractFileDir(files.output));
+    options.entries = ListFileEntries(inputDirectory, ImageFileMasks);
     return options;
 }
 
-void BuildLmkFile(MarlixState& state, const BuildLmkFileOptions& options)
+void BuildLmkFile(const RunContext& run, const RunFiles& files, const BuildLmkFileOptions& options)
 {
-    BusyCursorGuard busy;
-    state.OutputDirectory = ExtractFileDir(state.OutputFileName);
-    state.Listing("@H..... Create lmk file .....");
-    TextWriter out(state.OutputFileName);
-    state.Listing("Building LMK file: " + state.OutputFileName);
-    state.Listing("From directory: " + state.InputDirectory);
-    state.Listing("Image files selected:");
+    BusyCursorGuard busy(run.platform);
+    const std::string inputDirectory = EntriesDirectory(files);
+    run.list("@H..... Create lmk file .....");
+    TextWriter out(files.output);
+    out.setPlatform(run.platform);
+    run.list("Building LMK file: " + files.output);
+    run.list("From directory: " + inputDirectory);
+    run.list("Image files selected:");
     int selected = 0;
     for (const FileEntry& entry : options.entries) {
         if (!entry.ticked)
             continue;
         out.writeLine("LM=0");
         const std::string_view name = TrimBlanks(entry.name);
-        out.writeLine("IMAGE=" + (options.includePath ? InDirectory(state.InputDirectory, name) : std::string(name)));
+        out.writeLine("IMAGE=" + (options.includePath ? InDirectory(inputDirectory, name) : std::string(name)));
         ++selected;
     }
-    state.Listing(std::to_string(selected) + " image files selected");
+    run.list(std::to_string(selected) + " image files selected");
     out.close();
     if (selected == 0)
         throw ElmkException("No files selected, nothing to do.");

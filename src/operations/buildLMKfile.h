@@ -2,13 +2,10 @@
 // Build an LMK file from a directory of images: one empty specimen (LM=0 and
 // the image's name) per chosen image, ready for digitizing.
 
+#include "model/run_context.h"
 #include "operations/file_entries.h"
 
 #include <string_view>
-
-namespace marlix {
-struct MarlixState;
-}
 
 namespace marlix::ops {
 
@@ -23,14 +20,14 @@ struct BuildLmkFileOptions {
     bool operator==(const BuildLmkFileOptions&) const = default;
 };
 
-/// Opening the dialog: sets `InputDirectory` and `OutputDirectory` from the
-/// two file names and returns the images of the input directory, all ticked,
-/// with "Include path?" set exactly when the directories differ (case ignored).
-BuildLmkFileOptions PrepareBuildLmkFile(MarlixState& state);
+/// Opening the dialog: returns the images of the input directory, all
+/// ticked, with "Include path?" set exactly when the input and output
+/// directories differ (case ignored).
+BuildLmkFileOptions PrepareBuildLmkFile(const RunContext& run, const RunFiles& files);
 
 /// Create: writes "LM=0" and "IMAGE=..." for every ticked entry in list
 /// order. With nothing ticked the (empty) output stays and ElmkException
 /// "No files selected, nothing to do." is raised.
-void BuildLmkFile(MarlixState& state, const BuildLmkFileOptions& options);
+void BuildLmkFile(const RunContext& run, const RunFiles& files, const BuildLmkFileOptions& options);
 
 }  // namespace marlix::ops

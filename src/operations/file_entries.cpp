@@ -9,6 +9,11 @@
 
 namespace marlix::ops {
 
+std::string EntriesDirectory(const RunFiles& files)
+{
+    return ExtractFileDir(files.input);
+}
+
 FileEntries ListFileEntries(const std::string& directory, std::string_view masks)
 {
     FileEntries entries;

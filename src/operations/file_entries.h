@@ -2,6 +2,8 @@
 // The ticked and ordered file lists of the build and append dialogs: what the
 // dialog shows, and what the command line builds from its options.
 
+#include "model/run_context.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,6 +20,10 @@ struct FileEntry {
 };
 
 using FileEntries = std::vector<FileEntry>;
+
+/// The directory whose files the list offers: the one holding `files.input`
+/// (the input step names a file in it).
+std::string EntriesDirectory(const RunFiles& files);
 
 /// The files directly in `directory` matching one of the ';'-separated
 /// `masks` (case ignored), all ticked, in MyGetFiles' order: by name

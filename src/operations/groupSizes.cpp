@@ -7,8 +7,7 @@
 
 #include <fmt/format.h>
 
-
-namespace marlix {
+namespace marlix::ops {
 
 std::vector<GroupSize> ParseGroupSizes(std::span<const std::string> memo)
 {
@@ -64,13 +63,13 @@ std::string MatrixCountText(int groups)
     return groups == 1 ? std::string("1 matrix") : fmt::format("{} matrices", groups);
 }
 
-std::vector<std::string> LoadGroupNFile(const std::filesystem::path& fileName, NumberFormat format, int total,
-                                        const AddProc& listing)
+std::vector<std::string> LoadGroupNFile(const RunContext& run, const std::filesystem::path& fileName, int total)
 {
-    listing("Load group N file: " + fileName.string());
+    run.list("Load group N file: " + fileName.string());
     TextReader file(fileName);
+    file.setPlatform(run.platform);
     QmxMatrix matrix;
-    ReadQmxMatrix(file, format, matrix);
+    ReadQmxMatrix(file, run.format, matrix);
     if (matrix.nCols != 1)
         throw ElmkException("Group N file must have just a single column.");
     if (matrix.missingFlag != 0)
@@ -87,11 +86,12 @@ std::vector<std::string> LoadGroupNFile(const std::filesystem::path& fileName, N
     return lines;
 }
 
-void SaveGroupNFile(const std::filesystem::path& fileName, std::string_view forFile,
-                    std::span<const GroupSize> sizes, const AddProc& listing)
+void SaveGroupNFile(const RunContext& run, const std::filesystem::path& fileName, std::string_view forFile,
+                    std::span<const GroupSize> sizes)
 {
-    listing("Save group N file: " + fileName.string());
+    run.list("Save group N file: " + fileName.string());
     TextWriter file(fileName);
+    file.setPlatform(run.platform);
     file.writeLine("\" Group N file for file: " + std::string(forFile));
     file.writeLine(fmt::format("1 {} 1 0", sizes.size()));
     for (const GroupSize& g : sizes)
@@ -99,4 +99,4 @@ void SaveGroupNFile(const std::filesystem::path& fileName, std::string_view forF
     file.close();
 }
 
-}  // namespace marlix
+}  // namespace marlix::ops

@@ -5,6 +5,7 @@
 #include "formats/params.h"
 #include "model/lmkcnst.h"
 #include "model/number_format.h"
+#include "model/run_context.h"
 
 #include <filesystem>
 #include <span>
@@ -12,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace marlix {
+namespace marlix::ops {
 
 /// One size of the memo and the memo line (1-based, empty lines counted)
 /// that holds it.
@@ -43,13 +44,12 @@ std::string MatrixCountText(int groups);
 /// Reads a group-N file (a one-column QMX matrix without missing values
 /// whose cells total `total`) and returns its cells as memo lines. Lists
 /// "Load group N file: " and the name first.
-std::vector<std::string> LoadGroupNFile(const std::filesystem::path& fileName, NumberFormat format, int total,
-                                        const AddProc& listing);
+std::vector<std::string> LoadGroupNFile(const RunContext& run, const std::filesystem::path& fileName, int total);
 
 /// Writes the sizes as a group-N file whose comment names `forFile`. Only
 /// lines that hold a size are written (and counted in the header), so the
 /// file reads back as a matrix. Lists "Save group N file: " and the name.
-void SaveGroupNFile(const std::filesystem::path& fileName, std::string_view forFile,
-                    std::span<const GroupSize> sizes, const AddProc& listing);
+void SaveGroupNFile(const RunContext& run, const std::filesystem::path& fileName, std::string_view forFile,
+                    std::span<const GroupSize> sizes);
 
-}  // namespace marlix
+}  // namespace marlix::ops

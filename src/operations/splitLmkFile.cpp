@@ -7,14 +7,13 @@
 #include "model/platform.h"
 #include "operations/groupSizes.h"
 #include "operations/landmarkInput.h"
-#include "shell/marlix_globals.h"
 
 #include <fmt/format.h>
 
 #include <filesystem>
 #include <system_error>
 
-namespace marlix {
+namespace marlix::ops {
 
 namespace {
 
@@ -28,8 +27,8 @@ bool SameFile(const std::string& a, const std::string& b)
 
 // Writes specimens [first, first + count) of `data` to `fileName`. The
 // specimens are lent to a group list and always given back.
-void WriteGroup(const std::string& fileName, TdataList& data, std::size_t first, std::size_t count,
-                NumberFormat format)
+void WriteGroup(const RunContext& run, const std::string& fileName, TdataList& data, std::size_t first,
+                std::size_t count)
 {
     TdataList group;
     group.setAnyImages(data.AnyImages());
@@ -50,7 +49,8 @@ void WriteGroup(const std::string& fileName, TdataList& data, std::size_t first,
 
     try {
         TextWriter file(fileName);
-        WriteLmkFile(file, group, format);
+        file.setPlatform(run.platform);
+        WriteLmkFile(file, group, run.format);
         file.close();
     } catch (...) {
         std::error_code ec;
@@ -58,11 +58,6 @@ void WriteGroup(const std::string& fileName, TdataList& data, std::size_t first,
         throw;
     }
 }
-
-struct ReleaseInputData {
-    MarlixState& state;
-    ~ReleaseInputData() { state.InputData.reset(); }
-};
 
 }  // namespace
 
@@ -80,83 +75,77 @@ std::string SplitLmkGroupFileName(std::string_view baseName, int k)
     return fmt::format("{}_{:02d}.lmk", baseName, k);
 }
 
-SplitLmkFileInfo OpenSplitLmkFile(MarlixState& state)
+std::unique_ptr<TdataList> OpenSplitLmkFile(const RunContext& run, const RunFiles& files)
 {
-    state.InputData.reset();
-    {
-        BusyCursorGuard busy;
-        struct BeepAtEnd {
-            ~BeepAtEnd() { platform().beep(); }
-        } beepAtEnd;
-        try {
-            TextReader probe(state.InputFileName);
-        } catch (const FileError&) {
-            throw ElmkException(fmt::format("File not found,bad name? ({})", state.InputFileName));
-        }
-        state.InputData = ReadLandmarkInput(state);
+    BusyCursorGuard busy(run.platform);
+    struct BeepAtEnd {
+        Platform& platform;
+        ~BeepAtEnd() { platform.beep(); }
+    } beepAtEnd{run.platform};
+    try {
+        TextReader probe(files.input);
+    } catch (const FileError&) {
+        throw ElmkException(fmt::format("File not found,bad name? ({})", files.input));
     }
-    SplitLmkFileInfo info;
-    info.nSpecimens = state.InputData->Count();
-    info.nLM = state.InputData->empty() ? 0 : state.InputData->Items(0).nLM();
-    return info;
+    return ReadLandmarkInput(run, files.input);
 }
 
-void SaveSplitLmkGroupN(MarlixState& state, const std::string& fileName, std::span<const std::string> memo)
+void SaveSplitLmkGroupN(const RunContext& run, const RunFiles& files, const std::string& fileName,
+                        std::span<const std::string> memo)
 {
-    state.Listing("@H..... Split LMK file .....");
-    SaveGroupNFile(fileName, state.OutputFileName, ParseGroupSizes(memo), state.Listing);
+    run.list("@H..... Split LMK file .....");
+    SaveGroupNFile(run, fileName, files.output, ParseGroupSizes(memo));
 }
 
 namespace {
 
-std::vector<GroupSize> CheckSplit(const MarlixState& state, std::span<const std::string> memo)
+std::vector<GroupSize> CheckSplit(const RunFiles& files, const TdataList& data, std::span<const std::string> memo)
 {
-    if (!state.InputData)
-        throw ElmkException("No input data.");
     std::vector<GroupSize> sizes = ParseGroupSizes(memo);
-    CheckGroupSizes(sizes, state.InputData->Count());
-    const std::string base = SplitLmkBaseName(state.OutputFileName);
+    CheckGroupSizes(sizes, data.Count());
+    const std::string base = SplitLmkBaseName(files.output);
     for (std::size_t k = 1; k <= sizes.size(); ++k)
-        if (SameFile(SplitLmkGroupFileName(base, static_cast<int>(k)), state.InputFileName))
+        if (SameFile(SplitLmkGroupFileName(base, static_cast<int>(k)), files.input))
             throw ElmkException("Input and output files are the same.");
     return sizes;
 }
 
 }  // namespace
 
-void CreateSplitLmkFile(MarlixState& state, std::span<const std::string> memo)
+void CreateSplitLmkFile(const RunContext& run, const RunFiles& files, TdataList& data,
+                        std::span<const std::string> memo)
 {
-    const std::vector<GroupSize> sizes = CheckSplit(state, memo);
-    state.Listing("Split the LMK file into group sizes:");
+    const std::vector<GroupSize> sizes = CheckSplit(files, data, memo);
+    run.list("Split the LMK file into group sizes:");
     for (const GroupSize& g : sizes)
-        state.Listing(fmt::format("{:3d}  {:5d}", g.line, g.size));
+        run.list(fmt::format("{:3d}  {:5d}", g.line, g.size));
 
-    const std::string base = SplitLmkBaseName(state.OutputFileName);
+    const std::string base = SplitLmkBaseName(files.output);
     std::size_t first = 0;
     int k = 0;
     for (const GroupSize& g : sizes) {
         ++k;
         const std::string fileName = SplitLmkGroupFileName(base, k);
-        WriteGroup(fileName, *state.InputData, first, static_cast<std::size_t>(g.size), state.numberFormat());
+        WriteGroup(run, fileName, data, first, static_cast<std::size_t>(g.size));
         first += static_cast<std::size_t>(g.size);
-        state.Listing(fmt::format("Submatrix {} saved to file: {}", k, fileName));
+        run.list(fmt::format("Submatrix {} saved to file: {}", k, fileName));
     }
-    state.Listing(fmt::format("{} data sets saved to separate files with\nfile names based on: {}", sizes.size(),
+    run.list(fmt::format("{} data sets saved to separate files with\nfile names based on: {}", sizes.size(),
                               base));
 }
 
-void SplitLmkFile(MarlixState& state, const SplitLmkFileOptions& options)
+void SplitLmkFile(const RunContext& run, const RunFiles& files, const SplitLmkFileOptions& options)
 {
-    ReleaseInputData release{state};
-    const SplitLmkFileInfo info = OpenSplitLmkFile(state);
+    const std::unique_ptr<TdataList> data = OpenSplitLmkFile(run, files);
+    const int nSpecimens = data->Count();
     std::vector<std::string> memo =
-        options.memo ? *options.memo : std::vector<std::string>{std::to_string(info.nSpecimens)};
+        options.memo ? *options.memo : std::vector<std::string>{std::to_string(nSpecimens)};
     if (!options.loadGroupN.empty())
-        memo = LoadGroupNFile(options.loadGroupN, state.numberFormat(), info.nSpecimens, state.Listing);
-    CheckSplit(state, memo);
+        memo = LoadGroupNFile(run, options.loadGroupN, nSpecimens);
+    CheckSplit(files, *data, memo);
     if (!options.saveGroupN.empty())
-        SaveSplitLmkGroupN(state, options.saveGroupN, memo);
-    CreateSplitLmkFile(state, memo);
+        SaveSplitLmkGroupN(run, files, options.saveGroupN, memo);
+    CreateSplitLmkFile(run, files, *data, memo);
 }
 
-}  // namespace marlix
+}  // namespace marlix::ops

@@ -2,6 +2,9 @@
 // Split LMK file: the specimens of an LMK file are divided into consecutive
 // groups, each written to an LMK file of its own named after the output.
 
+#include "model/run_context.h"
+
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -9,8 +12,10 @@
 #include <vector>
 
 namespace marlix {
+class TdataList;
+}
 
-struct MarlixState;
+namespace marlix::ops {
 
 /// What the split dialog collects.
 struct SplitLmkFileOptions {
@@ -25,11 +30,6 @@ struct SplitLmkFileOptions {
     bool operator==(const SplitLmkFileOptions&) const = default;
 };
 
-struct SplitLmkFileInfo {
-    int nSpecimens = 0;
-    int nLM = 0;  // of the first specimen
-};
-
 /// `outputFileName` without its extension (the text from the last dot of
 /// its file-name part); the whole name when it has none.
 std::string SplitLmkBaseName(std::string_view outputFileName);
@@ -37,19 +37,23 @@ std::string SplitLmkBaseName(std::string_view outputFileName);
 /// "<base>_<k>.lmk" with k written with at least two digits.
 std::string SplitLmkGroupFileName(std::string_view baseName, int k);
 
-/// Opening the dialog: reads `InputFileName` into `InputData`. An input that
-/// cannot be opened gives "File not found,bad name? (%s)".
-SplitLmkFileInfo OpenSplitLmkFile(MarlixState& state);
+/// Opening the dialog: reads `files.input` and returns its specimens. An
+/// input that cannot be opened gives "File not found,bad name? (%s)".
+std::unique_ptr<TdataList> OpenSplitLmkFile(const RunContext& run, const RunFiles& files);
 
 /// Save "Group N ...": lists the heading, then saves the memo's sizes.
-void SaveSplitLmkGroupN(MarlixState& state, const std::string& fileName, std::span<const std::string> memo);
+void SaveSplitLmkGroupN(const RunContext& run, const RunFiles& files, const std::string& fileName,
+                        std::span<const std::string> memo);
 
-/// Create: checks the sizes against the specimens of `InputData` and that no
-/// group file would replace the input, lists the sizes and writes the groups.
-void CreateSplitLmkFile(MarlixState& state, std::span<const std::string> memo);
+/// Create: checks the sizes against the specimens of `data` and that no
+/// group file would replace the input, lists the sizes and writes the
+/// groups. The specimens are lent to the writer and `data` is whole again
+/// afterwards, whatever happened.
+void CreateSplitLmkFile(const RunContext& run, const RunFiles& files, TdataList& data,
+                        std::span<const std::string> memo);
 
 /// The whole operation: open, load, save, create; sizes are checked before
-/// any file is written. `InputData` is null again afterwards.
-void SplitLmkFile(MarlixState& state, const SplitLmkFileOptions& options);
+/// any file is written.
+void SplitLmkFile(const RunContext& run, const RunFiles& files, const SplitLmkFileOptions& options);
 
-}  // namespace marlix
+}  // namespace marlix::ops

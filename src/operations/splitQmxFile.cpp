@@ -5,11 +5,10 @@
 #include "model/platform.h"
 #include "model/text_helpers.h"
 #include "operations/groupSizes.h"
-#include "shell/marlix_globals.h"
 
 #include <fmt/format.h>
 
-namespace marlix {
+namespace marlix::ops {
 
 namespace {
 
@@ -76,7 +75,7 @@ public:
         index_ = 0;
         ++lines_;
         if (lines_ % 200 == 0)
-            ProcessEvents();
+            file_.platform().processEvents();
     }
     ElmkException endOfFile(int row, int column) const
     {
@@ -180,15 +179,16 @@ SplitQmxInput ReadSplitQmxMatrix(TextReader& file, NumberFormat format)
     return in;
 }
 
-SplitQmxInput OpenSplitQmxFile(MarlixState& state)
+SplitQmxInput OpenSplitQmxFile(const RunContext& run, const RunFiles& files)
 {
     SplitQmxInput input;
     {
-        BusyCursorGuard busy;
-        TextReader file(state.InputFileName);
-        input = ReadSplitQmxMatrix(file, state.numberFormat());
+        BusyCursorGuard busy(run.platform);
+        TextReader file(files.input);
+        file.setPlatform(run.platform);
+        input = ReadSplitQmxMatrix(file, run.format);
     }
-    state.Listing("@H..... Split QMX file .....");
+    run.list("@H..... Split QMX file .....");
     return input;
 }
 
@@ -207,15 +207,15 @@ std::vector<GroupSize> CheckSplit(const SplitQmxInput& input, std::span<const st
 
 }  // namespace
 
-void CreateSplitQmxFile(MarlixState& state, const SplitQmxInput& input, std::span<const std::string> memo,
-                        bool onePerLine, int dims)
+void CreateSplitQmxFile(const RunContext& run, const RunFiles& files, const SplitQmxInput& input,
+                        std::span<const std::string> memo, bool onePerLine, int dims)
 {
     const int perLandmark = dims == 3 ? 3 : 2;
     const std::vector<GroupSize> sizes = CheckSplit(input, memo, onePerLine, perLandmark);
 
-    state.Listing("Split the QMX file into group sizes:");
+    run.list("Split the QMX file into group sizes:");
     for (const GroupSize& g : sizes)
-        state.Listing(fmt::format("{:3d}  {:5d}", g.line, g.size));
+        run.list(fmt::format("{:3d}  {:5d}", g.line, g.size));
 
     // A flag set by a missing cell has no code of its own; the default code
     // keeps the written header readable.
@@ -223,7 +223,7 @@ void CreateSplitQmxFile(MarlixState& state, const SplitQmxInput& input, std::spa
         input.missingFlag != 0 && input.missingCode.empty() ? std::string("9999") : input.missingCode;
 
     std::string dim = input.dimField;
-    if (dim.empty() && state.DimHeader) {
+    if (dim.empty() && run.format.dimHeader) {
         // Only a matrix that reads as landmarks gets one: not group or variable matrices.
         const int d = onePerLine ? perLandmark : 2;
         if (input.missingFlag == 0 && input.nCols % d == 0 && input.nCols / d >= 3)
@@ -232,11 +232,12 @@ void CreateSplitQmxFile(MarlixState& state, const SplitQmxInput& input, std::spa
     // A missing code empty for flag 0 leaves a blank before DIM=, where readers look for it.
     const std::string dimText = dim.empty() ? std::string() : (code.empty() ? dim : " " + dim);
 
-    TextWriter file(state.OutputFileName);
+    TextWriter file(files.output);
+    file.setPlatform(run.platform);
     for (const std::string& comment : input.comments)
         file.writeLine(comment);
     file.writeLine("\" Output of Marlix: split QMX file by rows");
-    file.writeLine("\" input file: " + state.InputFileName);
+    file.writeLine("\" input file: " + files.input);
     std::size_t row = 1;
     const auto nCols = static_cast<std::size_t>(input.nCols);
     for (const GroupSize& g : sizes) {
@@ -252,21 +253,21 @@ void CreateSplitQmxFile(MarlixState& state, const SplitQmxInput& input, std::spa
         }
     }
     file.close();
-    state.Listing(fmt::format("{} saved to file {}", MatrixCountText(static_cast<int>(sizes.size())),
-                              state.OutputFileName));
+    run.list(fmt::format("{} saved to file {}", MatrixCountText(static_cast<int>(sizes.size())),
+                              files.output));
 }
 
-void SplitQmxFile(MarlixState& state, const SplitQmxFileOptions& options)
+void SplitQmxFile(const RunContext& run, const RunFiles& files, const SplitQmxFileOptions& options)
 {
-    const SplitQmxInput input = OpenSplitQmxFile(state);
+    const SplitQmxInput input = OpenSplitQmxFile(run, files);
     std::vector<std::string> memo =
         options.memo ? *options.memo : std::vector<std::string>{std::to_string(input.nRows)};
     if (!options.loadGroupN.empty())
-        memo = LoadGroupNFile(options.loadGroupN, state.numberFormat(), input.nRows, state.Listing);
+        memo = LoadGroupNFile(run, options.loadGroupN, input.nRows);
     const std::vector<GroupSize> sizes = CheckSplit(input, memo, options.onePerLine, options.dims == 3 ? 3 : 2);
     if (!options.saveGroupN.empty())
-        SaveGroupNFile(options.saveGroupN, state.OutputFileName, sizes, state.Listing);
-    CreateSplitQmxFile(state, input, memo, options.onePerLine, options.dims);
+        SaveGroupNFile(run, options.saveGroupN, files.output, sizes);
+    CreateSplitQmxFile(run, files, input, memo, options.onePerLine, options.dims);
 }
 
-}  // namespace marlix
+}  // namespace marlix::ops

@@ -5,6 +5,7 @@
 #include "formats/qmx_reader.h"
 #include "model/lmkcnst.h"
 #include "model/number_format.h"
+#include "model/run_context.h"
 
 #include <optional>
 #include <span>
@@ -12,9 +13,10 @@
 #include <vector>
 
 namespace marlix {
-
 class TextReader;
-struct MarlixState;
+}
+
+namespace marlix::ops {
 
 /// What the split dialog collects.
 struct SplitQmxFileOptions {
@@ -50,18 +52,18 @@ struct SplitQmxInput {
 /// line. Raises ElmkException, ConversionError or ListIndexError.
 SplitQmxInput ReadSplitQmxMatrix(TextReader& file, NumberFormat format);
 
-/// Opening the dialog: reads `InputFileName` and lists the heading.
-SplitQmxInput OpenSplitQmxFile(MarlixState& state);
+/// Opening the dialog: reads `files.input` and lists the heading.
+SplitQmxInput OpenSplitQmxFile(const RunContext& run, const RunFiles& files);
 
 /// Create: checks the sizes against the rows, lists them and writes the
-/// groups to `OutputFileName`. Every group's header carries the input's DIM=
-/// field; without one, and with `DimHeader` set, DIM= with 2 (or `dims` with
-/// `onePerLine`) when the rows read as landmarks of that many values.
-void CreateSplitQmxFile(MarlixState& state, const SplitQmxInput& input, std::span<const std::string> memo,
-                        bool onePerLine, int dims);
+/// groups to `files.output`. Every group's header carries the input's DIM=
+/// field; without one, and with the format's `dimHeader` set, DIM= with 2 (or
+/// `dims` with `onePerLine`) when the rows read as landmarks of that many values.
+void CreateSplitQmxFile(const RunContext& run, const RunFiles& files, const SplitQmxInput& input,
+                        std::span<const std::string> memo, bool onePerLine, int dims);
 
 /// The whole operation as the dialog runs it: open, load the group-N file,
 /// save the group-N file, create. Sizes are checked before any file is written.
-void SplitQmxFile(MarlixState& state, const SplitQmxFileOptions& options);
+void SplitQmxFile(const RunContext& run, const RunFiles& files, const SplitQmxFileOptions& options);
 
-}  // namespace marlix
+}  // namespace marlix::ops

@@ -146,7 +146,7 @@ public:
     void CreateBtnClick()
     {
         ops::AddVariableOptions options{toFileName(VariableEdit->text()), toFileName(ValueEdit->text())};
-        const bool ok = guarded([&] { ops::AddVariable(state_, options); });
+        const bool ok = guarded([&] { ops::AddVariable(state_.context(), state_.files(), options); });
         // The core trims both texts before it checks them; the boxes show them so.
         VariableEdit->setText(fromFileName(options.name));
         ValueEdit->setText(fromFileName(options.value));
@@ -365,7 +365,7 @@ private:
 class TConvertLmkFileF : public OperationDialog {
 public:
     TConvertLmkFileF(MarlixState& state, QWidget* mainWindow)
-        : OperationDialog(state, mainWindow, "ConvertLmkFileF"), input_(state)
+        : OperationDialog(state, mainWindow, "ConvertLmkFileF")
     {
         setWindowTitle("Convert lmk/qmx file");
         GroupBox1 = new QGroupBox("Options");
@@ -430,25 +430,25 @@ public:
         restorePlacement();
         FNlabel->setText(baseName(state_.OutputFileName));
 
-        BusyCursorGuard busy;
-        const ConvertLmkFileInfo info = OpenConvertLmkFile(state_);
-        input_.take();
+        BusyCursorGuard busy(state_.platform());
+        data_ = ops::OpenConvertLmkFile(state_.context(), state_.files());
+        const ops::ConvertLmkFileInfo info = ops::DescribeConvertInput(*data_, state_.InputExtension);
         QMXgroupBox->setEnabled(info.qmxOptionsEnabled);
         setRadioIndex(NumDimsGroup, info.nDims == 3 ? 1 : 0);
         Label2->setText(QStringLiteral("Number of specimens = %1").arg(info.nSpecimens));
         Label3->setText(QStringLiteral("Number of landmarks = %1").arg(info.nLM));
         // Nothing read: there is nothing to convert, so the dialog goes.
-        if (input_.empty())
+        if (!data_)
             QTimer::singleShot(0, this, &QWidget::close);
     }
 
     void CreateBtnClick()
     {
-        if (input_.empty()) {
+        if (!data_) {
             close();
             return;
         }
-        ConvertLmkFileOptions options;
+        ops::ConvertLmkFileOptions options;
         options.useScale = UseScaleCB->isChecked();
         if (state_.OutputExtension == ".M") {
             setRadioIndex(QMXrowlabelsBox, 1);
@@ -457,17 +457,17 @@ public:
         options.labelsFromID = radioIndex(QMXrowlabelsBox) == 1;
         options.separateMatrices = SeparateMatricesCB->isChecked();
         options.onePerLine = oneperlineCB->isChecked();
-        guarded([&] { input_.lend([&] { CreateConvertLmkFile(state_, options); }); });
+        guarded([&] { ops::CreateConvertLmkFile(state_.context(), state_.files(), *data_, options); });
         // The data is used once, whether or not the file could be written.
-        input_.release();
+        data_.reset();
         close();
     }
 
 protected:
-    void released() override { input_.release(); }
+    void released() override { data_.reset(); }
 
 private:
-    HeldInput input_;
+    std::unique_ptr<TdataList> data_;
     QGroupBox* GroupBox1;
     QCheckBox* UseScaleCB;
     QGroupBox* GroupBox2;

@@ -111,10 +111,10 @@ public:
 
         resize(420, 360);
         restorePlacement();
-        BusyCursorGuard busy;
-        const ops::BuildLmkFileOptions options = ops::PrepareBuildLmkFile(state_);
+        BusyCursorGuard busy(state_.platform());
+        const ops::BuildLmkFileOptions options = ops::PrepareBuildLmkFile(state_.context(), state_.files());
         IncludePathCB->setChecked(options.includePath);
-        setWindowTitle(fromFileName(state_.InputDirectory) + " image files");
+        setWindowTitle(fromFileName(ops::EntriesDirectory(state_.files())) + " image files");
         fillEntries(*ListView, options.entries);
         FNlabel->setText(baseName(state_.OutputFileName));
         fitColumn();
@@ -125,7 +125,7 @@ public:
         ops::BuildLmkFileOptions options;
         options.entries = collectEntries(*ListView);
         options.includePath = IncludePathCB->isChecked();
-        if (guarded([&] { ops::BuildLmkFile(state_, options); }))
+        if (guarded([&] { ops::BuildLmkFile(state_.context(), state_.files(), options); }))
             close();
     }
 
@@ -243,14 +243,14 @@ public:
 
         resize(420, 400);
         restorePlacement();
-        options_ = ops::PrepareAppendFiles(state_);
+        options_ = ops::PrepareAppendFiles(state_.context(), state_.files());
         FreshenDisplay();
     }
 
     void FreshenDisplay()
     {
         const QString ext = fromFileName(UpperExtension(state_.OutputFileName));
-        setWindowTitle(fromFileName(state_.InputDirectory) + ' ' + ext + " files");
+        setWindowTitle(fromFileName(ops::EntriesDirectory(state_.files())) + ' ' + ext + " files");
         fillEntries(*CheckListBox, options_.entries);
         FNlabel->setText(baseName(state_.OutputFileName));
     }
@@ -264,7 +264,7 @@ public:
         const auto name = runSideFileDialog(this, GroupFileDialog, lastDirectory(), true);
         if (!name)
             return;
-        ops::ChooseGroupNFile(state_, options_, *name);
+        ops::ChooseGroupNFile(state_.context(), options_, *name);
         GroupNFNlab->setText("Group N = " + baseName(*name));
     }
 
@@ -275,14 +275,14 @@ public:
         const auto name = runSideFileDialog(this, GroupFileDialog, lastDirectory(), true);
         if (!name)
             return;
-        ops::ChooseGroupIDFile(state_, options_, *name);
+        ops::ChooseGroupIDFile(state_.context(), options_, *name);
         GroupIDFnLab->setText("Group ID = " + baseName(*name));
     }
 
     void CreateBtnClick()
     {
         options_.entries = collectEntries(*CheckListBox);
-        if (guarded([&] { ops::AppendFiles(state_, options_); }))
+        if (guarded([&] { ops::AppendFiles(state_.context(), state_.files(), options_); }))
             close();
     }
 

@@ -95,11 +95,11 @@ public:
         // keeps Create disabled and says why, instead of raising a box at
         // every key.
         try {
-            const std::vector<GroupSize> sizes = ParseGroupSizes(memoLines());
-            const long long sum = SumGroupSizes(sizes);
+            const std::vector<ops::GroupSize> sizes = ops::ParseGroupSizes(memoLines());
+            const long long sum = ops::SumGroupSizes(sizes);
             nSumLab->setText(QStringLiteral("Sum = %1").arg(sum));
             nLeftLab->setText(QStringLiteral("Num. to be allocated = %1").arg(total_ - sum));
-            nMxsLab->setText(toQString(MatrixCountText(static_cast<int>(sizes.size()))));
+            nMxsLab->setText(toQString(ops::MatrixCountText(static_cast<int>(sizes.size()))));
             CreateBtn->setEnabled(sum == total_);
         } catch (const MarlixError& e) {
             nSumLab->setText(QStringLiteral("Sum = ?"));
@@ -114,7 +114,7 @@ public:
         if (!name)
             return;
         std::vector<std::string> lines;
-        if (!guarded([&] { lines = LoadGroupNFile(*name, state_.numberFormat(), total_, state_.Listing); }))
+        if (!guarded([&] { lines = ops::LoadGroupNFile(state_.context(), *name, static_cast<int>(total_)); }))
             return;
         QStringList text;
         for (const std::string& line : lines)
@@ -129,7 +129,9 @@ public:
         if (!name)
             return;
         const std::vector<std::string> lines = memoLines();
-        guarded([&] { SaveGroupNFile(*name, state_.OutputFileName, ParseGroupSizes(lines), state_.Listing); });
+        guarded([&] {
+            ops::SaveGroupNFile(state_.context(), *name, state_.OutputFileName, ops::ParseGroupSizes(lines));
+        });
     }
 
     virtual void CreateBtnClick() = 0;
@@ -239,8 +241,8 @@ public:
         resize(460, 300);
         restorePlacement();
         {
-            BusyCursorGuard busy;
-            input_ = OpenSplitQmxFile(state_);
+            BusyCursorGuard busy(state_.platform());
+            input_ = ops::OpenSplitQmxFile(state_.context(), state_.files());
         }
         nRowsLab->setText(QStringLiteral("%1 rows").arg(input_.nRows));
         nColsLab->setText(QStringLiteral("%1 cols").arg(input_.nCols));
@@ -251,13 +253,14 @@ public:
     {
         const std::vector<std::string> lines = memoLines();
         if (guarded([&] {
-                CreateSplitQmxFile(state_, input_, lines, oneLMperlineCB->isChecked(), RB_3D->isChecked() ? 3 : 2);
+                ops::CreateSplitQmxFile(state_.context(), state_.files(), input_, lines, oneLMperlineCB->isChecked(),
+                                        RB_3D->isChecked() ? 3 : 2);
             }))
             close();
     }
 
 private:
-    SplitQmxInput input_;
+    ops::SplitQmxInput input_;
     QGroupBox* GroupBox3;
     QCheckBox* oneLMperlineCB;
     QRadioButton* RB_2D;
@@ -279,13 +282,11 @@ public:
 
         resize(440, 280);
         restorePlacement();
-        const SplitLmkFileInfo info = OpenSplitLmkFile(state_);
-        // Kept by the dialog, so that another operation run meanwhile cannot
-        // replace the specimens it splits.
-        data_ = std::move(state_.InputData);
-        nSpecimensLab->setText(QStringLiteral("%1 specimens").arg(info.nSpecimens));
-        nLMsLab->setText(QStringLiteral("%1 LMs").arg(info.nLM));
-        startMemo(info.nSpecimens);
+        data_ = ops::OpenSplitLmkFile(state_.context(), state_.files());
+        const int nSpecimens = data_->Count();
+        nSpecimensLab->setText(QStringLiteral("%1 specimens").arg(nSpecimens));
+        nLMsLab->setText(QStringLiteral("%1 LMs").arg(data_->empty() ? 0 : data_->Items(0).nLM()));
+        startMemo(nSpecimens);
     }
 
     void CreateBtnClick() override
@@ -293,10 +294,7 @@ public:
         if (!data_)
             return;
         const std::vector<std::string> lines = memoLines();
-        state_.InputData = std::move(data_);
-        const bool ok = guarded([&] { CreateSplitLmkFile(state_, lines); });
-        data_ = std::move(state_.InputData);
-        if (ok)
+        if (guarded([&] { ops::CreateSplitLmkFile(state_.context(), state_.files(), *data_, lines); }))
             close();
     }
 

@@ -4,6 +4,7 @@
 #include "formats/qmx_reader.h"
 #include "formats/text_reader.h"
 #include "model/lmkcomm.h"
+#include "support/specimens.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 namespace marlix {
 namespace {
 
+using namespace ops;
 using ::testing::ElementsAre;
 using test::DataDir;
 using test::FileOperationTest;
@@ -26,7 +28,7 @@ protected:
     {
         listing.lines.clear();
         setFiles(copyFixture("ConvertLmkFileu", input), path(output));
-        ConvertLmkFile(state, options);
+        ConvertLmkFile(state.context(), state.files(), options);
         EXPECT_EQ(state.InputData, nullptr);
     }
     std::string expected(const std::string& name) { return ReadBytes(DataDir("ConvertLmkFileu") / name); }
@@ -101,7 +103,7 @@ TEST_F(ConvertLmkFileTest, OtherExtensionRefusedBeforeAnythingIsWritten)
 {
     setFiles(copyFixture("ConvertLmkFileu", "two.lmk"), path("out.txt"));
     try {
-        ConvertLmkFile(state, {});
+        ConvertLmkFile(state.context(), state.files(), {});
         FAIL() << "not refused";
     } catch (const ElmkException& e) {
         EXPECT_STREQ(e.what(), "Output file type must be .LMK, .QMX, .M or .CSV");
@@ -118,7 +120,7 @@ TEST_F(ConvertLmkFileTest, WriterErrorLeavesNoFileAndNoSuccess)
         listing.lines.clear();
         setFiles(copyFixture("ConvertLmkFileu", "mixed_counts.lmk"), path(output));
         try {
-            ConvertLmkFile(state, {});
+            ConvertLmkFile(state.context(), state.files(), {});
             ADD_FAILURE() << "not refused";
         } catch (const ElmkException& e) {
             EXPECT_STREQ(e.what(), "All specimens must have\nsame number of landmarks.");
@@ -159,7 +161,7 @@ TEST_F(ConvertLmkFileTest, RefusalsLeaveAnExistingOutputOfEveryKind)
             const std::string input = writeFile("bad.lmk", c.bytes);
             setFiles(input, path(output));
             try {
-                ConvertLmkFile(state, {});
+                ConvertLmkFile(state.context(), state.files(), {});
                 ADD_FAILURE() << "not refused";
             } catch (const ElmkException& e) {
                 EXPECT_STREQ(e.what(), c.message);
@@ -180,26 +182,48 @@ TEST_F(ConvertLmkFileTest, RefusalsLeaveAnExistingOutputOfEveryKind)
 TEST_F(ConvertLmkFileTest, DialogStepsReportWhatWasRead)
 {
     setFiles(copyFixture("ConvertLmkFileu", "two_rows.qmx"), path("out.lmk"));
-    const ConvertLmkFileInfo info = OpenConvertLmkFile(state);
+    const std::unique_ptr<TdataList> data = OpenConvertLmkFile(state.context(), state.files());
+    const ConvertLmkFileInfo info = DescribeConvertInput(*data, state.InputExtension);
     EXPECT_EQ(info.nSpecimens, 2);
     EXPECT_EQ(info.nLM, 3);
     EXPECT_EQ(info.nDims, 2);
     EXPECT_TRUE(info.qmxOptionsEnabled);
-    CreateConvertLmkFile(state, {});
+    EXPECT_EQ(listing.lines, std::vector<std::string>{"@H..... Convert file type ....."});
+    CreateConvertLmkFile(state.context(), state.files(), *data, {});
+    EXPECT_EQ(ReadBytes(path("out.lmk")), expected("two_rows.lmk"));
     EXPECT_EQ(state.InputData, nullptr);
-    // Create without data (the read failed) does nothing.
-    std::filesystem::remove(path("out.lmk"));
-    CreateConvertLmkFile(state, {});
-    EXPECT_FALSE(std::filesystem::exists(path("out.lmk")));
+}
 
-    setFiles(copyFixture("ConvertLmkFileu", "two.lmk"), path("out.qmx"));
-    EXPECT_FALSE(OpenConvertLmkFile(state).qmxOptionsEnabled);
+TEST(DescribeConvertInput, CountsOfTheSpecimenTheReaderReturns)
+{
+    // The LMK reader returns the first specimen, the QMX reader the last.
+    TdataList list;
+    list.Add(test::Specimen2D({{1, 2}, {3, 4}}));
+    list.Add(test::Specimen3D({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
+    const struct {
+        const char* extension;
+        int nLM;
+        int nDims;
+        bool qmxOptions;
+    } cases[] = {
+        {".LMK", 2, 2, false},
+        {".QMX", 3, 3, true},
+        {".TXT", 3, 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extension);
+        const ConvertLmkFileInfo info = DescribeConvertInput(list, c.extension);
+        EXPECT_EQ(info.nSpecimens, 2);
+        EXPECT_EQ(info.nLM, c.nLM);
+        EXPECT_EQ(info.nDims, c.nDims);
+        EXPECT_EQ(info.qmxOptionsEnabled, c.qmxOptions);
+    }
 }
 
 TEST_F(ConvertLmkFileTest, ReadErrorLeavesNoData)
 {
     setFiles(writeFile("bad.qmx", "1 2 6 0\n1 2 3 4 5 6\n"), path("out.lmk"));
-    EXPECT_THROW(ConvertLmkFile(state, {}), ElmkException);
+    EXPECT_THROW(ConvertLmkFile(state.context(), state.files(), {}), ElmkException);
     EXPECT_EQ(state.InputData, nullptr);
     EXPECT_FALSE(std::filesystem::exists(path("out.lmk")));
 }
@@ -209,7 +233,7 @@ TEST_F(ConvertLmkFileTest, LmkInputWithoutSpecimensIsRefused)
     const std::string input = writeFile("empty.lmk", "\n  \n");
     setFiles(input, path("out.lmk"));
     try {
-        ConvertLmkFile(state, {});
+        ConvertLmkFile(state.context(), state.files(), {});
         FAIL() << "not refused";
     } catch (const ElmkException& e) {
         EXPECT_EQ(std::string(e.what()), "File \"" + input + "\" was not read:\nit holds no specimens");

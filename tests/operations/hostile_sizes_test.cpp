@@ -112,7 +112,7 @@ protected:
     static std::string SplitQmxSummary(const fs::path& path)
     {
         TextReader reader(path);
-        const SplitQmxInput in = ReadSplitQmxMatrix(reader, NumberFormat{});
+        const ops::SplitQmxInput in = ops::ReadSplitQmxMatrix(reader, NumberFormat{});
         return "matrix: " + std::to_string(in.nRows) + "x" + std::to_string(in.nCols);
     }
 

@@ -9,6 +9,7 @@
 namespace marlix {
 namespace {
 
+using namespace ops;
 using ::testing::ElementsAre;
 using test::DataDir;
 using test::FileOperationTest;
@@ -22,7 +23,7 @@ TEST_F(SplitLmkFileTest, FourAndSix)
     const std::string input = copyFixture("splitLmkFile", "ten.lmk");
     const std::string before = ReadBytes(input);
     setFiles(input, path("ten_out.LMK"));
-    SplitLmkFile(state, {.memo = std::vector<std::string>{"4", "6"}});
+    SplitLmkFile(state.context(), state.files(), {.memo = std::vector<std::string>{"4", "6"}});
 
     EXPECT_EQ(ReadBytes(path("ten_out_01.lmk")), ReadBytes(DataDir("splitLmkFile") / "ten_01.lmk"));
     EXPECT_EQ(ReadBytes(path("ten_out_02.lmk")), ReadBytes(DataDir("splitLmkFile") / "ten_02.lmk"));
@@ -39,23 +40,34 @@ TEST_F(SplitLmkFileTest, FourAndSix)
 TEST_F(SplitLmkFileTest, DialogStepsShareTheSpecimens)
 {
     setFiles(copyFixture("splitLmkFile", "ten.lmk"), path("out.lmk"));
-    const SplitLmkFileInfo info = OpenSplitLmkFile(state);
-    EXPECT_EQ(info.nSpecimens, 10);
-    EXPECT_EQ(info.nLM, 3);
+    const std::unique_ptr<TdataList> data = OpenSplitLmkFile(state.context(), state.files());
+    ASSERT_EQ(data->Count(), 10);
+    EXPECT_EQ(data->Items(0).nLM(), 3);
     const std::vector<std::string> memo{"4", "", "6"};
-    CreateSplitLmkFile(state, memo);
+    CreateSplitLmkFile(state.context(), state.files(), *data, memo);
     // The groups were lent to the writer and given back in order.
-    ASSERT_NE(state.InputData, nullptr);
-    ASSERT_EQ(state.InputData->Count(), 10);
-    EXPECT_EQ(state.InputData->Items(9).ID(), "9");
+    ASSERT_EQ(data->Count(), 10);
+    EXPECT_EQ(data->Items(9).ID(), "9");
     EXPECT_EQ(ReadBytes(path("out_02.lmk")), ReadBytes(DataDir("splitLmkFile") / "ten_02.lmk"));
     EXPECT_EQ(listing.lines[2], "  3      6");
+}
+
+TEST_F(SplitLmkFileTest, OpeningBeepsAndFreesTheCursorOfTheRunsPlatform)
+{
+    test::RecordingPlatform platform;
+    const RunContext run{.platform = platform, .listing = listing.sink()};
+    const RunFiles files{.input = copyFixture("splitLmkFile", "ten.lmk"), .output = path("out.lmk")};
+    EXPECT_EQ(OpenSplitLmkFile(run, files)->Count(), 10);
+    EXPECT_THROW(OpenSplitLmkFile(run, {.input = path("nowhere.lmk")}), ElmkException);
+    EXPECT_EQ(platform.beeps, 2);
+    EXPECT_EQ(platform.depth, 0);
+    EXPECT_TRUE(listing.lines.empty());
 }
 
 TEST_F(SplitLmkFileTest, GroupNFileLoadedAndSaved)
 {
     setFiles(copyFixture("splitLmkFile", "ten.lmk"), path("out.lmk"));
-    SplitLmkFile(state, {.loadGroupN = copyFixture("splitLmkFile", "group_n_4_6.qmx"),
+    SplitLmkFile(state.context(), state.files(), {.loadGroupN = copyFixture("splitLmkFile", "group_n_4_6.qmx"),
                          .saveGroupN = path("saved.qmx")});
     EXPECT_EQ(ReadBytes(path("out_01.lmk")), ReadBytes(DataDir("splitLmkFile") / "ten_01.lmk"));
     EXPECT_EQ(ReadBytes(path("saved.qmx")),
@@ -82,7 +94,7 @@ TEST_F(SplitLmkFileTest, RefusedSizesWriteNothing)
             c.options.loadGroupN = copyFixture("splitLmkFile", c.options.loadGroupN);
         c.options.saveGroupN = path("saved.qmx");
         try {
-            SplitLmkFile(state, c.options);
+            SplitLmkFile(state.context(), state.files(), c.options);
             ADD_FAILURE() << "not refused";
         } catch (const ElmkException& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
@@ -100,7 +112,7 @@ TEST_F(SplitLmkFileTest, GroupFileNamingTheInputIsRefused)
     const std::string before = ReadBytes(path("g_01.lmk"));
     setFiles(path("g_01.lmk"), path("g.lmk"));
     try {
-        SplitLmkFile(state, {.memo = std::vector<std::string>{"5", "5"}});
+        SplitLmkFile(state.context(), state.files(), {.memo = std::vector<std::string>{"5", "5"}});
         FAIL() << "not refused";
     } catch (const ElmkException& e) {
         EXPECT_STREQ(e.what(), "Input and output files are the same.");
@@ -113,7 +125,7 @@ TEST_F(SplitLmkFileTest, MissingInput)
 {
     setFiles(path("nowhere.lmk"), path("out.lmk"));
     try {
-        SplitLmkFile(state, {});
+        SplitLmkFile(state.context(), state.files(), {});
         FAIL() << "not refused";
     } catch (const ElmkException& e) {
         EXPECT_EQ(std::string(e.what()), "File not found,bad name? (" + path("nowhere.lmk") + ")");

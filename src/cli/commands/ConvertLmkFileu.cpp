@@ -7,7 +7,7 @@ namespace marlix::cli {
 
 void addConvertCommand(CLI::App& app, CommandContext& context)
 {
-    auto options = std::make_shared<ConvertLmkFileOptions>();
+    auto options = std::make_shared<ops::ConvertLmkFileOptions>();
     auto labels = std::make_shared<std::string>("image");
     CLI::App* command = addOperationCommand(
         app, context, 8,
@@ -18,7 +18,7 @@ void addConvertCommand(CLI::App& app, CommandContext& context)
             // The dialog offers the "QMX files" options for QMX input only.
             if (FileKindOf(state.InputExtension) == FileKind::Lmk && options->separateMatrices)
                 throw UsageError("marlix-cli: --separate-matrices needs QMX input");
-            ConvertLmkFile(state, *options);
+            ops::ConvertLmkFile(state.context(), state.files(), *options);
         });
     command->add_flag("--use-scale", options->useScale,
                       "Multiply coordinates by each specimen's scale factor (QMX, MATLAB and CSV output)");

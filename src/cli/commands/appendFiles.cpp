@@ -23,16 +23,18 @@ void addAppendCommand(CLI::App& app, CommandContext& context)
         "into OUTPUT (INPUT: the directory or any file in it)",
         [choice](MarlixState& state) {
             RequireExistingInput(state);
-            auto options = ops::PrepareAppendFiles(state);
+            const RunContext run = state.context();
+            const RunFiles files = state.files();
+            auto options = ops::PrepareAppendFiles(run, files);
             if (!choice->only.empty())
                 ops::TickOnly(options.entries, choice->only);
             if (choice->sort)
                 ops::SortFileEntries(options.entries);
             if (!choice->groupN.empty())
-                ops::ChooseGroupNFile(state, options, SideFileName(choice->groupN));
+                ops::ChooseGroupNFile(run, options, SideFileName(choice->groupN));
             if (!choice->groupID.empty())
-                ops::ChooseGroupIDFile(state, options, SideFileName(choice->groupID));
-            ops::AppendFiles(state, options);
+                ops::ChooseGroupIDFile(run, options, SideFileName(choice->groupID));
+            ops::AppendFiles(run, files, options);
         });
     command->add_option("--only", choice->only, "Comma-separated file names: only these are joined, in this order")
         ->delimiter(',');

@@ -7,7 +7,7 @@ namespace marlix::cli {
 
 void addSplitLmkCommand(CLI::App& app, CommandContext& context)
 {
-    auto options = std::make_shared<SplitLmkFileOptions>();
+    auto options = std::make_shared<ops::SplitLmkFileOptions>();
     auto sizes = std::make_shared<std::string>();
     CLI::App* command = addOperationCommand(
         app, context, 19,
@@ -16,10 +16,10 @@ void addSplitLmkCommand(CLI::App& app, CommandContext& context)
         [options, sizes](MarlixState& state) {
             auto chosen = *options;
             if (!sizes->empty())
-                chosen.memo = SplitSizesList(*sizes);
+                chosen.memo = ops::SplitSizesList(*sizes);
             chosen.loadGroupN = SideFileName(chosen.loadGroupN);
             chosen.saveGroupN = SideFileName(chosen.saveGroupN);
-            SplitLmkFile(state, chosen);
+            ops::SplitLmkFile(state.context(), state.files(), chosen);
         });
     CLI::Option* sizesOption = command->add_option(
         "--sizes", *sizes,

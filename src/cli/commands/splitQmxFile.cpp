@@ -7,17 +7,17 @@ namespace marlix::cli {
 
 void addSplitQmxCommand(CLI::App& app, CommandContext& context)
 {
-    auto options = std::make_shared<SplitQmxFileOptions>();
+    auto options = std::make_shared<ops::SplitQmxFileOptions>();
     auto sizes = std::make_shared<std::string>();
     CLI::App* command = addOperationCommand(
         app, context, 9, "Split QMX file: splits the rows of a QMX file into consecutive groups",
         [options, sizes](MarlixState& state) {
             auto chosen = *options;
             if (!sizes->empty())
-                chosen.memo = SplitSizesList(*sizes);
+                chosen.memo = ops::SplitSizesList(*sizes);
             chosen.loadGroupN = SideFileName(chosen.loadGroupN);
             chosen.saveGroupN = SideFileName(chosen.saveGroupN);
-            SplitQmxFile(state, chosen);
+            ops::SplitQmxFile(state.context(), state.files(), chosen);
         });
     CLI::Option* sizesOption = command->add_option(
         "--sizes", *sizes,
