@@ -33,8 +33,8 @@ struct VariableTable {
 };
 
 /// Splits every specimen's variables at `separator` into "name=value"
-/// fields (a field without '=' gives nothing) and tabulates them. A value
-/// given twice keeps the last one.
+/// fields (a field without '=' gives nothing) and tabulates them. A name
+/// given twice in one specimen keeps its last value.
 VariableTable TabulateVariables(const TdataList& list, char separator);
 
 /// A QMX matrix with row and column labels, headed by the input's name.

@@ -86,11 +86,14 @@ TEST_F(OutlineCurves, ChecksStopBeforeAnythingIsWritten)
 TEST_F(OutlineCurves, NamesAndExtensionsAreChecked)
 {
     write("in.lmk", "LM=0\n");
-    EXPECT_THAT([&] { run(ops::ConvertOutlineToLandmarks, "in.lmk", "in.lmk"); }, ThrowsMessage<ElmkException>("Input and output files are the same."));
+    EXPECT_THAT([&] { run(ops::ConvertOutlineToLandmarks, "in.lmk", "in.lmk"); },
+                ThrowsMessage<ElmkException>("Input and output files are the same."));
     EXPECT_THAT([&] { run(ops::AppendCurvesToLandmarks, "in.lmk", "in.lmk"); },
                 ThrowsMessage<ElmkException>("Error: Input and output files are the same."));
-    EXPECT_THAT([&] { run(ops::AppendCurvesToLandmarks, "in.qmx", "out.lmk"); }, ThrowsMessage<ElmkException>("Input file type must be .LMK"));
-    EXPECT_THAT([&] { run(ops::ConvertOutlineToLandmarks, "in.lmk", "out.csv"); }, ThrowsMessage<ElmkException>("Output file type must be .LMK"));
+    EXPECT_THAT([&] { run(ops::AppendCurvesToLandmarks, "in.qmx", "out.lmk"); },
+                ThrowsMessage<ElmkException>("Input file type must be .LMK"));
+    EXPECT_THAT([&] { run(ops::ConvertOutlineToLandmarks, "in.lmk", "out.csv"); },
+                ThrowsMessage<ElmkException>("Output file type must be .LMK"));
     // The heading comes before the checks.
     EXPECT_THAT(lines(), ElementsAre("@H..... Convert outline points to landmarks ....."));
 }

@@ -55,7 +55,8 @@ TEST_F(OutlinesImages, DeleteOutlinesErrorsBeepAndWriteNothing)
     EXPECT_FALSE(exists("out.lmk"));
     EXPECT_EQ(platform.beeps, 1);
     EXPECT_NE(lines().back(), "in directory: " + dir.string());
-    EXPECT_THAT([&] { run(ops::DeleteOutlines, "bad.lmk", "out.qmx"); }, ThrowsMessage<ElmkException>("Output file type must be .LMK"));
+    EXPECT_THAT([&] { run(ops::DeleteOutlines, "bad.lmk", "out.qmx"); },
+                ThrowsMessage<ElmkException>("Output file type must be .LMK"));
     EXPECT_THAT([&] { run(ops::DeleteOutlines, "bad.lmk", "bad.lmk"); },
                 ThrowsMessage<ElmkException>("Input and output files are the same."));
 }
@@ -78,8 +79,9 @@ TEST_F(OutlinesImages, RemoveImagePathsKeepsFileNamePart)
     write("in.lmk", WithEverything);
     run(ops::RemoveImagePaths, "in.lmk", "out.lmk");
     EXPECT_THAT(lines(), ElementsAre("@H..... Remove image paths .....", "", "Specimen Image name",
-                                     "    1: C:\\img\\a.jpg\n    replaced by a.jpg", "    2: a.jpg\n    replaced by a.jpg",
-                                     "    3: \n    replaced by ", "    4: /data/x/b.png\n    replaced by b.png",
+                                     "    1: C:\\img\\a.jpg\n    replaced by a.jpg",
+                                     "    2: a.jpg\n    replaced by a.jpg", "    3: \n    replaced by ",
+                                     "    4: /data/x/b.png\n    replaced by b.png",
                                      "    5: d:c.jpg\n    replaced by c.jpg"));
     const std::string out = read("out.lmk");
     EXPECT_THAT(out, testing::HasSubstr("\r\nIMAGE=a.jpg\r\nID=one \r\n"));

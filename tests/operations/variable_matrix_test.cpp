@@ -97,7 +97,8 @@ TEST_F(VariableMatrix, QmxReadsBackAsALabelledMatrix)
 TEST_F(VariableMatrix, NoVariablesLeavesEmptyOutputAndNoWrittenLines)
 {
     write("in.lmk", "LM=0\nID=a\nLM=0\nVARIABLES=novalue\n");
-    EXPECT_THAT([&] { run(ops::BuildVariableMatrix, "in.lmk", "vars.csv"); }, ThrowsMessage<ElmkException>("No variables - nothing to do!"));
+    EXPECT_THAT([&] { run(ops::BuildVariableMatrix, "in.lmk", "vars.csv"); },
+                ThrowsMessage<ElmkException>("No variables - nothing to do!"));
     EXPECT_TRUE(exists("vars.csv"));
     EXPECT_EQ(read("vars.csv"), "");
     EXPECT_EQ(lines().back(), "From directory: " + dir.string());
@@ -107,7 +108,8 @@ TEST_F(VariableMatrix, NoVariablesLeavesEmptyOutputAndNoWrittenLines)
 TEST_F(VariableMatrix, RefusesBeforeWritingAnything)
 {
     write("in.lmk", TwoSpecimens);
-    EXPECT_THAT([&] { run(ops::BuildVariableMatrix, "in.lmk", "in.lmk"); }, ThrowsMessage<ElmkException>("Input and output files are the same."));
+    EXPECT_THAT([&] { run(ops::BuildVariableMatrix, "in.lmk", "in.lmk"); },
+                ThrowsMessage<ElmkException>("Input and output files are the same."));
     EXPECT_THAT([&] { run(ops::BuildVariableMatrix, "in.lmk", "vars.txt"); },
                 ThrowsMessage<ElmkException>("Output file type must be .QMX, .M or .CSV"));
     EXPECT_FALSE(exists("vars.txt"));
