@@ -1,11 +1,10 @@
 #include "operations/ComputerAreau.h"
 
+#include "formats/landmark_file.h"
 #include "formats/text_writer.h"
 #include "model/lmkcomm.h"
 #include "model/platform.h"
-#include "operations/landmarkInput.h"
 #include "model/file_names.h"
-#include "shell/marlix_globals.h"
 
 #include <fmt/format.h>
 
@@ -15,7 +14,7 @@
 #include <numeric>
 #include <system_error>
 
-namespace marlix {
+namespace marlix::ops {
 
 namespace {
 
@@ -88,15 +87,15 @@ void CheckAreaDefinition(const TdataList& list, std::span<const int> lms)
             throw ElmkException("All specimens must have same number of landmarks.");
 }
 
-void WriteAreaPerimeterFile(const std::filesystem::path& fileName, const TdataList& list,
-                            std::span<const int> lms, bool useScale,
-                            const std::string& outputDirectory, const AddProc& listing)
+void WriteAreaPerimeterFile(const RunContext& run, const std::filesystem::path& fileName, const TdataList& list,
+                            std::span<const int> lms, bool useScale, const std::string& outputDirectory)
 {
     CheckAreaDefinition(list, lms);
-    BusyCursorGuard busy;
+    BusyCursorGuard busy(run.platform);
     struct BeepAtEnd {
-        ~BeepAtEnd() { platform().beep(); }
-    } beepAtEnd;
+        Platform& platform;
+        ~BeepAtEnd() { platform.beep(); }
+    } beepAtEnd{run.platform};
 
     // Every row is computed before the file is created: a refused run leaves
     // no truncated matrix behind.
@@ -111,6 +110,7 @@ void WriteAreaPerimeterFile(const std::filesystem::path& fileName, const TdataLi
     }
 
     TextWriter file(fileName);
+    file.setPlatform(run.platform);
     file.writeLine("\" Areas ");
     file.writeLine(fmt::format("1 {} 3L 0", list.Count()));
     file.writeLine("Area Perimeter circularity");
@@ -118,13 +118,13 @@ void WriteAreaPerimeterFile(const std::filesystem::path& fileName, const TdataLi
     for (const AreaPerimeter& r : rows) {
         ++number;
         if (r.perimeter == 0)
-            listing(fmt::format("Specimen {}: perimeter = 0, circularity written as 0", number));
+            run.list(fmt::format("Specimen {}: perimeter = 0, circularity written as 0", number));
         file.writeLine(fmt::format("{} {} {}", FormatAreaNumber(r.area), FormatAreaNumber(r.perimeter),
                                    FormatAreaNumber(r.circularity)));
     }
     file.close();
-    listing("Areas & perimeters written to: " + ExtractFileName(fileName.string()));
-    listing("in directory: " + outputDirectory);
+    run.list("Areas & perimeters written to: " + ExtractFileName(fileName.string()));
+    run.list("in directory: " + outputDirectory);
 }
 
 namespace {
@@ -139,44 +139,39 @@ bool SameFile(const std::string& a, const std::string& b)
 
 }  // namespace
 
-int OpenComputeArea(MarlixState& state)
+std::unique_ptr<TdataList> OpenComputeArea(const RunContext& run, const RunFiles& files)
 {
-    state.InputData.reset();
-    state.Listing("@H..... Compute area .....");
-    state.InputData = ReadLandmarkInput(state);
-    state.Listing(fmt::format("{} specimens", state.InputData->Count()));
-    return state.InputData->empty() ? 0 : state.InputData->Items(0).nLM();
+    run.list("@H..... Compute area .....");
+    std::unique_ptr<TdataList> data = LoadLandmarkFile(files.input, run.format, run.platform);
+    // No empty matrix is written and reported saved.
+    if (data->empty())
+        throw ElmkException("File \"" + files.input + "\" was not read:\nit holds no specimens");
+    run.list(fmt::format("{} specimens", data->Count()));
+    return data;
 }
 
-void ComputeAreas(MarlixState& state, const ComputeAreaOptions& options)
+void ComputeAreas(const RunContext& run, const RunFiles& files, const TdataList& data,
+                  const ComputeAreaOptions& options)
 {
-    if (!state.InputData)
-        throw ElmkException("No input data.");
     std::vector<int> lms;
     if (options.landmarks) {
         lms = *options.landmarks;
     } else {
-        lms.resize(static_cast<std::size_t>(state.InputData->empty() ? 0 : state.InputData->Items(0).nLM()));
+        lms.resize(static_cast<std::size_t>(data.empty() ? 0 : data.Items(0).nLM()));
         std::iota(lms.begin(), lms.end(), 1);
     }
     for (int n : lms)
-        state.Listing(fmt::format("LM_{}", n));
+        run.list(fmt::format("LM_{}", n));
     // The area matrix would replace the landmark data it was computed from.
-    if (SameFile(state.InputFileName, state.OutputFileName))
+    if (SameFile(files.input, files.output))
         throw ElmkException("Input and output files are the same.");
-    WriteAreaPerimeterFile(state.OutputFileName, *state.InputData, lms, options.useScale, state.OutputDirectory,
-                           state.Listing);
-    state.InputData.reset();
+    WriteAreaPerimeterFile(run, files.output, data, lms, options.useScale, files.outputDirectory);
 }
 
-void ComputeArea(MarlixState& state, const ComputeAreaOptions& options)
+void ComputeArea(const RunContext& run, const RunFiles& files, const ComputeAreaOptions& options)
 {
-    struct ReleaseInputData {
-        MarlixState& state;
-        ~ReleaseInputData() { state.InputData.reset(); }
-    } release{state};
-    OpenComputeArea(state);
-    ComputeAreas(state, options);
+    const std::unique_ptr<TdataList> data = OpenComputeArea(run, files);
+    ComputeAreas(run, files, *data, options);
 }
 
-}  // namespace marlix
+}  // namespace marlix::ops

@@ -2,9 +2,10 @@
 // Compute area and perimeter: the polygon through chosen landmarks of every
 // specimen, written as a QMX matrix of area, perimeter and circularity.
 
-#include "model/lmkcnst.h"
+#include "model/run_context.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,7 +15,8 @@ namespace marlix {
 
 class TSpecimen;
 class TdataList;
-struct MarlixState;
+
+namespace ops {
 
 /// What the area dialog collects.
 struct ComputeAreaOptions {
@@ -49,24 +51,25 @@ std::string FormatAreaNumber(double v);
 void CheckAreaDefinition(const TdataList& list, std::span<const int> lms);
 
 /// Writes the area and perimeter matrix of `list` to `fileName` and reports
-/// it; `outputDirectory` is named in the report. A specimen whose perimeter
-/// is 0 is reported and gets circularity 0. Raises before creating the file
-/// when the definition does not fit the list (CheckAreaDefinition).
-void WriteAreaPerimeterFile(const std::filesystem::path& fileName, const TdataList& list,
-                            std::span<const int> lms, bool useScale,
-                            const std::string& outputDirectory, const AddProc& listing);
+/// it to `run`; `outputDirectory` is named in the report. A specimen whose
+/// perimeter is 0 is reported and gets circularity 0. Raises before creating
+/// the file when the definition does not fit the list (CheckAreaDefinition).
+/// Shows the busy cursor while it works and beeps at the end, also on an error.
+void WriteAreaPerimeterFile(const RunContext& run, const std::filesystem::path& fileName, const TdataList& list,
+                            std::span<const int> lms, bool useScale, const std::string& outputDirectory);
 
-/// Opening the dialog: lists the heading, reads `InputFileName` into
-/// `InputData` and lists "%d specimens". Returns the landmark count p of the
-/// first specimen (the rows of the landmark list).
-int OpenComputeArea(MarlixState& state);
+/// Opening the dialog: lists the heading, reads `files.input` (LMK or QMX
+/// landmarks; a file without specimens is refused) and lists "%d specimens".
+/// The caller owns the list until it is written.
+std::unique_ptr<TdataList> OpenComputeArea(const RunContext& run, const RunFiles& files);
 
 /// Compute: lists the chosen rows ("LM_%d"), then writes the matrix of
-/// `InputData` to `OutputFileName`. Refuses an output that names the input.
-/// `InputData` is released only when the file was written.
-void ComputeAreas(MarlixState& state, const ComputeAreaOptions& options);
+/// `data` to `files.output`. Refuses an output that names the input.
+void ComputeAreas(const RunContext& run, const RunFiles& files, const TdataList& data,
+                  const ComputeAreaOptions& options);
 
-/// The whole operation; `InputData` is null again afterwards.
-void ComputeArea(MarlixState& state, const ComputeAreaOptions& options);
+/// The whole operation: OpenComputeArea, then ComputeAreas.
+void ComputeArea(const RunContext& run, const RunFiles& files, const ComputeAreaOptions& options);
 
+}  // namespace ops
 }  // namespace marlix

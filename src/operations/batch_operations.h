@@ -1,35 +1,40 @@
 #pragma once
 // The operations that run at once when Compute is pressed, without a dialog.
-// Each reads `InputFileName`, writes `OutputFileName`, reports to
-// `state.Listing` and raises MarlixError (ElmkException for its own
-// messages). Whatever happens, `InputData` and `OutputData` are null again
-// and the busy cursor is back when they return.
+// Each reads `files.input`, writes `files.output`, reports to `run.list`
+// and raises MarlixError (ElmkException for its own messages). Whatever
+// happens, the busy cursor is back when they return.
 
-#include "shell/marlix_globals.h"
+#include "model/run_context.h"
 
 namespace marlix {
 
-/// Writes the specimens in a random order (from `state.Random`), each with
-/// "OrigNum=" and its old position appended to its variables.
-void ScrambleOrder(MarlixState& state);
+struct MarlixState;
+
+namespace ops {
+
+/// Writes the specimens in a random order (from `*run.random`, which must be
+/// set), each with "OrigNum=" and its old position appended to its variables.
+void ScrambleOrder(const RunContext& run, const RunFiles& files);
 /// Puts the specimens back in their "OrigNum=" order and removes the field.
-void RestoreOrder(MarlixState& state);
+void RestoreOrder(const RunContext& run, const RunFiles& files);
 /// Tabulates the specimens' variables as a QMX, MATLAB or CSV matrix.
-void BuildVariableMatrix(MarlixState& state);
+void BuildVariableMatrix(const RunContext& run, const RunFiles& files);
 /// Writes the specimens without outlines and curves.
-void DeleteOutlines(MarlixState& state);
+void DeleteOutlines(const RunContext& run, const RunFiles& files);
 /// Writes the image name of every specimen to a CSV file and the listing.
-void ListImages(MarlixState& state);
+void ListImages(const RunContext& run, const RunFiles& files);
 /// Writes the specimens with only the file-name part of their image names;
 /// input and output may be the same file.
-void RemoveImagePaths(MarlixState& state);
+void RemoveImagePaths(const RunContext& run, const RunFiles& files);
 /// Replaces every specimen's landmarks by the points of its first X,Y outline.
-void ConvertOutlineToLandmarks(MarlixState& state);
+void ConvertOutlineToLandmarks(const RunContext& run, const RunFiles& files);
 /// Appends the points of every curve to the landmarks of each specimen.
-void AppendCurvesToLandmarks(MarlixState& state);
+void AppendCurvesToLandmarks(const RunContext& run, const RunFiles& files);
 
-/// Runs the batch operation of `state.OptCode` (nothing for other codes);
-/// the front ends hand it to Compute.
+}  // namespace ops
+
+/// Runs the batch operation of `state.OptCode` (nothing for other codes)
+/// with the state's context and files; the front ends hand it to Compute.
 void RunBatchOperation(MarlixState& state);
 
 }  // namespace marlix

@@ -9,62 +9,64 @@
 
 namespace marlix::batch {
 
-TextReader OpenInput(const MarlixState& state)
+TextReader OpenInput(const RunContext& run, const RunFiles& files)
 {
     try {
-        return TextReader(state.InputFileName);
+        TextReader reader(files.input);
+        reader.setPlatform(run.platform);
+        return reader;
     } catch (const FileError&) {
-        throw ElmkException("File not found,bad name? (" + state.InputFileName + ")");
+        throw ElmkException("File not found,bad name? (" + files.input + ")");
     }
 }
 
-void ReadInputData(MarlixState& state, TextReader& reader)
+std::unique_ptr<TdataList> ReadInputData(const RunContext& run, const RunFiles& files, TextReader& reader)
 {
-    state.InputData = std::make_unique<TdataList>();
+    auto list = std::make_unique<TdataList>();
     TSpecimen* first = nullptr;
     std::string why;
-    if (!ReadLmkFile(reader, first, state.InputData, state.numberFormat(), &why))
-        throw ElmkException("File \"" + state.InputFileName + "\" was not read:\n" + why);
+    if (!ReadLmkFile(reader, first, list, run.format, &why))
+        throw ElmkException("File \"" + files.input + "\" was not read:\n" + why);
+    return list;
 }
 
-void LoadInputData(MarlixState& state)
+std::unique_ptr<TdataList> LoadInputData(const RunContext& run, const RunFiles& files)
 {
-    TextReader reader = OpenInput(state);
-    ReadInputData(state, reader);
+    TextReader reader = OpenInput(run, files);
+    return ReadInputData(run, files, reader);
 }
 
-void WriteLmkOutput(const MarlixState& state, TdataList& list)
+void WriteLmkOutput(const RunContext& run, const RunFiles& files, TdataList& list)
 {
-    TextWriter writer(state.OutputFileName);
-    WriteLmkFile(writer, list, state.numberFormat());
+    TextWriter writer(files.output);
+    writer.setPlatform(run.platform);
+    WriteLmkFile(writer, list, run.format);
     writer.close();
 }
 
-void CheckLmkExtensions(const MarlixState& state)
+void CheckLmkExtensions(const RunFiles& files)
 {
-    if (FileKindOf(state.InputFileName) != FileKind::Lmk)
+    if (FileKindOf(files.input) != FileKind::Lmk)
         throw ElmkException("Input file type must be .LMK");
-    if (FileKindOf(state.OutputFileName) != FileKind::Lmk)
+    if (FileKindOf(files.output) != FileKind::Lmk)
         throw ElmkException("Output file type must be .LMK");
 }
 
-void ListLmkWritten(MarlixState& state)
+void ListLmkWritten(const RunContext& run, const RunFiles& files)
 {
-    state.Listing("LMK file written to: " + ExtractFileName(state.OutputFileName));
-    state.Listing("in directory: " + state.OutputDirectory);
+    run.list("LMK file written to: " + ExtractFileName(files.output));
+    run.list("in directory: " + files.outputDirectory);
 }
 
-RunScope::RunScope(MarlixState& state, bool beepAtEnd) : state_(state), beep_(beepAtEnd)
+RunScope::RunScope(const RunContext& run, bool beepAtEnd)
+    : platform_(run.platform), beep_(beepAtEnd), cursor_(run.platform)
 {
-    state_.OutputData.reset();
 }
 
 RunScope::~RunScope()
 {
-    state_.InputData.reset();
-    state_.OutputData.reset();
     if (beep_)
-        platform().beep();
+        platform_.beep();
 }
 
 }  // namespace marlix::batch

@@ -10,27 +10,39 @@
 
 #include <fmt/format.h>
 
+#include <stdexcept>
 #include <vector>
 
-namespace marlix {
+namespace marlix::ops {
+namespace {
 
-
-void ScrambleOrder(MarlixState& state)
+/// A uniform number in [0, 1), the same on every platform for the same seed.
+double RandomUnit(std::mt19937_64& gen)
 {
-    state.Listing("@H..... Scramble order of specimens .....");
-    if (state.InputFileName == state.OutputFileName)
-        throw ElmkException("Input file has same name as output file.");
-    batch::CheckLmkExtensions(state);
-    batch::RunScope scope(state, false);
-    batch::LoadInputData(state);
+    // 53 random bits: uniform_real_distribution differs between libraries.
+    return static_cast<double>(gen() >> 11) * 0x1.0p-53;
+}
 
-    TdataList& input = *state.InputData;
+}  // namespace
+
+void ScrambleOrder(const RunContext& run, const RunFiles& files)
+{
+    if (!run.random)
+        throw std::logic_error("ScrambleOrder needs the run's random generator");
+    run.list("@H..... Scramble order of specimens .....");
+    if (files.input == files.output)
+        throw ElmkException("Input file has same name as output file.");
+    batch::CheckLmkExtensions(files);
+    batch::RunScope scope(run, false);
+    const std::unique_ptr<TdataList> data = batch::LoadInputData(run, files);
+
+    TdataList& input = *data;
     const int n = input.Count();
-    state.OutputData = std::make_unique<TdataList>();
+    TdataList output;
     TVect keys(n);
     TiVect positions(n);
     for (int i = 1; i <= n; ++i) {
-        keys.Puti(i, RandomUnit(state));
+        keys.Puti(i, RandomUnit(*run.random));
         positions.Puti(i, i);
     }
     if (n > 0)
@@ -48,12 +60,12 @@ void ScrambleOrder(MarlixState& state)
         if (t.find("OrigNum=") != std::string::npos)
             throw ElmkException("Input specimens already have an \"OrigNum=\" variable field.");
         if (!t.empty())
-            t += state.ListSeparator;
+            t += run.format.listSeparator;
         place->setVariables(t + fmt::format("OrigNum={}", h));
-        state.OutputData->Add(std::move(place));
+        output.Add(std::move(place));
     }
     places.clear();
-    batch::WriteLmkOutput(state, *state.OutputData);
+    batch::WriteLmkOutput(run, files, output);
 }
 
 namespace {
@@ -66,15 +78,16 @@ int ToInteger(const std::string& text)
 
 }  // namespace
 
-void RestoreOrder(MarlixState& state)
+void RestoreOrder(const RunContext& run, const RunFiles& files)
 {
-    if (state.InputFileName == state.OutputFileName)
+    if (files.input == files.output)
         throw ElmkException("Input and output files are the same.");
-    batch::CheckLmkExtensions(state);
-    batch::RunScope scope(state, true);
-    batch::LoadInputData(state);
+    batch::CheckLmkExtensions(files);
+    batch::RunScope scope(run, true);
+    const std::unique_ptr<TdataList> data = batch::LoadInputData(run, files);
 
-    TdataList& input = *state.InputData;
+    TdataList& input = *data;
+    const char separator = run.format.listSeparator;
     const int n = input.Count();
     std::vector<std::unique_ptr<TSpecimen>> places(static_cast<std::size_t>(n));
     std::vector<int> cameFrom(static_cast<std::size_t>(n), 0);
@@ -84,14 +97,14 @@ void RestoreOrder(MarlixState& state)
         const auto noField = [i] {
             return ElmkException(fmt::format("Error: specimen {} does not have an \"OrigNum=\" variable field.", i));
         };
-        if (SplitFields(specimen->Variables(), state.ListSeparator, fields) == 0)
+        if (SplitFields(specimen->Variables(), separator, fields) == 0)
             throw noField();
         int k = 0;
         std::string kept;
         for (const std::string& field : fields) {
             if (field.find("OrigNum=") == std::string::npos) {
                 if (!kept.empty())
-                    kept += state.ListSeparator;
+                    kept += run.format.listSeparator;
                 kept += field;
                 continue;
             }
@@ -111,11 +124,11 @@ void RestoreOrder(MarlixState& state)
         places[place] = std::move(specimen);
         cameFrom[place] = i;
     }
-    state.OutputData = std::make_unique<TdataList>();
+    TdataList output;
     for (auto& specimen : places)
-        state.OutputData->Add(std::move(specimen));
+        output.Add(std::move(specimen));
     input.Clear();
-    batch::WriteLmkOutput(state, *state.OutputData);
+    batch::WriteLmkOutput(run, files, output);
 }
 
-}  // namespace marlix
+}  // namespace marlix::ops

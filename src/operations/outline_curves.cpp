@@ -8,9 +8,8 @@
 
 #include <vector>
 
-namespace marlix {
+namespace marlix::ops {
 namespace {
-
 
 /// Both operations make two-dimensional landmarks; a z coordinate would be
 /// dropped without a word.
@@ -22,29 +21,29 @@ void RefuseThreeDimensions(const TSpecimen& specimen, int i)
 
 /// Steps shared by both operations around the conversion of each specimen.
 template <class Convert>
-void ConvertSpecimens(MarlixState& state, const char* heading, const char* sameNamesMessage, bool beep,
-                      Convert convert)
+void ConvertSpecimens(const RunContext& run, const RunFiles& files, const char* heading,
+                      const char* sameNamesMessage, bool beep, Convert convert)
 {
-    state.Listing(heading);
-    if (state.InputFileName == state.OutputFileName)
+    run.list(heading);
+    if (files.input == files.output)
         throw ElmkException(sameNamesMessage);
-    batch::CheckLmkExtensions(state);
-    batch::RunScope scope(state, beep);
-    batch::LoadInputData(state);
-    TdataList& input = *state.InputData;
-    state.Listing(fmt::format("{} specimens", input.Count()));
+    batch::CheckLmkExtensions(files);
+    batch::RunScope scope(run, beep);
+    std::unique_ptr<TdataList> data = batch::LoadInputData(run, files);
+    TdataList& input = *data;
+    run.list(fmt::format("{} specimens", input.Count()));
     for (int i = 1; i <= input.Count(); ++i)
         convert(input[i - 1], i);
-    batch::WriteLmkOutput(state, input);
-    state.InputData.reset();
-    batch::ListLmkWritten(state);
+    batch::WriteLmkOutput(run, files, input);
+    data.reset();
+    batch::ListLmkWritten(run, files);
 }
 
 }  // namespace
 
-void ConvertOutlineToLandmarks(MarlixState& state)
+void ConvertOutlineToLandmarks(const RunContext& run, const RunFiles& files)
 {
-    ConvertSpecimens(state, "@H..... Convert outline points to landmarks .....",
+    ConvertSpecimens(run, files, "@H..... Convert outline points to landmarks .....",
                      "Input and output files are the same.", true, [&](TSpecimen& specimen, int i) {
                          RefuseThreeDimensions(specimen, i);
                          specimen.setXy(nullptr);
@@ -57,7 +56,7 @@ void ConvertOutlineToLandmarks(MarlixState& state)
                          const int n = outline.n();
                          auto landmarks = std::make_unique<Txy>(n);
                          specimen.setNLM(n);
-                         state.Listing(fmt::format("Specimen {}: outline {} points", i, n));
+                         run.list(fmt::format("Specimen {}: outline {} points", i, n));
                          for (int j = 1; j <= n; ++j)
                              landmarks->PutXY(j, {static_cast<double>(outline.getPij(j, 1)),
                                                   static_cast<double>(outline.getPij(j, 2))});
@@ -67,19 +66,19 @@ void ConvertOutlineToLandmarks(MarlixState& state)
                      });
 }
 
-void AppendCurvesToLandmarks(MarlixState& state)
+void AppendCurvesToLandmarks(const RunContext& run, const RunFiles& files)
 {
     int L = 0;
     int C = 0;
     int P = 0;
     std::vector<int> curvePoints;
     ConvertSpecimens(
-        state, "@H..... Convert curve points to landmarks .....", "Error: Input and output files are the same.", false,
-        [&](TSpecimen& specimen, int i) {
+        run, files, "@H..... Convert curve points to landmarks .....", "Error: Input and output files are the same.",
+        false, [&](TSpecimen& specimen, int i) {
             RefuseThreeDimensions(specimen, i);
             const int Li = specimen.nLM();
             const int Ci = specimen.nCurves();
-            state.Listing(fmt::format("Specimen {}: {} landmarks and {} curves", i, Li, Ci));
+            run.list(fmt::format("Specimen {}: {} landmarks and {} curves", i, Li, Ci));
             if (i == 1) {
                 if (!specimen.Curves())
                     throw ElmkException(fmt::format("No curves found in specimen {}", 1));
@@ -87,11 +86,11 @@ void AppendCurvesToLandmarks(MarlixState& state)
                 C = Ci;
                 for (int k = 1; k <= Ci; ++k) {
                     const int points = specimen.GetNcurvesI(k);
-                    state.Listing(fmt::format("Curve {}: {} points", k, points));
+                    run.list(fmt::format("Curve {}: {} points", k, points));
                     curvePoints.push_back(points);
                     P += points;
                 }
-                state.Listing(fmt::format("Total number of points will be {} landmarks + {} curve points.", L, P));
+                run.list(fmt::format("Total number of points will be {} landmarks + {} curve points.", L, P));
             } else {
                 if (Li != L)
                     throw ElmkException(
@@ -125,4 +124,4 @@ void AppendCurvesToLandmarks(MarlixState& state)
         });
 }
 
-}  // namespace marlix
+}  // namespace marlix::ops

@@ -13,41 +13,41 @@
 #include <filesystem>
 #include <random>
 
-namespace marlix {
+namespace marlix::ops {
 
-void DeleteOutlines(MarlixState& state)
+void DeleteOutlines(const RunContext& run, const RunFiles& files)
 {
-    state.Listing("@H..... Delete all outlines from file .....");
-    if (state.InputFileName == state.OutputFileName)
+    run.list("@H..... Delete all outlines from file .....");
+    if (files.input == files.output)
         throw ElmkException("Input and output files are the same.");
-    batch::CheckLmkExtensions(state);
-    batch::RunScope scope(state, true);
-    batch::LoadInputData(state);
-    for (TSpecimen& specimen : state.InputData->all()) {
+    batch::CheckLmkExtensions(files);
+    batch::RunScope scope(run, true);
+    std::unique_ptr<TdataList> data = batch::LoadInputData(run, files);
+    for (TSpecimen& specimen : data->all()) {
         specimen.setOutlineList(nullptr);
         specimen.setCurves(nullptr);
     }
-    batch::WriteLmkOutput(state, *state.InputData);
-    state.InputData.reset();
-    batch::ListLmkWritten(state);
+    batch::WriteLmkOutput(run, files, *data);
+    data.reset();
+    batch::ListLmkWritten(run, files);
 }
 
-void ListImages(MarlixState& state)
+void ListImages(const RunContext& run, const RunFiles& files)
 {
-    state.OutputData.reset();
-    state.Listing("@H..... List images in lmk file .....");
-    if (state.InputFileName == state.OutputFileName)
+    run.list("@H..... List images in lmk file .....");
+    if (files.input == files.output)
         throw ElmkException("Input and output files are the same.");
-    batch::RunScope scope(state, false);
-    batch::LoadInputData(state);
-    state.Listing("");
-    state.Listing("Specimen Image name");
-    TextWriter out(state.OutputFileName);
+    batch::RunScope scope(run, false);
+    const std::unique_ptr<TdataList> data = batch::LoadInputData(run, files);
+    run.list("");
+    run.list("Specimen Image name");
+    TextWriter out(files.output);
+    out.setPlatform(run.platform);
     int i = 0;
-    for (const TSpecimen& specimen : state.InputData->all()) {
+    for (const TSpecimen& specimen : data->all()) {
         ++i;
         const char* image = specimen.ImageFn().c_str();
-        state.Listing(fmt::format("{:5d}    {}", i, image));
+        run.list(fmt::format("{:5d}    {}", i, image));
         out.writeLine(fmt::format("{},'{}'", i, image));
     }
     out.close();
@@ -66,11 +66,11 @@ bool sameFile(const std::string& a, const std::string& b)
 }
 
 /// A name for a new file beside `target`, not yet taken.
-fs::path temporaryBeside(const fs::path& target, MarlixState& state)
+fs::path temporaryBeside(const fs::path& target, std::mt19937_64& random)
 {
     for (int attempt = 0;; ++attempt) {
         fs::path candidate = target;
-        candidate += fmt::format(".{:08x}.tmp", static_cast<unsigned long long>(state.Random() & 0xffffffffu));
+        candidate += fmt::format(".{:08x}.tmp", static_cast<unsigned long long>(random() & 0xffffffffu));
         std::error_code ec;
         if (!fs::exists(candidate, ec) || attempt > 100)
             return candidate;
@@ -100,42 +100,45 @@ private:
 
 }  // namespace
 
-void RemoveImagePaths(MarlixState& state)
+void RemoveImagePaths(const RunContext& run, const RunFiles& files)
 {
-    state.OutputData.reset();
-    state.Listing("@H..... Remove image paths .....");
-    batch::RunScope scope(state, false);
-    batch::LoadInputData(state);
-    state.Listing("");
-    state.Listing("Specimen Image name");
+    run.list("@H..... Remove image paths .....");
+    batch::RunScope scope(run, false);
+    const std::unique_ptr<TdataList> data = batch::LoadInputData(run, files);
+    run.list("");
+    run.list("Specimen Image name");
 
     // Rewriting the input itself goes through a temporary file that replaces
     // it only after a complete, checked write: a failed write keeps the data.
-    const bool inPlace = sameFile(state.InputFileName, state.OutputFileName);
+    const bool inPlace = sameFile(files.input, files.output);
     std::optional<TemporaryFile> temporary;
-    if (inPlace)
-        temporary.emplace(temporaryBeside(fs::path(state.OutputFileName), state));
-    TextWriter out(inPlace ? temporary->path() : fs::path(state.OutputFileName));
+    if (inPlace) {
+        // Only a name not yet taken is needed; without the run's generator any seed does.
+        std::mt19937_64 own{std::random_device{}()};
+        temporary.emplace(temporaryBeside(fs::path(files.output), run.random ? *run.random : own));
+    }
+    TextWriter out(inPlace ? temporary->path() : fs::path(files.output));
+    out.setPlatform(run.platform);
 
     int i = 0;
-    for (TSpecimen& specimen : state.InputData->all()) {
+    for (TSpecimen& specimen : data->all()) {
         ++i;
         const std::string old = specimen.ImageFn();
         specimen.setImageFn(ExtractFileName(old));
-        state.Listing(fmt::format("{:5d}: {}\n    replaced by {}", i, old.c_str(), specimen.ImageFn().c_str()));
+        run.list(fmt::format("{:5d}: {}\n    replaced by {}", i, old.c_str(), specimen.ImageFn().c_str()));
     }
-    WriteLmkFile(out, *state.InputData, state.numberFormat());
+    WriteLmkFile(out, *data, run.format);
     out.close();
     if (inPlace) {
         std::error_code ec;
-        const auto permissions = fs::status(fs::path(state.OutputFileName), ec).permissions();
+        const auto permissions = fs::status(fs::path(files.output), ec).permissions();
         if (!ec)
             fs::permissions(temporary->path(), permissions, ec);
-        fs::rename(temporary->path(), fs::path(state.OutputFileName), ec);
+        fs::rename(temporary->path(), fs::path(files.output), ec);
         if (ec)
-            throw FileError("Cannot replace " + state.OutputFileName + ": " + ec.message());
+            throw FileError("Cannot replace " + files.output + ": " + ec.message());
         temporary->release();
     }
 }
 
-}  // namespace marlix
+}  // namespace marlix::ops

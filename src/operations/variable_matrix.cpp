@@ -1,6 +1,8 @@
 // Build variable matrix: the specimens' variables as one row per specimen and
 // one column per variable name, written as QMX, MATLAB or CSV text.
 
+#include "operations/variable_matrix.h"
+
 #include "formats/file_kind.h"
 #include "formats/qmx_writer.h"
 #include "formats/text_reader.h"
@@ -14,12 +16,9 @@
 #include <fmt/format.h>
 
 #include <optional>
-#include <vector>
 
-namespace marlix {
+namespace marlix::ops {
 namespace {
-
-constexpr std::string_view MissingValue = "999";
 
 /// A label or value as one field of a QMX line, without blanks at its ends
 /// (an ID read from a file ends with one), so the matrix reads back as written.
@@ -28,53 +27,16 @@ std::string qmxField(std::string_view text)
     return QmxField(TrimBlanks(text));
 }
 
-enum class MatrixForm { Qmx, Matlab, Csv };
-
 }  // namespace
 
-void BuildVariableMatrix(MarlixState& state)
+VariableTable TabulateVariables(const TdataList& list, char separator)
 {
-    state.Listing("@H..... Build variables matrix");
-    if (state.InputFileName == state.OutputFileName)
-        throw ElmkException("Input and output files are the same.");
-    // Any other extension would give a file no matrix reader accepts.
-    MatrixForm form;
-    switch (FileKindOf(state.OutputFileName)) {
-    case FileKind::Qmx:
-        form = MatrixForm::Qmx;
-        break;
-    case FileKind::Matlab:
-        form = MatrixForm::Matlab;
-        break;
-    case FileKind::Csv:
-        form = MatrixForm::Csv;
-        break;
-    default:
-        throw ElmkException("Output file type must be .QMX, .M or .CSV");
-    }
-
-    state.Listing("Extract variables and save as a matrix in file: " + state.InputFileName);
-    state.Listing("From directory: " + state.InputDirectory);
-
-    batch::RunScope scope(state, false);
-    TextReader reader = batch::OpenInput(state);
-    std::optional<TextWriter> writer;
-    try {
-        writer.emplace(state.OutputFileName);
-    } catch (const FileError&) {
-        throw ElmkException("Error in creating output file: " + state.OutputFileName);
-    }
-    batch::ReadInputData(state, reader);
-
-    const TdataList& input = *state.InputData;
-    const int n = input.Count();
-    const char separator = state.ListSeparator;
-    std::vector<std::string> names;
+    VariableTable table;
     std::vector<std::string> upperNames;
     std::vector<std::string> fields;
     std::string name;
     std::string value;
-    for (const TSpecimen& specimen : input.all()) {
+    for (const TSpecimen& specimen : list.all()) {
         if (specimen.Variables().empty())
             continue;
         SplitFields(specimen.Variables(), separator, fields);
@@ -86,22 +48,19 @@ void BuildVariableMatrix(MarlixState& state)
             for (const std::string& u : upperNames)
                 known = known || u == upper;
             if (!known) {
-                names.push_back(name);
+                table.names.push_back(name);
                 upperNames.push_back(std::move(upper));
             }
         }
     }
-    const int m = static_cast<int>(names.size());
-    if (m == 0)
-        throw ElmkException("No variables - nothing to do!");
 
-    // Rows of value texts; a variable a specimen lacks (or leaves empty) keeps
-    // the missing-value code.
-    std::vector<std::vector<std::string>> rows(static_cast<std::size_t>(n),
-                                               std::vector<std::string>(names.size(), std::string(MissingValue)));
-    std::vector<std::vector<bool>> given(static_cast<std::size_t>(n), std::vector<bool>(names.size(), false));
-    for (int i = 0; i < n; ++i) {
-        const TSpecimen& specimen = input[i];
+    // A variable a specimen lacks (or leaves empty) keeps the missing-value code.
+    const std::size_t n = static_cast<std::size_t>(list.Count());
+    table.rows.assign(n, std::vector<std::string>(table.names.size(), std::string(MissingValue)));
+    std::vector<std::vector<bool>> given(n, std::vector<bool>(table.names.size(), false));
+    for (std::size_t row = 0; row < n; ++row) {
+        const TSpecimen& specimen = list[static_cast<int>(row)];
+        table.labels.push_back(specimen.ID());
         if (specimen.Variables().empty())
             continue;
         SplitFields(specimen.Variables(), separator, fields);
@@ -111,92 +70,127 @@ void BuildVariableMatrix(MarlixState& state)
             const std::string upper = ToUpperAscii(name);
             for (std::size_t c = 0; c < upperNames.size(); ++c) {
                 if (upperNames[c] == upper) {
-                    auto row = static_cast<std::size_t>(i);
-                    rows[row][c] = value.empty() ? std::string(MissingValue) : value;
+                    table.rows[row][c] = value.empty() ? std::string(MissingValue) : value;
                     given[row][c] = !value.empty();
                 }
             }
         }
     }
-    // The heading declares the code whenever any cell holds it for a missing value.
-    bool missing = false;
     for (const auto& row : given)
         for (bool g : row)
-            missing = missing || !g;
-
-    TextWriter& out = *writer;
-    switch (form) {
-    case MatrixForm::Qmx:
-        out.writeLine("\" variables from file: " + state.InputFileName);
-        out.writeLine(missing ? fmt::format("1 {}B {}L 1 999", n, m) : fmt::format("1 {}B {}L 0", n, m));
-        for (const std::string& nm : names) {
-            out.write(qmxField(nm));
-            out.put(' ');
-        }
-        out.endLine();
-        break;
-    case MatrixForm::Matlab:
-        out.write("Variables=[");
-        for (std::size_t c = 0; c < names.size(); ++c) {
-            if (c > 0)
-                out.put(',');
-            out.write("'" + names[c] + "'");
-        }
-        out.writeLine("];");
-        out.write(ExtractFileName(state.OutputFileName) + "=[");
-        break;
-    case MatrixForm::Csv:
-        out.writeLine(fmt::format("1,{}L,{},", n, m) + (missing ? "1,999" : "0"));
-        out.write("ID ");
-        for (const std::string& nm : names) {
-            out.put(',');
-            out.write(nm);
-        }
-        out.endLine();
-        break;
-    }
-
-    for (int i = 0; i < n; ++i) {
-        const std::string& label = input[i].ID();
-        const auto& row = rows[static_cast<std::size_t>(i)];
-        switch (form) {
-        case MatrixForm::Qmx:
-            out.write(qmxField(label));
-            out.put(' ');
-            for (const std::string& v : row) {
-                out.write(qmxField(v));
-                out.put(' ');
-            }
-            out.endLine();
-            break;
-        case MatrixForm::Matlab:
-            out.write(label);
-            out.put(separator);
-            for (const std::string& v : row) {
-                out.write(v);
-                out.put(' ');
-            }
-            if (i < n - 1)
-                out.endLine();
-            break;
-        case MatrixForm::Csv:
-            out.write(label);
-            for (const std::string& v : row) {
-                out.put(separator);
-                out.write(v);
-            }
-            out.endLine();
-            break;
-        }
-    }
-    if (form == MatrixForm::Matlab)
-        out.writeLine("];");
-    out.close();
-
-    state.InputData.reset();
-    state.Listing("File written to: " + ExtractFileName(state.OutputFileName));
-    state.Listing("in directory: " + state.OutputDirectory);
-    platform().beep();
+            table.hasMissing = table.hasMissing || !g;
+    return table;
 }
 
-}  // namespace marlix
+void WriteVariablesQmx(TextWriter& out, const VariableTable& table, const std::string& inputFileName)
+{
+    const std::size_t n = table.rows.size();
+    const std::size_t m = table.names.size();
+    out.writeLine("\" variables from file: " + inputFileName);
+    // The heading declares the code whenever any cell holds it for a missing value.
+    out.writeLine(table.hasMissing ? fmt::format("1 {}B {}L 1 999", n, m) : fmt::format("1 {}B {}L 0", n, m));
+    for (const std::string& name : table.names) {
+        out.write(qmxField(name));
+        out.put(' ');
+    }
+    out.endLine();
+    for (std::size_t i = 0; i < n; ++i) {
+        out.write(qmxField(table.labels[i]));
+        out.put(' ');
+        for (const std::string& v : table.rows[i]) {
+            out.write(qmxField(v));
+            out.put(' ');
+        }
+        out.endLine();
+    }
+}
+
+void WriteVariablesMatlab(TextWriter& out, const VariableTable& table, const std::string& matrixName,
+                          char separator)
+{
+    out.write("Variables=[");
+    for (std::size_t c = 0; c < table.names.size(); ++c) {
+        if (c > 0)
+            out.put(',');
+        out.write("'" + table.names[c] + "'");
+    }
+    out.writeLine("];");
+    out.write(matrixName + "=[");
+    const std::size_t n = table.rows.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        out.write(table.labels[i]);
+        out.put(separator);
+        for (const std::string& v : table.rows[i]) {
+            out.write(v);
+            out.put(' ');
+        }
+        if (i + 1 < n)
+            out.endLine();
+    }
+    out.writeLine("];");
+}
+
+void WriteVariablesCsv(TextWriter& out, const VariableTable& table, char separator)
+{
+    out.writeLine(fmt::format("1,{}L,{},", table.rows.size(), table.names.size()) +
+                  (table.hasMissing ? "1,999" : "0"));
+    out.write("ID ");
+    for (const std::string& name : table.names) {
+        out.put(',');
+        out.write(name);
+    }
+    out.endLine();
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        out.write(table.labels[i]);
+        for (const std::string& v : table.rows[i]) {
+            out.put(separator);
+            out.write(v);
+        }
+        out.endLine();
+    }
+}
+
+void BuildVariableMatrix(const RunContext& run, const RunFiles& files)
+{
+    run.list("@H..... Build variables matrix");
+    if (files.input == files.output)
+        throw ElmkException("Input and output files are the same.");
+    // Any other extension would give a file no matrix reader accepts.
+    const FileKind form = FileKindOf(files.output);
+    if (form != FileKind::Qmx && form != FileKind::Matlab && form != FileKind::Csv)
+        throw ElmkException("Output file type must be .QMX, .M or .CSV");
+
+    run.list("Extract variables and save as a matrix in file: " + files.input);
+    run.list("From directory: " + files.inputDirectory);
+
+    batch::RunScope scope(run, false);
+    TextReader reader = batch::OpenInput(run, files);
+    // The output is created before the input is read, and stays (empty) when
+    // the input holds no variables.
+    std::optional<TextWriter> writer;
+    try {
+        writer.emplace(files.output);
+    } catch (const FileError&) {
+        throw ElmkException("Error in creating output file: " + files.output);
+    }
+    writer->setPlatform(run.platform);
+    const std::unique_ptr<TdataList> data = batch::ReadInputData(run, files, reader);
+
+    const char separator = run.format.listSeparator;
+    const VariableTable table = TabulateVariables(*data, separator);
+    if (table.names.empty())
+        throw ElmkException("No variables - nothing to do!");
+
+    switch (form) {
+    case FileKind::Matlab: WriteVariablesMatlab(*writer, table, ExtractFileName(files.output), separator); break;
+    case FileKind::Csv: WriteVariablesCsv(*writer, table, separator); break;
+    default: WriteVariablesQmx(*writer, table, files.input); break;
+    }
+    writer->close();
+
+    run.list("File written to: " + ExtractFileName(files.output));
+    run.list("in directory: " + files.outputDirectory);
+    run.platform.beep();
+}
+
+}  // namespace marlix::ops

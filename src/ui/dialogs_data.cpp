@@ -489,7 +489,7 @@ private:
 class TComputeAreaF : public OperationDialog {
 public:
     TComputeAreaF(MarlixState& state, QWidget* mainWindow)
-        : OperationDialog(state, mainWindow, "ComputeAreaF"), input_(state)
+        : OperationDialog(state, mainWindow, "ComputeAreaF")
     {
         setWindowTitle("Compute areas & perimeter");
         GroupBox1 = new QGroupBox("Options");
@@ -558,40 +558,41 @@ public:
         resize(420, 330);
         restorePlacement();
         FNlabel->setText(fromFileName(state_.OutputFileName));
-        const int p = OpenComputeArea(state_);
-        NumSpecimensLbl->setText(QString::number(state_.InputData->Count()));
-        input_.take();
+        data_ = ops::OpenComputeArea(state_.context(), state_.files());
+        NumSpecimensLbl->setText(QString::number(data_->Count()));
+        const int p = data_->empty() ? 0 : data_->Items(0).nLM();
         for (int i = 1; i <= p; ++i)
             LMCheckListBox->addRow({QStringLiteral("LM_%1").arg(i)});
     }
 
     void ComputeAreasClick()
     {
-        if (input_.empty())
+        if (!data_)
             return;
-        ComputeAreaOptions options;
+        ops::ComputeAreaOptions options;
         options.landmarks.emplace();
         for (int r = 0; r < LMCheckListBox->topLevelItemCount(); ++r)
             if (LMCheckListBox->ticked(r))
                 options.landmarks->push_back(LMCheckListBox->text(r).mid(3).toInt());
         options.useScale = UseScaleCB->isChecked();
+        const RunContext run = state_.context();
         bool ok = guarded([&] {
-            input_.lend([&] {
-                BusyCursorGuard busy;
-                marlix::ComputeAreas(state_, options);
-            });
+            BusyCursorGuard busy(run.platform);
+            ops::ComputeAreas(run, state_.files(), *data_, options);
         });
         if (ok) {
-            platform().beep();
+            data_.reset();
+            run.platform.beep();
             close();
         }
     }
 
 protected:
-    void released() override { input_.release(); }
+    void released() override { data_.reset(); }
 
 private:
-    HeldInput input_;
+    /// The specimens read when the dialog opened; released once written.
+    std::unique_ptr<TdataList> data_;
     QGroupBox* GroupBox1;
     QCheckBox* UseScaleCB;
     QGroupBox* QMXrowlabelsBox;

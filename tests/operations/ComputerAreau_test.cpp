@@ -15,8 +15,8 @@ namespace marlix {
 namespace {
 
 using ::testing::ElementsAre;
-using test::FileOperationTest;
 using test::ReadBytes;
+using namespace ops;
 
 TSpecimen Square(std::initializer_list<Tcoords> points, double scale = 0)
 {
@@ -101,34 +101,43 @@ TEST(FormatAreaNumber, TwentyThreeCharacterScientificForm)
     }
 }
 
-class ComputeAreaTest : public FileOperationTest {};
+class ComputeAreaTest : public test::DirectRunTest {
+protected:
+    std::string copyFixture(const std::string& name)
+    {
+        std::filesystem::copy_file(test::DataDir("ComputerAreau") / name, dir / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return path(name);
+    }
+    std::vector<std::string>& listing() { return lines(); }
+};
 
 TEST_F(ComputeAreaTest, WritesAllLandmarksByDefault)
 {
-    const std::string input = copyFixture("ComputerAreau", "squares.lmk");
+    const std::string input = copyFixture("squares.lmk");
     const std::string before = ReadBytes(input);
-    setFiles(input, path("areas.qmx"));
-    ComputeArea(state, {});
+    ComputeArea(context(), files(input, "areas.qmx"), {});
 
     EXPECT_EQ(ReadBytes(path("areas.qmx")), ReadBytes(test::DataDir("ComputerAreau") / "squares_areas.qmx"));
     EXPECT_EQ(ReadBytes(input), before);
-    EXPECT_THAT(listing.lines,
+    EXPECT_THAT(listing(),
                 ElementsAre("@H..... Compute area .....", "3 specimens", "LM_1", "LM_2", "LM_3", "LM_4",
                             "Specimen 3: perimeter = 0, circularity written as 0",
                             "Areas & perimeters written to: areas.qmx", "in directory: " + dir.string()));
-    EXPECT_EQ(state.InputData, nullptr);
+    EXPECT_EQ(platform.beeps, 1);
+    EXPECT_EQ(platform.depth, 0);
 }
 
 TEST_F(ComputeAreaTest, ScaleFactorAndReadBack)
 {
-    setFiles(copyFixture("ComputerAreau", "squares.lmk"), path("areas.qmx"));
-    ComputeArea(state, {.landmarks = std::vector<int>{1, 2, 3, 4}, .useScale = true});
+    ComputeArea(context(), files(copyFixture("squares.lmk"), "areas.qmx"),
+                {.landmarks = std::vector<int>{1, 2, 3, 4}, .useScale = true});
     EXPECT_EQ(ReadBytes(path("areas.qmx")),
               ReadBytes(test::DataDir("ComputerAreau") / "squares_areas_scaled.qmx"));
 
     TextReader file(path("areas.qmx"));
     QmxMatrix m;
-    ASSERT_TRUE(ReadQmxMatrix(file, state.numberFormat(), m));
+    ASSERT_TRUE(ReadQmxMatrix(file, context().format, m));
     EXPECT_EQ(m.nRows, 3);
     EXPECT_EQ(m.nCols, 3);
     EXPECT_FALSE(m.rowLabels.has_value());
@@ -139,8 +148,7 @@ TEST_F(ComputeAreaTest, ScaleFactorAndReadBack)
 
 TEST_F(ComputeAreaTest, QmxInput)
 {
-    setFiles(copyFixture("ComputerAreau", "triangle.qmx"), path("areas.qmx"));
-    ComputeArea(state, {});
+    ComputeArea(context(), files(copyFixture("triangle.qmx"), "areas.qmx"), {});
     EXPECT_EQ(ReadBytes(path("areas.qmx")), ReadBytes(test::DataDir("ComputerAreau") / "triangle_areas.qmx"));
 }
 
@@ -163,28 +171,26 @@ TEST_F(ComputeAreaTest, RefusedDefinitionsWriteNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         std::filesystem::remove(path("areas.qmx"));
-        setFiles(copyFixture("ComputerAreau", c.fixture), path("areas.qmx"));
-        listing.lines.clear();
+        listing().clear();
         try {
-            ComputeArea(state, {.landmarks = c.landmarks, .useScale = false});
+            ComputeArea(context(), files(copyFixture(c.fixture), "areas.qmx"),
+                        {.landmarks = c.landmarks, .useScale = false});
             ADD_FAILURE() << "not refused";
         } catch (const ElmkException& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
         EXPECT_FALSE(std::filesystem::exists(path("areas.qmx")));
-        for (const std::string& line : listing.lines)
+        for (const std::string& line : listing())
             EXPECT_EQ(line.find("written to"), std::string::npos) << line;
-        EXPECT_EQ(state.InputData, nullptr);
     }
 }
 
 TEST_F(ComputeAreaTest, OutputNamingTheInputIsRefused)
 {
-    const std::string input = copyFixture("ComputerAreau", "squares.lmk");
+    const std::string input = copyFixture("squares.lmk");
     const std::string before = ReadBytes(input);
-    setFiles(input, input);
     try {
-        ComputeArea(state, {});
+        ComputeArea(context(), files(input, input), {});
         FAIL() << "not refused";
     } catch (const ElmkException& e) {
         EXPECT_STREQ(e.what(), "Input and output files are the same.");
@@ -194,21 +200,22 @@ TEST_F(ComputeAreaTest, OutputNamingTheInputIsRefused)
 
 TEST_F(ComputeAreaTest, DialogStepsKeepDataAfterARefusedCompute)
 {
-    setFiles(copyFixture("ComputerAreau", "squares.lmk"), path("areas.qmx"));
-    EXPECT_EQ(OpenComputeArea(state), 4);
-    EXPECT_THROW(ComputeAreas(state, {.landmarks = std::vector<int>{1, 2}, .useScale = false}), ElmkException);
-    ASSERT_NE(state.InputData, nullptr);  // the dialog stays open; Compute can be pressed again
-    ComputeAreas(state, {.landmarks = std::vector<int>{4, 3, 2, 1}, .useScale = false});
-    EXPECT_EQ(state.InputData, nullptr);
+    const RunFiles names = files(copyFixture("squares.lmk"), "areas.qmx");
+    const std::unique_ptr<TdataList> data = OpenComputeArea(context(), names);
+    ASSERT_EQ(data->Count(), 3);
+    EXPECT_EQ((*data)[0].nLM(), 4);
+    EXPECT_THROW(ComputeAreas(context(), names, *data, {.landmarks = std::vector<int>{1, 2}, .useScale = false}),
+                 ElmkException);
+    // The dialog stays open with its data; Compute can be pressed again.
+    ComputeAreas(context(), names, *data, {.landmarks = std::vector<int>{4, 3, 2, 1}, .useScale = false});
     EXPECT_EQ(ReadBytes(path("areas.qmx")), ReadBytes(test::DataDir("ComputerAreau") / "squares_areas.qmx"));
 }
 
 TEST_F(ComputeAreaTest, UnreadableInputReportsReaderMessage)
 {
-    setFiles(writeFile("bad.lmk", "LM=3\n1 2\n3 x\n5 6\n"), path("areas.qmx"));
-    EXPECT_THROW(ComputeArea(state, {}), MarlixError);
+    write("bad.lmk", "LM=3\n1 2\n3 x\n5 6\n");
+    EXPECT_THROW(ComputeArea(context(), files("bad.lmk", "areas.qmx"), {}), MarlixError);
     EXPECT_FALSE(std::filesystem::exists(path("areas.qmx")));
-    EXPECT_EQ(state.InputData, nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "formats/lmk_file.h"
 #include "model/lmkcomm.h"
+#include "operations/batch_operations.h"
 
 #include <gmock/gmock.h>
 
@@ -23,15 +24,23 @@ constexpr const char* FiveSpecimens =
     "LM=2\n13 14\n15 16\nID=d\n"
     "LM=2\n17 18\n19 20\nID=e\n";
 
-class Order : public marlix::test::BatchTest {
+namespace ops = marlix::ops;
+
+std::unique_ptr<marlix::TdataList> Load(const std::string& path)
+{
+    return marlix::LoadLmkFile(path, marlix::NumberFormat::fromDecimal('.'));
+}
+
+/// Through Compute, as the main window runs it: the window's generator and platform.
+class OrderThroughCompute : public marlix::test::BatchTest {
 protected:
-    std::unique_ptr<marlix::TdataList> load(const std::string& name, char decimal = '.')
-    {
-        return marlix::LoadLmkFile(path(name), marlix::NumberFormat::fromDecimal(decimal));
-    }
+    OrderThroughCompute() { state.UserInterface = &platform; }
+    std::unique_ptr<marlix::TdataList> load(const std::string& name) { return Load(path(name)); }
 };
 
-TEST_F(Order, ScrambleRecordsOldPositionsAndRestoreGivesBackTheOriginal)
+class Order : public marlix::test::DirectRunTest {};
+
+TEST_F(OrderThroughCompute, ScrambleRecordsOldPositionsAndRestoreGivesBackTheOriginal)
 {
     write("in.lmk", FiveSpecimens);
     state.Random.seed(7);
@@ -80,29 +89,38 @@ TEST_F(Order, ScrambleRecordsOldPositionsAndRestoreGivesBackTheOriginal)
 TEST_F(Order, SameSeedGivesSameOrder)
 {
     write("in.lmk", FiveSpecimens);
-    state.Random.seed(11);
-    run(OpCode::ScrambleOrder, "in.lmk", "one.lmk");
-    state.Random.seed(11);
-    run(OpCode::ScrambleOrder, "in.lmk", "two.lmk");
+    random.seed(11);
+    run(ops::ScrambleOrder, "in.lmk", "one.lmk");
+    random.seed(11);
+    run(ops::ScrambleOrder, "in.lmk", "two.lmk");
     EXPECT_EQ(read("one.lmk"), read("two.lmk"));
+}
+
+TEST_F(Order, ScrambleWithoutAGeneratorIsAProgrammingError)
+{
+    write("in.lmk", FiveSpecimens);
+    marlix::RunContext noGenerator = context();
+    noGenerator.random = nullptr;
+    EXPECT_THROW(ops::ScrambleOrder(noGenerator, files("in.lmk", "out.lmk")), std::logic_error);
+    EXPECT_FALSE(exists("out.lmk"));
 }
 
 TEST_F(Order, CommaDecimalUsesSemicolonBetweenFields)
 {
     write("in.lmk", "LM=1\n1,5 2\nVARIABLES=len=1,5\n");
-    run(OpCode::ScrambleOrder, "in.lmk", "s.lmk", ',');
+    run(ops::ScrambleOrder, "in.lmk", "s.lmk", ',');
     EXPECT_EQ(read("s.lmk"), crlf("LM=1\n1,50000 2,00000\nID=0\nVARIABLES=len=1,5 ;OrigNum=1\n"));
-    run(OpCode::RestoreOrder, "s.lmk", "r.lmk", ',');
+    run(ops::RestoreOrder, "s.lmk", "r.lmk", ',');
     EXPECT_EQ(read("r.lmk"), crlf("LM=1\n1,50000 2,00000\nID=0 \nVARIABLES=len=1,5\n"));
 }
 
 TEST_F(Order, EmptyInputGivesEmptyOutput)
 {
     write("empty.lmk", "\n  \n");
-    run(OpCode::ScrambleOrder, "empty.lmk", "s.lmk");
+    run(ops::ScrambleOrder, "empty.lmk", "s.lmk");
     EXPECT_TRUE(exists("s.lmk"));
     EXPECT_EQ(read("s.lmk"), "");
-    run(OpCode::RestoreOrder, "empty.lmk", "r.lmk");
+    run(ops::RestoreOrder, "empty.lmk", "r.lmk");
     EXPECT_TRUE(exists("r.lmk"));
     EXPECT_EQ(read("r.lmk"), "");
 }
@@ -110,37 +128,37 @@ TEST_F(Order, EmptyInputGivesEmptyOutput)
 TEST_F(Order, RestorePutsSpecimenInItsPlaceAndRejoinsFields)
 {
     write("in.lmk", "LM=0\nVARIABLES=OrigNum=3\nLM=0\nVARIABLES=OrigNum=1\nLM=0\nVARIABLES=a=1 b=2,OrigNum=2\n");
-    run(OpCode::RestoreOrder, "in.lmk", "out.lmk");
+    run(ops::RestoreOrder, "in.lmk", "out.lmk");
     EXPECT_EQ(read("out.lmk"), crlf("LM=0\nID=1\nLM=0\nID=2\nVARIABLES=a=1,b=2\nLM=0\nID=0\n"));
 }
 
 TEST_F(Order, ErrorsStopBeforeAnythingIsWritten)
 {
     struct Case {
-        OpCode code;
+        void (*op)(const marlix::RunContext&, const marlix::RunFiles&);
         const char* input;
         const char* text;   // written to the input file when not null
         const char* output;
         const char* message;
     };
     const Case cases[] = {
-        {OpCode::ScrambleOrder, "a.lmk", "LM=0\n", "a.lmk", "Input file has same name as output file."},
-        {OpCode::RestoreOrder, "a.lmk", "LM=0\n", "a.lmk", "Input and output files are the same."},
-        {OpCode::ScrambleOrder, "a.txt", "LM=0\n", "out.lmk", "Input file type must be .LMK"},
-        {OpCode::RestoreOrder, "a.lmk", "LM=0\n", "out.txt", "Output file type must be .LMK"},
-        {OpCode::ScrambleOrder, "twice.lmk", "LM=0\nVARIABLES=x=1 ,OrigNum=1\n", "out.lmk",
+        {ops::ScrambleOrder, "a.lmk", "LM=0\n", "a.lmk", "Input file has same name as output file."},
+        {ops::RestoreOrder, "a.lmk", "LM=0\n", "a.lmk", "Input and output files are the same."},
+        {ops::ScrambleOrder, "a.txt", "LM=0\n", "out.lmk", "Input file type must be .LMK"},
+        {ops::RestoreOrder, "a.lmk", "LM=0\n", "out.txt", "Output file type must be .LMK"},
+        {ops::ScrambleOrder, "twice.lmk", "LM=0\nVARIABLES=x=1 ,OrigNum=1\n", "out.lmk",
          "Input specimens already have an \"OrigNum=\" variable field."},
-        {OpCode::RestoreOrder, "none.lmk", "LM=0\nVARIABLES=OrigNum=1\nLM=0\n", "out.lmk",
+        {ops::RestoreOrder, "none.lmk", "LM=0\nVARIABLES=OrigNum=1\nLM=0\n", "out.lmk",
          "Error: specimen 2 does not have an \"OrigNum=\" variable field."},
-        {OpCode::RestoreOrder, "other.lmk", "LM=0\nVARIABLES=sex=1\n", "out.lmk",
+        {ops::RestoreOrder, "other.lmk", "LM=0\nVARIABLES=sex=1\n", "out.lmk",
          "Error: specimen 1 does not have an \"OrigNum=\" variable field."},
-        {OpCode::RestoreOrder, "zero.lmk", "LM=0\nVARIABLES=OrigNum=0\n", "out.lmk",
+        {ops::RestoreOrder, "zero.lmk", "LM=0\nVARIABLES=OrigNum=0\n", "out.lmk",
          "Error: OrigsNum field (OrigNum=0) in specimen 1 is out of range."},
-        {OpCode::RestoreOrder, "high.lmk", "LM=0\nVARIABLES=OrigNum=1\nLM=0\nVARIABLES=a=2,OrigNum=3\n", "out.lmk",
+        {ops::RestoreOrder, "high.lmk", "LM=0\nVARIABLES=OrigNum=1\nLM=0\nVARIABLES=a=2,OrigNum=3\n", "out.lmk",
          "Error: OrigsNum field (OrigNum=3) in specimen 2 is out of range."},
-        {OpCode::RestoreOrder, "dup.lmk", "LM=0\nVARIABLES=OrigNum=2\nLM=0\nVARIABLES=OrigNum=1\nLM=0\nVARIABLES=OrigNum=2\n",
+        {ops::RestoreOrder, "dup.lmk", "LM=0\nVARIABLES=OrigNum=2\nLM=0\nVARIABLES=OrigNum=1\nLM=0\nVARIABLES=OrigNum=2\n",
          "out.lmk", "Error: specimens 1 and 3 both have the variable field OrigNum=2."},
-        {OpCode::ScrambleOrder, "missing.lmk", nullptr, "out.lmk", nullptr},
+        {ops::ScrambleOrder, "missing.lmk", nullptr, "out.lmk", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -148,19 +166,16 @@ TEST_F(Order, ErrorsStopBeforeAnythingIsWritten)
             write(c.input, c.text);
         const std::string expected =
             c.message ? std::string(c.message) : "File not found,bad name? (" + path(c.input) + ")";
-        EXPECT_THAT([&] { run(c.code, c.input, c.output); }, ThrowsMessage<ElmkException>(expected));
+        EXPECT_THAT([&] { run(c.op, c.input, c.output); }, ThrowsMessage<ElmkException>(expected));
         EXPECT_FALSE(exists("out.lmk"));
-        EXPECT_NE(lines().back(), "-----------------");
         EXPECT_EQ(platform.depth, 0);
-        EXPECT_FALSE(state.InputData);
-        EXPECT_FALSE(state.OutputData);
     }
 }
 
 TEST_F(Order, RestoreRefusesOrigNumThatIsNotAWholeNumber)
 {
     write("x.lmk", "LM=0\nVARIABLES=OrigNum=2x\n");
-    EXPECT_THAT([&] { run(OpCode::RestoreOrder, "x.lmk", "out.lmk"); },
+    EXPECT_THAT([&] { run(ops::RestoreOrder, "x.lmk", "out.lmk"); },
                 ThrowsMessage<marlix::ConversionError>("'2x' is not a valid integer value"));
     EXPECT_FALSE(exists("out.lmk"));
 }
@@ -168,7 +183,7 @@ TEST_F(Order, RestoreRefusesOrigNumThatIsNotAWholeNumber)
 TEST_F(Order, UnreadableCountStopsWithClearError)
 {
     write("bad.lmk", "LM=0\nLM=\n");
-    EXPECT_THAT([&] { run(OpCode::ScrambleOrder, "bad.lmk", "out.lmk"); },
+    EXPECT_THAT([&] { run(ops::ScrambleOrder, "bad.lmk", "out.lmk"); },
                 testing::Throws<ElmkException>(testing::Property(
                     &ElmkException::what, testing::StartsWith("File \"" + path("bad.lmk") + "\" was not read"))));
     EXPECT_FALSE(exists("out.lmk"));

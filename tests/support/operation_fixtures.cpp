@@ -58,4 +58,29 @@ void BatchTest::run(OpCode code, const std::string& input, const std::string& ou
     Compute(state, RunBatchOperation, {});
 }
 
+RunFiles RunFilesOf(const std::string& input, const std::string& output)
+{
+    return {input, output, ExtractFileDir(input), ExtractFileDir(output), UpperExtension(input),
+            UpperExtension(output)};
+}
+
+std::string DirectRunTest::write(const std::string& name, const std::string& text) const
+{
+    WriteBytes(dir / name, text);
+    return path(name);
+}
+
+RunFiles DirectRunTest::files(const std::string& input, const std::string& output) const
+{
+    auto full = [this](const std::string& n) { return n.starts_with("/") ? n : path(n); };
+    return RunFilesOf(full(input), full(output));
+}
+
+void DirectRunTest::run(void (*op)(const RunContext&, const RunFiles&), const std::string& input,
+                        const std::string& output, char decimal)
+{
+    recorder.lines.clear();
+    op(context(decimal), files(input, output));
+}
+
 }  // namespace marlix::test

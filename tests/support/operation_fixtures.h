@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,41 @@ protected:
     RecordingPlatform platform;
     MarlixState state;
     ListingRecorder recorder;
+};
+
+/// The files of a run as the input and output steps choose them.
+RunFiles RunFilesOf(const std::string& input, const std::string& output);
+
+/// An operation called directly, without the dispatcher: a recording
+/// platform, a recorded listing and a seeded generator make its context.
+class DirectRunTest : public ::testing::Test {
+protected:
+    std::string path(const std::string& name) const { return temp.file(name); }
+    /// Writes `text` as it is to `name` in the directory; returns its path.
+    std::string write(const std::string& name, const std::string& text) const;
+    std::string read(const std::string& name) const { return ReadBytes(dir / name); }
+    bool exists(const std::string& name) const { return fs::exists(dir / name); }
+
+    /// The context of one run with the number format of `decimal`.
+    RunContext context(char decimal = '.')
+    {
+        return {.platform = platform, .listing = recorder.sink(), .format = NumberFormat::fromDecimal(decimal),
+                .random = &random};
+    }
+    /// The files of a run: names inside the directory unless absolute.
+    RunFiles files(const std::string& input, const std::string& output) const;
+    /// Runs the batch operation `op` on `input` and `output` (as files()
+    /// names them); the listing of earlier runs is dropped.
+    void run(void (*op)(const RunContext&, const RunFiles&), const std::string& input, const std::string& output,
+             char decimal = '.');
+
+    std::vector<std::string>& lines() { return recorder.lines; }
+
+    TempDir temp;
+    fs::path dir = temp.path();
+    RecordingPlatform platform;
+    ListingRecorder recorder;
+    std::mt19937_64 random;
 };
 
 }  // namespace marlix::test

@@ -6,12 +6,12 @@ namespace marlix::cli {
 
 void addAreaCommand(CLI::App& app, CommandContext& context)
 {
-    auto options = std::make_shared<ComputeAreaOptions>();
+    auto options = std::make_shared<ops::ComputeAreaOptions>();
     CLI::App* command = addOperationCommand(
         app, context, 17,
         "Compute area & perimeter of the polygon through chosen landmarks: one row of area, perimeter and "
         "circularity per specimen, written as a QMX matrix",
-        [options](MarlixState& state) { ComputeArea(state, *options); });
+        [options](MarlixState& state) { ops::ComputeArea(state.context(), state.files(), *options); });
     command
         ->add_option_function<std::vector<int>>(
             "--landmarks", [options](const std::vector<int>& numbers) { options->landmarks = numbers; },
