@@ -16,20 +16,36 @@ std::unique_ptr<TdataList> ReadLandmarkInput(const MarlixState& state)
 
 namespace ops {
 
+std::unique_ptr<TdataList> ReadLandmarkInput(const RunContext& run, const std::string& fileName)
+{
+    std::unique_ptr<TdataList> list = LoadLandmarkFile(fileName, run.format, run.platform);
+    if (list->empty())
+        throw ElmkException("File \"" + fileName + "\" was not read:\nit holds no specimens");
+    return list;
+}
+
 void CheckCanOpen(const std::string& fileName)
 {
-    OpenLandmarkInput(fileName);
+    OpenLandmarkInput(fileName, SilentPlatform());
 }
 
 int ReadDialogInput(MarlixState& state)
 {
     state.InputData.reset();
     state.SpecimenCount = 0;
-    std::unique_ptr<TdataList> list = ReadLandmarkInput(state);
+    std::unique_ptr<TdataList> list = marlix::ReadLandmarkInput(state);
     const int p = (*list)[0].nLM();
     state.SpecimenCount = list->Count();
     state.InputData = std::move(list);
     return p;
+}
+
+DialogInput ReadDialogInput(const RunContext& run, const std::string& fileName)
+{
+    DialogInput input;
+    input.data = ReadLandmarkInput(run, fileName);
+    input.p = (*input.data)[0].nLM();
+    return input;
 }
 
 }  // namespace ops

@@ -3,6 +3,7 @@
 // in a QMX matrix, chosen by the input's name.
 
 #include "model/lmkcomm.h"
+#include "model/run_context.h"
 
 #include <memory>
 #include <string>
@@ -11,21 +12,36 @@ namespace marlix {
 
 struct MarlixState;
 
-/// Reads `InputFileName` with LoadLandmarkFile. A file without specimens
-/// is refused with ElmkException as well, so no operation writes an empty
-/// result and reports it saved.
+/// TRANSITIONAL: the state form of ops::ReadLandmarkInput, for the dialog
+/// operations not yet given a RunContext.
 std::unique_ptr<TdataList> ReadLandmarkInput(const MarlixState& state);
 
 namespace ops {
+
+/// Reads `fileName` with LoadLandmarkFile. A file without specimens is
+/// refused with ElmkException as well, so no operation writes an empty
+/// result and reports it saved.
+std::unique_ptr<TdataList> ReadLandmarkInput(const RunContext& run, const std::string& fileName);
 
 /// Raises ElmkException "File not found,bad name? (%s)" when `fileName`
 /// cannot be opened for reading.
 void CheckCanOpen(const std::string& fileName);
 
-/// Reads `state.InputFileName` into `state.InputData` (replacing any list)
-/// with ReadLandmarkInput; sets `SpecimenCount` and returns p, the landmark
-/// count of the first specimen. On any error InputData stays empty.
+/// TRANSITIONAL: reads `state.InputFileName` into `state.InputData`
+/// (replacing any list) with ReadLandmarkInput; sets `SpecimenCount` and
+/// returns p, the landmark count of the first specimen. On any error
+/// InputData stays empty.
 int ReadDialogInput(MarlixState& state);
+
+/// The landmark input of a dialog operation: the specimens and p, the
+/// landmark count of the first specimen.
+struct DialogInput {
+    std::unique_ptr<TdataList> data;
+    int p = 0;
+};
+
+/// Reads `fileName` with ReadLandmarkInput and takes p from the first specimen.
+DialogInput ReadDialogInput(const RunContext& run, const std::string& fileName);
 
 }  // namespace ops
 }  // namespace marlix
