@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string& path = fuzz::WriteScratch(data, size);
     const NumberFormat fmt = NumberFormat::fromDecimal(size % 2 ? ',' : '.');
-    fuzz::Expect([&] { (void)ops::ReadLinksFile(path, 12, fmt); });
+    fuzz::Expect([&] { (void)ops::ReadLinksFile(RunContext{.format = fmt}, path, 12); });
     fuzz::Expect([&] {
         MarlixState state;
         state.setDecimalChar(fmt.decimal);

@@ -257,7 +257,7 @@ void ReadCurvePointsFile(MarlixState& state, UnbendData& data, const std::string
 void ReadDisplayLinksFile(MarlixState& state, UnbendData& data, const std::string& fileName)
 {
     state.Listing("Links file: " + fileName);
-    data.DisplayLinks = ReadLinksFile(fileName, data.p, state.numberFormat());
+    data.DisplayLinks = ReadLinksFile(state.context(), fileName, data.p);
 }
 
 double UnbendSpecimens(MarlixState& state, UnbendData& data, UnbendMethod method, bool restoreSize, bool takeInput)
