@@ -229,7 +229,7 @@ void BM_ApplyLandmarkOrder(benchmark::State& s)
         std::unique_ptr<TdataList> list;
         source.CopyTo(list);
         s.ResumeTiming();
-        ops::ApplyLandmarkOrder(*list, keep, kLandmarks);
+        ops::ApplyLandmarkOrder(RunContext{}, *list, keep, kLandmarks);
         benchmark::DoNotOptimize(list->Count());
         s.PauseTiming();
         list.reset();

@@ -2,7 +2,6 @@
 
 #include "fuzz_support.h"
 #include "operations/UnbendSpecimens.h"
-#include "shell/marlix_globals.h"
 
 using namespace marlix;
 
@@ -10,11 +9,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string& path = fuzz::WriteScratch(data, size);
     fuzz::Expect([&] {
-        MarlixState state;
-        state.setDecimalChar(size % 2 ? ',' : '.');
+        const RunContext run{.format = NumberFormat::fromDecimal(size % 2 ? ',' : '.')};
         ops::UnbendData unbend;
         unbend.p = 12;
-        ops::ReadCurvePointsFile(state, unbend, path);
+        ops::ReadCurvePointsFile(run, unbend, path);
     });
     return 0;
 }

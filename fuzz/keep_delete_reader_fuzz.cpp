@@ -2,7 +2,6 @@
 
 #include "fuzz_support.h"
 #include "operations/deleteSpecimens.h"
-#include "shell/marlix_globals.h"
 
 using namespace marlix;
 
@@ -10,9 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string& path = fuzz::WriteScratch(data, size);
     fuzz::Expect([&] {
-        MarlixState state;
-        state.setDecimalChar(size % 2 ? ',' : '.');
-        (void)ops::ReadKeepDeleteFile(state, path, 4);
+        const RunContext run{.format = NumberFormat::fromDecimal(size % 2 ? ',' : '.')};
+        (void)ops::ReadKeepDeleteFile(run, path, 4);
     });
     return 0;
 }

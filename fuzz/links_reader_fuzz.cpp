@@ -3,7 +3,6 @@
 #include "fuzz_support.h"
 #include "operations/MakeLinksFile.h"
 #include "operations/UnbendSpecimens.h"
-#include "shell/marlix_globals.h"
 
 using namespace marlix;
 
@@ -11,13 +10,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string& path = fuzz::WriteScratch(data, size);
     const NumberFormat fmt = NumberFormat::fromDecimal(size % 2 ? ',' : '.');
-    fuzz::Expect([&] { (void)ops::ReadLinksFile(path, 12, fmt); });
+    fuzz::Expect([&] { (void)ops::ReadLinksFile(RunContext{.format = fmt}, path, 12); });
     fuzz::Expect([&] {
-        MarlixState state;
-        state.setDecimalChar(fmt.decimal);
         ops::UnbendData unbend;
         unbend.p = 12;
-        ops::ReadDisplayLinksFile(state, unbend, path);
+        ops::ReadDisplayLinksFile(RunContext{.format = fmt}, unbend, path);
     });
     return 0;
 }

@@ -7,8 +7,6 @@
 #include "model/specimen.h"
 #include "operations/groupSizes.h"
 #include "operations/landmarkInput.h"
-#include "model/file_names.h"
-#include "shell/marlix_globals.h"
 
 #include <fmt/format.h>
 
@@ -74,13 +72,14 @@ int LandmarkCell(std::string_view cell, std::string_view what, int row, int p)
     return value;
 }
 
-TLinkList ReadLinksFile(const std::string& fileName, int p, const NumberFormat& fmt)
+TLinkList ReadLinksFile(const RunContext& run, const std::string& fileName, int p)
 {
     QmxMatrix matrix;
     {
         CheckCanOpen(fileName);
         TextReader file{std::filesystem::path(fileName)};
-        ReadQmxMatrix(file, fmt, matrix);
+        file.setPlatform(run.platform);
+        ReadQmxMatrix(file, run.format, matrix);
     }
     if (matrix.nCols != 2)
         throw ElmkException("Links file must have 2 columns.");
@@ -96,44 +95,37 @@ TLinkList ReadLinksFile(const std::string& fileName, int p, const NumberFormat& 
     return links;
 }
 
-void CreateLinksFile(const TLinkList& links, const std::string& inputFileName,
-                     const std::string& outputFileName, const AddProc& listing)
+void CreateMakeLinks(const RunContext& run, const RunFiles& files, const TLinkList& links)
 {
     CheckAnyLinks(links);
-    listing("Creating new file");
-    listing("From file: " + inputFileName);
-    listing("Links:");
-    TextWriter f(outputFileName);
+    run.list("Creating new file");
+    run.list("From file: " + files.input);
+    run.list("Links:");
+    TextWriter f(files.output);
+    f.setPlatform(run.platform);
     WriteLinksFile(f, links);
     f.close();
-    listing("File saved to: " + outputFileName);
+    run.list("File saved to: " + files.output);
 }
 
-int OpenMakeLinks(MarlixState& state)
+DialogInput OpenMakeLinks(const RunContext& run, const RunFiles& files)
 {
-    return ReadDialogInput(state);
+    return ReadDialogInput(run, files.input);
 }
 
-TLinkList LoadLinks(MarlixState& state, const std::string& fileName, int p)
+TLinkList LoadLinks(const RunContext& run, const std::string& fileName, int p)
 {
-    state.Listing("@H..... Make links file .....");
-    state.Listing("Links file: " + fileName);
-    return ReadLinksFile(fileName, p, state.numberFormat());
+    run.list("@H..... Make links file .....");
+    run.list("Links file: " + fileName);
+    return ReadLinksFile(run, fileName, p);
 }
 
-void CreateMakeLinks(MarlixState& state, const TLinkList& links)
+void RunMakeLinks(const RunContext& run, const RunFiles& files, const MakeLinksOptions& options)
 {
-    state.OutputDirectory = ExtractFileDir(state.OutputFileName);
-    CreateLinksFile(links, state.InputFileName, state.OutputFileName, state.Listing);
-    state.InputData.reset();
-}
-
-void RunMakeLinks(MarlixState& state, const MakeLinksOptions& options)
-{
-    const int p = OpenMakeLinks(state);
+    const int p = OpenMakeLinks(run, files).p;
     TLinkList links;
     if (!options.load.empty())
-        links = LoadLinks(state, options.load, p);
+        links = LoadLinks(run, options.load, p);
     int number = 0;
     for (const Link& link : options.links) {
         ++number;
@@ -144,9 +136,9 @@ void RunMakeLinks(MarlixState& state, const MakeLinksOptions& options)
         if (link.from == link.to)
             throw ElmkException(fmt::format("Link no. {} joins landmark {} to itself.", number, link.from));
         if (AddDraggedLink(links, link.from, link.to) == TLinkAdd::Duplicate)
-            ShowError(fmt::format("{} ({}-{})", DuplicateLinkMessage, link.from, link.to));
+            run.platform.showError(fmt::format("{} ({}-{})", DuplicateLinkMessage, link.from, link.to));
     }
-    CreateMakeLinks(state, links);
+    CreateMakeLinks(run, files, links);
 }
 
 }  // namespace marlix::ops

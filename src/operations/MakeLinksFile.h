@@ -3,7 +3,8 @@
 // No window involved; the dialog draws, hit-tests and calls these.
 
 #include "model/lmkcnst.h"
-#include "model/number_format.h"
+#include "model/run_context.h"
+#include "operations/landmarkInput.h"
 
 #include <cstdint>
 #include <string>
@@ -12,7 +13,6 @@
 
 namespace marlix {
 class TextWriter;
-struct MarlixState;
 }
 
 namespace marlix::ops {
@@ -56,28 +56,23 @@ void WriteLinksFile(TextWriter& f, const TLinkList& links);
 /// Reads a links file (any QMX matrix of two integer columns without missing
 /// values) whose numbers must all lie in 1..p. Any problem raises its error
 /// and nothing is returned, so the caller's links stay as they were.
-TLinkList ReadLinksFile(const std::string& fileName, int p, const NumberFormat& fmt);
-
-/// Create of the dialog: the listing lines and the links file. An empty list
-/// raises NoLinksMessage before anything is listed or written.
-void CreateLinksFile(const TLinkList& links, const std::string& inputFileName,
-                     const std::string& outputFileName, const AddProc& listing);
+TLinkList ReadLinksFile(const RunContext& run, const std::string& fileName, int p);
 
 /// Cell (row, col) of a links, sliders or curve-points matrix as a landmark
 /// number in 1..p: a non-integer raises the conversion error, a number
 /// outside 1..p "<what> point no. %d (%d)\nis out of range (1 - %d).".
 int LandmarkCell(std::string_view cell, std::string_view what, int row, int p);
 
-/// Opening the dialog: reads `InputFileName` into `InputData` (a file that
-/// cannot be opened gives "File not found,bad name? (%s)") and returns p.
-int OpenMakeLinks(MarlixState& state);
+/// Opening the dialog: reads the input file (a file that cannot be opened
+/// gives "File not found,bad name? (%s)").
+DialogInput OpenMakeLinks(const RunContext& run, const RunFiles& files);
 
 /// "Load links": lists the heading and the file name, then ReadLinksFile.
-TLinkList LoadLinks(MarlixState& state, const std::string& fileName, int p);
+TLinkList LoadLinks(const RunContext& run, const std::string& fileName, int p);
 
-/// Create from the program state: sets `OutputDirectory`, writes
-/// `OutputFileName` and releases `InputData`.
-void CreateMakeLinks(MarlixState& state, const TLinkList& links);
+/// Create of the dialog: the listing lines and the links file. An empty list
+/// raises NoLinksMessage before anything is listed or written.
+void CreateMakeLinks(const RunContext& run, const RunFiles& files, const TLinkList& links);
 
 /// The choices of the dialog as options.
 struct MakeLinksOptions {
@@ -90,7 +85,7 @@ struct MakeLinksOptions {
 /// The whole operation without a dialog. A link naming a landmark outside
 /// 1..p, or one landmark twice, is refused ("Link no. %d (%d)\nis out of
 /// range (1 - %d)."); a duplicate link is skipped with the warning
-/// "Duplicate link (a-b)" shown through the platform.
-void RunMakeLinks(MarlixState& state, const MakeLinksOptions& options);
+/// "Duplicate link (a-b)" shown through run.platform.
+void RunMakeLinks(const RunContext& run, const RunFiles& files, const MakeLinksOptions& options);
 
 }  // namespace marlix::ops

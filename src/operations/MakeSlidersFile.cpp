@@ -7,8 +7,6 @@
 #include "model/specimen.h"
 #include "operations/MakeLinksFile.h"
 #include "operations/landmarkInput.h"
-#include "model/file_names.h"
-#include "shell/marlix_globals.h"
 
 #include <fmt/format.h>
 
@@ -93,13 +91,14 @@ void WriteSlidersFile(TextWriter& f, const TSliderList& sliders)
         f.writeLine(fmt::format("{} {} {}", s.before, s.slider, s.after));
 }
 
-TSliderList ReadSlidersFile(const std::string& fileName, int p, const NumberFormat& fmt)
+TSliderList ReadSlidersFile(const RunContext& run, const std::string& fileName, int p)
 {
     QmxMatrix matrix;
     {
         CheckCanOpen(fileName);
         TextReader file{std::filesystem::path(fileName)};
-        ReadQmxMatrix(file, fmt, matrix);
+        file.setPlatform(run.platform);
+        ReadQmxMatrix(file, run.format, matrix);
     }
     if (matrix.nCols != 3)
         throw ElmkException("Sliders file must have 3 columns.");
@@ -117,52 +116,40 @@ TSliderList ReadSlidersFile(const std::string& fileName, int p, const NumberForm
     return sliders;
 }
 
-void CreateSlidersFile(const TSliderList& sliders, const std::string& inputFileName,
-                       const std::string& outputFileName, const AddProc& listing)
+void CreateMakeSliders(const RunContext& run, const RunFiles& files, const TSliderList& sliders)
 {
     CheckAnySliders(sliders);
-    listing("Creating new file");
-    listing("From file: " + inputFileName);
-    listing("Slider links:");
-    TextWriter f(outputFileName);
+    run.list("Creating new file");
+    run.list("From file: " + files.input);
+    run.list("Slider links:");
+    TextWriter f(files.output);
+    f.setPlatform(run.platform);
     WriteSlidersFile(f, sliders);
     f.close();
-    listing("File saved to: " + outputFileName);
+    run.list("File saved to: " + files.output);
 }
 
-int OpenMakeSliders(MarlixState& state)
+DialogInput OpenMakeSliders(const RunContext& run, const RunFiles& files)
 {
-    CheckCanOpen(state.InputFileName);
-    state.Listing("@H..... Make sliders file .....");
-    const int p = ReadDialogInput(state);
-    try {
-        CheckSlidersInput(p);
-    } catch (...) {
-        state.InputData.reset();
-        throw;
-    }
-    return p;
+    CheckCanOpen(files.input);
+    run.list("@H..... Make sliders file .....");
+    DialogInput input = ReadDialogInput(run, files.input);
+    CheckSlidersInput(input.p);
+    return input;
 }
 
-TSliderList LoadSliders(MarlixState& state, const std::string& fileName, int p)
+TSliderList LoadSliders(const RunContext& run, const std::string& fileName, int p)
 {
-    state.Listing("Links file: " + fileName);
-    return ReadSlidersFile(fileName, p, state.numberFormat());
+    run.list("Links file: " + fileName);
+    return ReadSlidersFile(run, fileName, p);
 }
 
-void CreateMakeSliders(MarlixState& state, const TSliderList& sliders)
+void RunMakeSliders(const RunContext& run, const RunFiles& files, const MakeSlidersOptions& options)
 {
-    state.OutputDirectory = ExtractFileDir(state.OutputFileName);
-    CreateSlidersFile(sliders, state.InputFileName, state.OutputFileName, state.Listing);
-    state.InputData.reset();
-}
-
-void RunMakeSliders(MarlixState& state, const MakeSlidersOptions& options)
-{
-    const int p = OpenMakeSliders(state);
+    const int p = OpenMakeSliders(run, files).p;
     TSliderList sliders;
     if (!options.load.empty())
-        sliders = LoadSliders(state, options.load, p);
+        sliders = LoadSliders(run, options.load, p);
     int number = 0;
     for (const Slider& s : options.sliders) {
         ++number;
@@ -174,13 +161,13 @@ void RunMakeSliders(MarlixState& state, const MakeSlidersOptions& options)
             throw ElmkException(fmt::format("Slider no. {} names a landmark twice.", number));
         const std::string which = fmt::format(" ({}:{}:{})", s.before, s.slider, s.after);
         if (ChooseSemilandmark(sliders, s.before, s.slider) == TSemiChoice::DuplicateSemi) {
-            ShowError(std::string(DuplicateSemiMessage) + which);
+            run.platform.showError(std::string(DuplicateSemiMessage) + which);
             continue;
         }
         if (AddDraggedSlider(sliders, s.before, s.slider, s.after) == TSliderAdd::Duplicate)
-            ShowError(std::string(DuplicateLinkMessage) + which);
+            run.platform.showError(std::string(DuplicateLinkMessage) + which);
     }
-    CreateMakeSliders(state, sliders);
+    CreateMakeSliders(run, files, sliders);
 }
 
 }  // namespace marlix::ops

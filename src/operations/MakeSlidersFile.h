@@ -3,7 +3,8 @@
 // Create. No window involved; the dialog draws, hit-tests and calls these.
 
 #include "model/lmkcnst.h"
-#include "model/number_format.h"
+#include "model/run_context.h"
+#include "operations/landmarkInput.h"
 
 #include <cstdint>
 #include <string>
@@ -12,7 +13,6 @@
 
 namespace marlix {
 class TextWriter;
-struct MarlixState;
 }
 
 namespace marlix::ops {
@@ -81,24 +81,19 @@ void WriteSlidersFile(TextWriter& f, const TSliderList& sliders);
 /// Reads a sliders file (any QMX matrix of three integer columns without
 /// missing values) whose numbers must all lie in 1..p. Any problem raises
 /// its error and nothing is returned.
-TSliderList ReadSlidersFile(const std::string& fileName, int p, const NumberFormat& fmt);
+TSliderList ReadSlidersFile(const RunContext& run, const std::string& fileName, int p);
+
+/// Opening the dialog: checks that the input file opens ("File not found,bad
+/// name? (%s)"), lists the heading and reads it; p must be at least 2, else
+/// NoLandmarksMessage.
+DialogInput OpenMakeSliders(const RunContext& run, const RunFiles& files);
+
+/// "Load Semi.": lists the file name, then ReadSlidersFile.
+TSliderList LoadSliders(const RunContext& run, const std::string& fileName, int p);
 
 /// Create of the dialog: the listing lines and the sliders file. An empty
 /// list raises NoSlidersMessage before anything is listed or written.
-void CreateSlidersFile(const TSliderList& sliders, const std::string& inputFileName,
-                       const std::string& outputFileName, const AddProc& listing);
-
-/// Opening the dialog: checks that `InputFileName` opens ("File not found,bad
-/// name? (%s)"), lists the heading, reads it into `InputData` and returns p
-/// (at least 2, else NoLandmarksMessage).
-int OpenMakeSliders(MarlixState& state);
-
-/// "Load Semi.": lists the file name, then ReadSlidersFile.
-TSliderList LoadSliders(MarlixState& state, const std::string& fileName, int p);
-
-/// Create from the program state: sets `OutputDirectory`, writes
-/// `OutputFileName` and releases `InputData`.
-void CreateMakeSliders(MarlixState& state, const TSliderList& sliders);
+void CreateMakeSliders(const RunContext& run, const RunFiles& files, const TSliderList& sliders);
 
 /// The choices of the dialog as options.
 struct MakeSlidersOptions {
@@ -112,7 +107,7 @@ struct MakeSlidersOptions {
 /// 1..p or one landmark twice is refused ("Slider no. %d (%d)\nis out of
 /// range (1 - %d)."); a semilandmark already used ("Duplicate semi!") or an
 /// existing slider ("Duplicate link") is skipped with a warning shown
-/// through the platform.
-void RunMakeSliders(MarlixState& state, const MakeSlidersOptions& options);
+/// through run.platform.
+void RunMakeSliders(const RunContext& run, const RunFiles& files, const MakeSlidersOptions& options);
 
 }  // namespace marlix::ops

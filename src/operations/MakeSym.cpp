@@ -5,8 +5,6 @@
 #include "model/specimen.h"
 #include "operations/groupSizes.h"
 #include "operations/landmarkInput.h"
-#include "model/file_names.h"
-#include "shell/marlix_globals.h"
 
 #include <fmt/format.h>
 
@@ -130,64 +128,58 @@ void WritePairsFile(TextWriter& f, const std::vector<TPairRow>& rows, const TPai
     }
 }
 
-void CreatePairsFile(const std::vector<TPairRow>& rows, const TPairsSummary& summary,
-                     const std::string& outputFileName, const AddProc& listing)
+void CreatePairsFile(const RunContext& run, const std::vector<TPairRow>& rows, const TPairsSummary& summary,
+                     const std::string& outputFileName)
 {
     CheckComplete(summary);
-    listing("Saving sym pairs file to: " + outputFileName);
+    run.list("Saving sym pairs file to: " + outputFileName);
     TextWriter f(outputFileName);
+    f.setPlatform(run.platform);
     WritePairsFile(f, rows, summary);
     f.close();
-    listing("File saved.");
+    run.list("File saved.");
 }
 
-void SaveReflected(const TdataList& data, const TPairsSummary& summary, const std::string& fileName,
-                   const NumberFormat& fmt, const AddProc& listing)
+void SaveReflected(const RunContext& run, const TdataList& data, const TPairsSummary& summary,
+                   const std::string& fileName)
 {
-    listing("Save reflected specimens to file: " + fileName);
+    run.list("Save reflected specimens to file: " + fileName);
     std::unique_ptr<TdataList> copy;
     data.CopyTo(copy);
     for (auto& specimen : copy->all()) {
         specimen.Reflect();
         specimen.KeepLandmarks(summary.pairedSet);
     }
-    WriteDataFile(fileName, *copy, fmt);
+    WriteDataFile(fileName, *copy, run.format, run.platform);
 }
 
-TSymInput OpenMakeSym(MarlixState& state)
+OpenedSym OpenMakeSym(const RunContext& run, const RunFiles& files)
 {
-    TSymInput input;
-    input.p = ReadDialogInput(state);
-    input.d = (*state.InputData)[0].nDims();
-    input.n = state.SpecimenCount;
-    state.Listing("@H..... Make symmetric pairs of landmarks .....");
-    return input;
+    DialogInput read = ReadDialogInput(run, files.input);
+    OpenedSym opened;
+    opened.input.p = read.p;
+    opened.input.d = (*read.data)[0].nDims();
+    opened.input.n = read.data->Count();
+    opened.data = std::move(read.data);
+    run.list("@H..... Make symmetric pairs of landmarks .....");
+    return opened;
 }
 
-void SaveReflectedSpecimens(MarlixState& state, const TPairsSummary& summary, const std::string& fileName)
+void CreateMakeSym(const RunContext& run, const RunFiles& files, const TSymPairs& pairs)
 {
-    if (!state.InputData)
-        throw ElmkException("No input data");
-    state.CurrentDirectory = ExtractFileDir(fileName);
-    SaveReflected(*state.InputData, summary, fileName, state.numberFormat(), state.Listing);
+    CreatePairsFile(run, pairs.Rows(), pairs.Summary(), files.output);
 }
 
-void CreateMakeSym(MarlixState& state, const TSymPairs& pairs)
-{
-    CreatePairsFile(pairs.Rows(), pairs.Summary(), state.OutputFileName, state.Listing);
-    state.InputData.reset();
-}
-
-void RunMakePairs(MarlixState& state, const MakePairsOptions& options)
+void RunMakePairs(const RunContext& run, const RunFiles& files, const MakePairsOptions& options)
 {
     if (!options.reflected.empty()) {
-        if (options.reflected == state.InputFileName)
+        if (options.reflected == files.input)
             throw ElmkException("Input and output files are the same.");
-        if (options.reflected == state.OutputFileName)
+        if (options.reflected == files.output)
             throw ElmkException("Reflected file has same name as output file.");
     }
-    const TSymInput input = OpenMakeSym(state);
-    TSymPairs pairs(input.p);
+    const OpenedSym opened = OpenMakeSym(run, files);
+    TSymPairs pairs(opened.input.p);
     int number = 0;
     for (const auto& pair : options.pairs)
         pairs.AddPair(pair.left, pair.right, ++number);
@@ -195,8 +187,8 @@ void RunMakePairs(MarlixState& state, const MakePairsOptions& options)
     // would leave it behind (or replaced) for a run that reported failure.
     CheckComplete(pairs.Summary());
     if (!options.reflected.empty())
-        SaveReflectedSpecimens(state, pairs.Summary(), options.reflected);
-    CreateMakeSym(state, pairs);
+        SaveReflected(run, *opened.data, pairs.Summary(), options.reflected);
+    CreateMakeSym(run, files, pairs);
 }
 
 }  // namespace marlix::ops

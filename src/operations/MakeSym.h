@@ -4,16 +4,16 @@
 // No window involved.
 
 #include "model/lmkcnst.h"
-#include "model/number_format.h"
+#include "model/run_context.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace marlix {
 class TextWriter;
 class TdataList;
-struct MarlixState;
 }
 
 namespace marlix::ops {
@@ -80,16 +80,16 @@ private:
 /// matrix without rows does not read back.
 void WritePairsFile(TextWriter& f, const std::vector<TPairRow>& rows, const TPairsSummary& summary);
 
-/// Create of the dialog: the listing lines and the pairs file; the checks of
-/// WritePairsFile come before anything is listed or written.
-void CreatePairsFile(const std::vector<TPairRow>& rows, const TPairsSummary& summary,
-                     const std::string& outputFileName, const AddProc& listing);
+/// The listing lines and the pairs file; the checks of WritePairsFile come
+/// before anything is listed or written.
+void CreatePairsFile(const RunContext& run, const std::vector<TPairRow>& rows, const TPairsSummary& summary,
+                     const std::string& outputFileName);
 
 /// "Reflected": a deep copy of `data`, every specimen mirrored and reduced to
 /// the paired landmarks (renumbered in ascending order), written by
 /// WriteDataFile, so the extension chooses the format. `data` is not changed.
-void SaveReflected(const TdataList& data, const TPairsSummary& summary, const std::string& fileName,
-                   const NumberFormat& fmt, const AddProc& listing);
+void SaveReflected(const RunContext& run, const TdataList& data, const TPairsSummary& summary,
+                   const std::string& fileName);
 
 /// What the dialog shows of its input.
 struct TSymInput {
@@ -98,15 +98,17 @@ struct TSymInput {
     int n = 0;  // specimens ("n = %d")
 };
 
-/// Opening the dialog: reads `InputFileName` into `InputData` and lists the heading.
-TSymInput OpenMakeSym(MarlixState& state);
+/// What opening the dialog gives: the specimens and what is shown of them.
+struct OpenedSym {
+    std::unique_ptr<TdataList> data;
+    TSymInput input;
+};
 
-/// "Reflected" from the program state: `CurrentDirectory` becomes the
-/// folder of `fileName`, then SaveReflected of `InputData`.
-void SaveReflectedSpecimens(MarlixState& state, const TPairsSummary& summary, const std::string& fileName);
+/// Opening the dialog: reads the input file and lists the heading.
+OpenedSym OpenMakeSym(const RunContext& run, const RunFiles& files);
 
-/// Create from the program state: writes `OutputFileName` and releases `InputData`.
-void CreateMakeSym(MarlixState& state, const TSymPairs& pairs);
+/// Create of the dialog: CreatePairsFile of the table to the output file.
+void CreateMakeSym(const RunContext& run, const RunFiles& files, const TSymPairs& pairs);
 
 /// The choices of the dialog as options.
 struct MakePairsOptions {
@@ -125,6 +127,6 @@ struct MakePairsOptions {
 /// reflected specimens saved first when asked for, then the pairs file. A
 /// reflected name equal to the input or the output name, and every refusal
 /// of the pairs or of the reflected file, come before anything is written.
-void RunMakePairs(MarlixState& state, const MakePairsOptions& options);
+void RunMakePairs(const RunContext& run, const RunFiles& files, const MakePairsOptions& options);
 
 }  // namespace marlix::ops

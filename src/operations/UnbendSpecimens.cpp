@@ -11,7 +11,6 @@
 #include "model/platform.h"
 #include "model/specimen.h"
 #include "model/text_helpers.h"
-#include "shell/marlix_globals.h"
 
 #include <fmt/format.h>
 
@@ -29,24 +28,16 @@ std::string fileNotFound(const std::string& name)
 }
 
 /// Opens `name` for reading, with the message the unbend steps give.
-TextReader openInput(const std::string& name)
+TextReader openInput(const std::string& name, Platform& platform)
 {
     try {
-        return TextReader(std::filesystem::path(name));
+        TextReader reader{std::filesystem::path(name)};
+        reader.setPlatform(platform);
+        return reader;
     } catch (const FileError&) {
         throw ElmkException(fileNotFound(name));
     }
 }
-
-/// Releases the lists of a run that ends, however it ends.
-struct ReleaseLists {
-    MarlixState& state;
-    ~ReleaseLists()
-    {
-        state.InputData.reset();
-        state.OutputData.reset();
-    }
-};
 
 std::vector<double> fitQuadratic(const std::vector<Tcoords>& points)
 {
@@ -131,7 +122,7 @@ void AlignToBaseline(std::vector<Tcoords>& landmarks, int P, int Q)
     }
 }
 
-std::vector<double> FitBackbone(const std::vector<Tcoords>& points, UnbendMethod method)
+std::vector<double> FitBackbone(const std::vector<Tcoords>& points, UnbendMethod method, Platform& platform)
 {
     const int c = static_cast<int>(points.size());
     if (method == UnbendMethod::Cubic) {
@@ -149,7 +140,7 @@ std::vector<double> FitBackbone(const std::vector<Tcoords>& points, UnbendMethod
             Y.Putij(i, 1, points[static_cast<std::size_t>(i - 1)].y);
         }
         std::unique_ptr<Tmatrix> B;
-        SolveLeastSquares(X, Y, B);
+        SolveLeastSquares(X, Y, B, platform);
         return {B->Getij(1, 1), B->Getij(2, 1), B->Getij(3, 1), B->Getij(4, 1)};
     }
     if (c < 3)
@@ -208,35 +199,33 @@ double FootOfPerpendicular(std::span<const double> b, double x, double y)
     return t;
 }
 
-void OpenUnbend(MarlixState& state, UnbendData& data)
+OpenedUnbend OpenUnbend(const RunContext& run, const RunFiles& files)
 {
-    state.Listing("@H..... Unbend specimens .....");
-    state.InputData.reset();
-    state.OutputData.reset();
-    data = UnbendData{};
-    if (!std::filesystem::is_regular_file(std::filesystem::path(state.InputFileName)))
-        throw ElmkException(fileNotFound(state.InputFileName));
-    state.InputData = LoadLandmarkFile(state.InputFileName, state.numberFormat());
-    TdataList& input = *state.InputData;
+    run.list("@H..... Unbend specimens .....");
+    OpenedUnbend opened;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(files.input)))
+        throw ElmkException(fileNotFound(files.input));
+    opened.specimens = LoadLandmarkFile(files.input, run.format, run.platform);
+    TdataList& input = *opened.specimens;
     if (input.Count() == 0)
-        throw ElmkException("No specimens in file " + state.InputFileName);
+        throw ElmkException("No specimens in file " + files.input);
     const TSpecimen& first = input[0];
-    data.p = first.nLM();
+    opened.data.p = first.nLM();
     if (first.nDims() != 2)
         throw ElmkException("Sorry, unbending only works with 2D data");
-    state.SpecimenCount = input.Count();
     for (auto& specimen : input.all())
         specimen.SaveOrigScale();
+    return opened;
 }
 
-void ReadCurvePointsFile(MarlixState& state, UnbendData& data, const std::string& fileName)
+void ReadCurvePointsFile(const RunContext& run, UnbendData& data, const std::string& fileName)
 {
     data.CurvePoints.clear();
     data.CurvePointSet.clear();
-    state.Listing("Curve points file: " + fileName);
-    TextReader file = openInput(fileName);
+    run.list("Curve points file: " + fileName);
+    TextReader file = openInput(fileName, run.platform);
     QmxMatrix m;
-    ReadQmxMatrix(file, state.numberFormat(), m);
+    ReadQmxMatrix(file, run.format, m);
     if (m.nCols != 1)
         throw ElmkException("Curve points file must have 1 column.");
     if (m.missingFlag != 0)
@@ -254,23 +243,23 @@ void ReadCurvePointsFile(MarlixState& state, UnbendData& data, const std::string
         data.CurvePointSet.include(v);
 }
 
-void ReadDisplayLinksFile(MarlixState& state, UnbendData& data, const std::string& fileName)
+void ReadDisplayLinksFile(const RunContext& run, UnbendData& data, const std::string& fileName)
 {
-    state.Listing("Links file: " + fileName);
-    data.DisplayLinks = ReadLinksFile(fileName, data.p, state.numberFormat());
+    run.list("Links file: " + fileName);
+    data.DisplayLinks = ReadLinksFile(run, fileName, data.p);
 }
 
-double UnbendSpecimens(MarlixState& state, UnbendData& data, UnbendMethod method, bool restoreSize, bool takeInput)
+double UnbendSpecimens(const RunContext& run, TdataList& input, UnbendData& data, TdataList& output,
+                       UnbendMethod method, bool restoreSize, bool takeInput)
 {
     const bool cubic = method == UnbendMethod::Cubic;
-    state.Listing(cubic ? "Cubic fitting" : "Quadratic fitting");
-    state.OutputData = std::make_unique<TdataList>();
+    run.list(cubic ? "Cubic fitting" : "Quadratic fitting");
+    output.Clear();
     data.BackboneCoefficients.clear();
     data.BackboneR2.clear();
     double smallestR2 = 1;
     const int p = data.p;
     const std::size_t c = data.CurvePoints.size();
-    TdataList& input = *state.InputData;
     std::vector<Tcoords> L(static_cast<std::size_t>(p));
     std::vector<Tcoords> C(c);
 
@@ -310,7 +299,7 @@ double UnbendSpecimens(MarlixState& state, UnbendData& data, UnbendMethod method
             specimen.putXY3(k, 2, L[static_cast<std::size_t>(k - 1)].y);
         }
 
-        const std::vector<double> b = FitBackbone(C, method);
+        const std::vector<double> b = FitBackbone(C, method, run.platform);
         double ssResid = 0, ssTot = 0;
         for (const auto& pt : C) {
             const double e = pt.y - EvalPolynomial(b, pt.x);
@@ -324,10 +313,10 @@ double UnbendSpecimens(MarlixState& state, UnbendData& data, UnbendMethod method
             smallestR2 = r2;
 
         if (cubic)
-            state.Listing(fmt::format("{:5d} (ID={:>9}) b2={:11.6f}  b3={:12.8f} SSresid={:10.4f} R\u00b2={:7.4f}", i,
+            run.list(fmt::format("{:5d} (ID={:>9}) b2={:11.6f}  b3={:12.8f} SSresid={:10.4f} R\u00b2={:7.4f}", i,
                                       specimen.ID(), b[2], b[3], ssResid, r2));
         else
-            state.Listing(fmt::format("{:5d} (ID={:>9}) b2={:10.5f} SSresid={:10.4f} R\u00b2={:7.4f}", i, specimen.ID(),
+            run.list(fmt::format("{:5d} (ID={:>9}) b2={:10.5f} SSresid={:10.4f} R\u00b2={:7.4f}", i, specimen.ID(),
                                       b[2], ssResid, r2));
 
         std::unique_ptr<TSpecimen> out;
@@ -360,9 +349,9 @@ double UnbendSpecimens(MarlixState& state, UnbendData& data, UnbendMethod method
             out->Normalize();
             out->RestoreOrigScale();
         }
-        state.OutputData->Add(std::move(out));
+        output.Add(std::move(out));
         if (i % 20 == 0)
-            ProcessEvents();
+            run.platform.processEvents();
     }
     if (takeInput)
         input.Clear();
@@ -397,38 +386,36 @@ void WriteUnbentQmx(TextWriter& file, const TdataList& output, int p, bool dimHe
     }
 }
 
-void CreateUnbent(MarlixState& state, bool restoreSize)
+void CreateUnbent(const RunContext& run, const RunFiles& files, TdataList& output, bool restoreSize)
 {
-    if (!state.OutputData)
-        throw ElmkException("Nothing to save: the specimens have not been unbent.");
-    const FileKind kind = FileKindOf(state.OutputExtension);
+    const FileKind kind = FileKindOf(files.outputExtension);
     const bool qmx = kind == FileKind::Qmx;
     if (!qmx && kind != FileKind::Lmk)
         throw ElmkException("Output file type must be .LMK or .QMX");
-    state.Listing("Saving unbent: " + state.InputFileName);
-    state.Listing("To: " + state.OutputFileName);
-    state.Listing(qmx ? "Saving to QMX file format." : "Saving to LMK file format.");
-    state.Listing(restoreSize ? "Saving in pixel units" : "Saving in standardized units");
-    TextWriter file{std::filesystem::path(state.OutputFileName)};
+    run.list("Saving unbent: " + files.input);
+    run.list("To: " + files.output);
+    run.list(qmx ? "Saving to QMX file format." : "Saving to LMK file format.");
+    run.list(restoreSize ? "Saving in pixel units" : "Saving in standardized units");
+    TextWriter file{std::filesystem::path(files.output)};
+    file.setPlatform(run.platform);
     if (qmx)
-        WriteUnbentQmx(file, *state.OutputData, state.OutputData->Count() ? state.OutputData->Items(0).nLM() : 0,
-                       state.DimHeader);
+        WriteUnbentQmx(file, output, output.Count() ? output.Items(0).nLM() : 0, run.format.dimHeader);
     else
-        WriteLmkFile(file, *state.OutputData, state.numberFormat());
+        WriteLmkFile(file, output, run.format);
     file.close();
-    state.Listing("File saved.");
+    run.list("File saved.");
 }
 
-void RunUnbend(MarlixState& state, const UnbendOptions& options)
+void RunUnbend(const RunContext& run, const RunFiles& files, const UnbendOptions& options)
 {
-    ReleaseLists release{state};
-    UnbendData data;
-    OpenUnbend(state, data);
-    ReadCurvePointsFile(state, data, options.curvePointsFile);
-    const double smallest = UnbendSpecimens(state, data, options.method, options.restoreSize, true);
+    OpenedUnbend opened = OpenUnbend(run, files);
+    ReadCurvePointsFile(run, opened.data, options.curvePointsFile);
+    TdataList output;
+    const double smallest =
+        UnbendSpecimens(run, *opened.specimens, opened.data, output, options.method, options.restoreSize, true);
     if (smallest < 0.9)
-        ShowError("At least one specimen has a bad fit (R\u00b2<0.9)");
-    CreateUnbent(state, options.restoreSize);
+        run.platform.showError("At least one specimen has a bad fit (R\u00b2<0.9)");
+    CreateUnbent(run, files, output, options.restoreSize);
 }
 
 }  // namespace marlix::ops

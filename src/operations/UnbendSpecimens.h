@@ -6,8 +6,10 @@
 // `marlix-cli unbend` both drive these routines.
 
 #include "model/lmkcnst.h"
+#include "model/run_context.h"
 #include "operations/MakeLinksFile.h"
 
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -15,7 +17,6 @@
 
 namespace marlix {
 
-struct MarlixState;
 class TdataList;
 class TextWriter;
 
@@ -32,7 +33,7 @@ struct UnbendOptions {
     bool operator==(const UnbendOptions&) const = default;
 };
 
-/// The unbend dialog's working data besides `InputData` and `OutputData`.
+/// The unbend dialog's working data besides the specimens and their unbent copies.
 struct UnbendData {
     int p = 0;                               // landmark count of the first specimen
     std::vector<int> CurvePoints;            // landmark numbers in file order
@@ -45,38 +46,45 @@ struct UnbendData {
     int Q() const { return CurvePoints.empty() ? 0 : CurvePoints.back(); }
 };
 
-/// Opening: lists the heading, reads `InputFileName` into `InputData`
-/// ("File not found,bad name? (%s)" when it cannot be opened), checks that
-/// the data is two-dimensional, saves every specimen's position and size.
-void OpenUnbend(MarlixState& state, UnbendData& data);
+/// What opening gives: the specimens and the working data with p set.
+struct OpenedUnbend {
+    std::unique_ptr<TdataList> specimens;
+    UnbendData data;
+};
+
+/// Opening: lists the heading, reads the input file ("File not found,bad
+/// name? (%s)" when it cannot be opened), checks that the data is
+/// two-dimensional, saves every specimen's position and size.
+OpenedUnbend OpenUnbend(const RunContext& run, const RunFiles& files);
 
 /// Reads and checks a one-column curve points file; on success replaces the
 /// curve points. On failure the curve points are left empty.
-void ReadCurvePointsFile(MarlixState& state, UnbendData& data, const std::string& fileName);
+void ReadCurvePointsFile(const RunContext& run, UnbendData& data, const std::string& fileName);
 
 /// Reads a two-column links file for display; nothing partly read is kept.
-void ReadDisplayLinksFile(MarlixState& state, UnbendData& data, const std::string& fileName);
+void ReadDisplayLinksFile(const RunContext& run, UnbendData& data, const std::string& fileName);
 
-/// Unbends every specimen of `InputData` into a new `OutputData`, fills the
+/// Unbends every specimen of `input` into `output` (emptied first), fills the
 /// coefficients and R² values, lists a line per specimen and returns the
 /// smallest R². Leaves the standardized landmarks in the input specimens.
-/// With `takeInput` (nothing looks at the input afterwards, as in a run
-/// without a dialog) each input specimen becomes its output specimen instead
-/// of being copied, so the data is held once; `InputData` is then emptied.
-double UnbendSpecimens(MarlixState& state, UnbendData& data, UnbendMethod method, bool restoreSize,
-                       bool takeInput = false);
+/// On failure `output` holds the specimens unbent so far. With `takeInput`
+/// (nothing looks at the input afterwards, as in a run without a dialog)
+/// each input specimen becomes its output specimen instead of being copied,
+/// so the data is held once; `input` is then emptied.
+double UnbendSpecimens(const RunContext& run, TdataList& input, UnbendData& data, TdataList& output,
+                       UnbendMethod method, bool restoreSize, bool takeInput = false);
 
-/// Writes `OutputData` to `OutputFileName`: an LMK file for ".LMK", the
-/// labelled QMX form for ".QMX"; other extensions are refused.
-void CreateUnbent(MarlixState& state, bool restoreSize);
+/// Writes `output` to the output file: an LMK file for ".LMK", the labelled
+/// QMX form for ".QMX" (DIM=2 as run.format says); other extensions are refused.
+void CreateUnbent(const RunContext& run, const RunFiles& files, TdataList& output, bool restoreSize);
 
 /// The labelled QMX form of unbent specimens (always '.' as decimal mark),
 /// its header ending in DIM=2 when `dimHeader`.
 void WriteUnbentQmx(TextWriter& file, const TdataList& output, int p, bool dimHeader = false);
 
 /// The whole run without a window: open, curve points, unbend (warning
-/// through ShowError when the smallest R² is below 0.9), create.
-void RunUnbend(MarlixState& state, const UnbendOptions& options);
+/// through run.platform when the smallest R² is below 0.9), create.
+void RunUnbend(const RunContext& run, const RunFiles& files, const UnbendOptions& options);
 
 // Numeric steps.
 
@@ -85,7 +93,7 @@ void RunUnbend(MarlixState& state, const UnbendOptions& options);
 void AlignToBaseline(std::vector<Tcoords>& landmarks, int P, int Q);
 /// Least-squares polynomial of y on x with m = 3 (quadratic) or 4 (cubic)
 /// coefficients in ascending powers.
-std::vector<double> FitBackbone(const std::vector<Tcoords>& points, UnbendMethod method);
+std::vector<double> FitBackbone(const std::vector<Tcoords>& points, UnbendMethod method, Platform& platform);
 double EvalPolynomial(std::span<const double> b, double x);
 /// Length of the curve from x = a to x = b in 50 chords; negative when b < a.
 double ArcLength(std::span<const double> b, double from, double to);

@@ -11,7 +11,6 @@
 #include "model/platform.h"
 #include "model/specimen.h"
 #include "model/file_names.h"
-#include "shell/marlix_globals.h"
 
 #include <algorithm>
 #include <optional>
@@ -23,7 +22,8 @@ namespace {
 // Writes the specimens of the ticked rows in row order and lists the others
 // as deleted. The output list borrows the specimens from `input` and hands
 // them back however the write ends, so the input stays whole for another try.
-void WriteKeptSpecimens(MarlixState& state, TdataList& input, const DeleteSpecimensOptions& options)
+void WriteKeptSpecimens(const RunContext& run, const std::string& outputFile, TdataList& input,
+                        const DeleteSpecimensOptions& options)
 {
     TdataList output;
     output.setAnyImages(input.AnyImages());
@@ -43,47 +43,45 @@ void WriteKeptSpecimens(MarlixState& state, TdataList& input, const DeleteSpecim
     std::size_t visited = 0;
     for (const SpecimenRow& row : options.rows) {
         if (++visited % 200 == 0)
-            ProcessEvents();
+            run.platform.processEvents();
         const auto pos = static_cast<std::size_t>(row.number - 1);
         if (row.ticked) {
             borrowed.push_back(pos);
             output.Add(std::move(input.items()[pos]));
         } else {
-            state.Listing(std::to_string(row.number) + " <-- deleted");
+            run.list(std::to_string(row.number) + " <-- deleted");
         }
     }
 
-    TextWriter out(state.OutputFileName);
-    if (FileKindOf(state.OutputFileName) == FileKind::Lmk)
-        WriteLmkFile(out, output, state.numberFormat());
+    TextWriter out(outputFile);
+    out.setPlatform(run.platform);
+    if (FileKindOf(outputFile) == FileKind::Lmk)
+        WriteLmkFile(out, output, run.format);
     else
-        WriteQmxLandmarks(out, output, state.numberFormat(), true, false, false);
+        WriteQmxLandmarks(out, output, run.format, true, false, false);
     out.close();
 }
 
 }  // namespace
 
-DeleteSpecimensOptions OpenDeleteSpecimens(MarlixState& state)
+OpenedSpecimens OpenDeleteSpecimens(const RunContext& run, const RunFiles& files)
 {
-    BusyCursorGuard busy;
-    state.InputData.reset();
-    state.InputData = LoadLandmarkFile(state.InputFileName, state.numberFormat());
-    state.Listing("@H..... Delete specimens .....");
-    DeleteSpecimensOptions options;
-    const int n = state.InputData->Count();
-    options.rows.reserve(static_cast<std::size_t>(n));
+    BusyCursorGuard busy(run.platform);
+    OpenedSpecimens opened;
+    opened.data = LoadLandmarkFile(files.input, run.format, run.platform);
+    run.list("@H..... Delete specimens .....");
+    const int n = opened.data->Count();
+    opened.options.rows.reserve(static_cast<std::size_t>(n));
     for (int i = 1; i <= n; ++i)
-        options.rows.push_back({i, true});
-    return options;
+        opened.options.rows.push_back({i, true});
+    return opened;
 }
 
-std::vector<SpecimenRowTexts> SpecimenRowsTexts(const MarlixState& state)
+std::vector<SpecimenRowTexts> SpecimenRowsTexts(const TdataList& data)
 {
     std::vector<SpecimenRowTexts> texts;
-    if (!state.InputData)
-        return texts;
     int i = 0;
-    for (const TSpecimen& s : state.InputData->all()) {
+    for (const TSpecimen& s : data.all()) {
         std::string number = std::to_string(++i);
         std::string id = s.ID().empty() ? number : s.ID();
         texts.push_back({std::move(number), std::move(id), ExtractFileName(s.ImageFn())});
@@ -122,17 +120,18 @@ DeleteSpecimensOptions RowsFromKeepList(int n, const std::vector<int>& keep)
     return options;
 }
 
-std::vector<bool> ReadKeepDeleteFile(MarlixState& state, const std::string& fileName, int n)
+std::vector<bool> ReadKeepDeleteFile(const RunContext& run, const std::string& fileName, int n)
 {
-    state.Listing("Keep/delete file: " + fileName);
+    run.list("Keep/delete file: " + fileName);
     std::optional<TextReader> in;
     try {
         in.emplace(fileName);
     } catch (const FileError&) {
         throw ElmkException("File not found,bad name? (" + fileName + ")");
     }
+    in->setPlatform(run.platform);
     QmxMatrix matrix;
-    ReadQmxMatrix(*in, state.numberFormat(), matrix);
+    ReadQmxMatrix(*in, run.format, matrix);
     in.reset();
     if (matrix.nCols != 1)
         throw ElmkException("Keep/delete file must have 1 column.");
@@ -156,11 +155,9 @@ int ApplyKeepFlags(DeleteSpecimensOptions& options, const std::vector<bool>& kee
     return kept;
 }
 
-void DeleteSpecimens(MarlixState& state, const DeleteSpecimensOptions& options)
+void DeleteSpecimens(const RunContext& run, const RunFiles& files, TdataList& input,
+                     const DeleteSpecimensOptions& options)
 {
-    if (!state.InputData)
-        throw ElmkException("No specimens: the input file has not been read.");
-    TdataList& input = *state.InputData;
     const int n = input.Count();
     std::vector<bool> seen(static_cast<std::size_t>(n), false);
     for (const SpecimenRow& row : options.rows) {
@@ -169,17 +166,15 @@ void DeleteSpecimens(MarlixState& state, const DeleteSpecimensOptions& options)
         seen[static_cast<std::size_t>(row.number - 1)] = true;
     }
 
-    state.OutputDirectory = ExtractFileDir(state.OutputFileName);
-    state.Listing("Creating new file");
-    state.Listing("From file: " + state.InputFileName);
-    state.Listing("New order of specimens:");
+    run.list("Creating new file");
+    run.list("From file: " + files.input);
+    run.list("New order of specimens:");
 
     {
-        BusyCursorGuard busy;
-        WriteKeptSpecimens(state, input, options);
+        BusyCursorGuard busy(run.platform);
+        WriteKeptSpecimens(run, files.output, input, options);
     }
-    state.InputData.reset();
-    state.Listing("File saved to: " + state.OutputFileName);
+    run.list("File saved to: " + files.output);
 }
 
 }  // namespace marlix::ops

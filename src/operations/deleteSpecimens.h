@@ -3,12 +3,14 @@
 // in a new order. The choice comes from ticks and moves in the dialog, or
 // from a keep/delete file (a one-column QMX matrix, "1" meaning keep).
 
-#include <filesystem>
+#include "model/run_context.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace marlix {
-struct MarlixState;
+class TdataList;
 }
 
 namespace marlix::ops {
@@ -36,13 +38,19 @@ struct SpecimenRowTexts {
     std::string imageName;  // the image name without its folder
 };
 
-/// Opening the dialog: reads `InputFileName` into `InputData` (LMK reader for
-/// ".LMK", QMX landmarks otherwise), lists the heading and returns one ticked
-/// row per specimen in input order.
-DeleteSpecimensOptions OpenDeleteSpecimens(MarlixState& state);
+/// What opening the dialog gives: the specimens and one ticked row per
+/// specimen in input order.
+struct OpenedSpecimens {
+    std::unique_ptr<TdataList> data;
+    DeleteSpecimensOptions options;
+};
 
-/// The row texts for every specimen of `InputData`, in input order.
-std::vector<SpecimenRowTexts> SpecimenRowsTexts(const MarlixState& state);
+/// Opening the dialog: reads the input file (LMK reader for ".LMK", QMX
+/// landmarks otherwise) and lists the heading.
+OpenedSpecimens OpenDeleteSpecimens(const RunContext& run, const RunFiles& files);
+
+/// The row texts for every specimen of `data`, in input order.
+std::vector<SpecimenRowTexts> SpecimenRowsTexts(const TdataList& data);
 
 /// Rows for `keep`, the input numbers of the kept specimens in their new
 /// order. In ascending order the rows stay in input order with the others
@@ -57,16 +65,17 @@ bool IsReordered(const std::vector<int>& keep);
 /// Reads a keep/delete file for `n` specimens: lists its name, reads it as a
 /// QMX matrix and checks it (one column, no missing values, n rows). Returns
 /// the keep flag of every input specimen: true for the cell text "1".
-std::vector<bool> ReadKeepDeleteFile(MarlixState& state, const std::string& fileName, int n);
+std::vector<bool> ReadKeepDeleteFile(const RunContext& run, const std::string& fileName, int n);
 
 /// Loading a keep/delete file into rows that were never moved: row r takes
 /// flag r. Returns the number of kept rows (the dialog's "n = %d").
 int ApplyKeepFlags(DeleteSpecimensOptions& options, const std::vector<bool>& keep);
 
-/// Create: writes the specimens of the ticked rows in row order to
-/// `OutputFileName` (LMK for ".LMK", otherwise one QMX matrix with scaling),
-/// lists every unticked row as deleted, then releases `InputData`. On failure
-/// `InputData` is left whole.
-void DeleteSpecimens(MarlixState& state, const DeleteSpecimensOptions& options);
+/// Create: writes the specimens of the ticked rows in row order to the output
+/// file (LMK for ".LMK", otherwise one QMX matrix with scaling) and lists
+/// every unticked row as deleted. The specimens are borrowed from `data` for
+/// the write and given back however it ends, so `data` stays whole.
+void DeleteSpecimens(const RunContext& run, const RunFiles& files, TdataList& data,
+                     const DeleteSpecimensOptions& options);
 
 }  // namespace marlix::ops

@@ -7,8 +7,6 @@
 #include "model/platform.h"
 #include "model/specimen.h"
 #include "operations/landmarkInput.h"
-#include "model/file_names.h"
-#include "shell/marlix_globals.h"
 
 #include <fmt/format.h>
 
@@ -151,10 +149,10 @@ std::unique_ptr<Container> Reordered(const Container& old, const std::vector<int
 
 }  // namespace
 
-bool ApplyLandmarkOrder(TdataList& list, const std::vector<int>& keep, int p)
+bool ApplyLandmarkOrder(const RunContext& run, TdataList& list, const std::vector<int>& keep, int p)
 {
     if (keep.empty()) {
-        if (!AskYesNo("All landmarks deleted, OK to save?"))
+        if (!run.platform.askYesNo("All landmarks deleted, OK to save?"))
             return false;
         for (auto& specimen : list.all()) {
             specimen.setNLM(0);
@@ -176,7 +174,7 @@ bool ApplyLandmarkOrder(TdataList& list, const std::vector<int>& keep, int p)
     for (auto& specimen : list.all()) {
         ++number;
         if (number % 20 == 19)
-            ProcessEvents();
+            run.platform.processEvents();
         // Each specimen keeps its own dimension count, so a file that mixes
         // 2-D and 3-D specimens is not corrupted.
         if (specimen.nDims() == 2)
@@ -190,83 +188,63 @@ bool ApplyLandmarkOrder(TdataList& list, const std::vector<int>& keep, int p)
 
 namespace {
 
-void ListLandmarkOrder(const TLandmarkRows& rows, const TLandmarkOrderFiles& files, const AddProc& listing)
+void ListLandmarkOrder(const RunContext& run, const TLandmarkRows& rows, const RunFiles& files)
 {
-    listing("Creating new file");
-    listing("From file: " + files.InputFileName);
-    listing("New order of landmarks:");
+    run.list("Creating new file");
+    run.list("From file: " + files.input);
+    run.list("New order of landmarks:");
     for (int i = 1; i <= rows.Count(); ++i)
         if (!rows.Row(i).ticked)
-            listing(rows.Row(i).caption() + " <-- deleted");
+            run.list(rows.Row(i).caption() + " <-- deleted");
 }
 
-void WriteLandmarkOrderFile(TdataList& output, const TLandmarkOrderFiles& files, const NumberFormat& fmt,
-                            const AddProc& listing)
+void WriteLandmarkOrderFile(const RunContext& run, TdataList& output, const RunFiles& files)
 {
-    if (FileKindOf(files.OutputExtension) == FileKind::Lmk) {
-        SaveLmkFile(files.OutputFileName, output, fmt);
+    if (FileKindOf(files.outputExtension) == FileKind::Lmk) {
+        SaveLmkFile(files.output, output, run.format, run.platform);
     } else {
         // One scaled QMX matrix, checked before the file is created.
         CheckExportable(output, true);
-        TextWriter f(files.OutputFileName);
-        WriteQmxLandmarks(f, output, fmt, true, false, false);
+        TextWriter f(files.output);
+        f.setPlatform(run.platform);
+        WriteQmxLandmarks(f, output, run.format, true, false, false);
         f.close();
     }
-    listing("File saved to: " + files.OutputFileName);
+    run.list("File saved to: " + files.output);
 }
 
 }  // namespace
 
-bool CreateLandmarkOrderFile(const TdataList& data, const TLandmarkRows& rows, int p,
-                             const TLandmarkOrderFiles& files, const NumberFormat& fmt,
-                             const AddProc& listing)
+DialogInput OpenDeleteLandmarks(const RunContext& run, const RunFiles& files)
 {
-    ListLandmarkOrder(rows, files, listing);
+    DialogInput opened = ReadDialogInput(run, files.input);
+    run.list("@H..... Delete landmarks .....");
+    return opened;
+}
+
+bool CreateDeleteLandmarks(const RunContext& run, const RunFiles& files, const TdataList& data,
+                           const TLandmarkRows& rows, int p)
+{
+    ListLandmarkOrder(run, rows, files);
     std::unique_ptr<TdataList> output;
     data.CopyTo(output);
-    if (!ApplyLandmarkOrder(*output, rows.KeepList(), p))
+    if (!ApplyLandmarkOrder(run, *output, rows.KeepList(), p))
         return false;
-    WriteLandmarkOrderFile(*output, files, fmt, listing);
+    WriteLandmarkOrderFile(run, *output, files);
     return true;
 }
 
-int OpenDeleteLandmarks(MarlixState& state)
+bool RunDeleteLandmarks(const RunContext& run, const RunFiles& files, const DeleteLandmarksOptions& options)
 {
-    const int p = ReadDialogInput(state);
-    state.Listing("@H..... Delete landmarks .....");
-    return p;
-}
-
-bool CreateDeleteLandmarks(MarlixState& state, const TLandmarkRows& rows, int p)
-{
-    if (!state.InputData)
-        throw ElmkException("No input data");
-    state.OutputDirectory = ExtractFileDir(state.OutputFileName);
-    const TLandmarkOrderFiles files{state.InputFileName, state.OutputFileName, state.OutputExtension};
-    if (!CreateLandmarkOrderFile(*state.InputData, rows, p, files, state.numberFormat(), state.Listing))
-        return false;
-    state.InputData.reset();
-    return true;
-}
-
-bool RunDeleteLandmarks(MarlixState& state, const DeleteLandmarksOptions& options)
-{
-    struct ReleaseInputData {
-        MarlixState& state;
-        ~ReleaseInputData() { state.InputData.reset(); }
-    } release{state};
-    const int p = OpenDeleteLandmarks(state);
+    DialogInput opened = OpenDeleteLandmarks(run, files);
+    const int p = opened.p;
     const TLandmarkRows rows = options.keep ? TLandmarkRows::FromKeepList(p, *options.keep) : TLandmarkRows(p);
-    if (!state.InputData)
-        throw ElmkException("No input data");
-    state.OutputDirectory = ExtractFileDir(state.OutputFileName);
-    const TLandmarkOrderFiles files{state.InputFileName, state.OutputFileName, state.OutputExtension};
     // No second Create follows, so the specimens are reordered where they
     // are: a copy would double the memory a large file needs.
-    ListLandmarkOrder(rows, files, state.Listing);
-    if (!ApplyLandmarkOrder(*state.InputData, rows.KeepList(), p))
+    ListLandmarkOrder(run, rows, files);
+    if (!ApplyLandmarkOrder(run, *opened.data, rows.KeepList(), p))
         return false;
-    WriteLandmarkOrderFile(*state.InputData, files, state.numberFormat(), state.Listing);
+    WriteLandmarkOrderFile(run, *opened.data, files);
     return true;
 }
 

@@ -3,15 +3,16 @@
 // of every specimen and the writing of the result. No window involved.
 
 #include "model/lmkcnst.h"
-#include "model/number_format.h"
+#include "model/run_context.h"
+#include "operations/landmarkInput.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace marlix {
 class TdataList;
-struct MarlixState;
 }
 
 namespace marlix::ops {
@@ -77,35 +78,21 @@ void CheckKeepList(const std::vector<int>& keep, int p);
 /// the old ones (1-based numbers). Every specimen must have p landmarks;
 /// this is checked for all of them before any is changed, so a refusal
 /// leaves the list as it was. With an empty keep list the user is asked
-/// "All landmarks deleted, OK to save?"; on No the list is untouched and
-/// the result is false. Curves, outlines and texts are not touched.
-bool ApplyLandmarkOrder(TdataList& list, const std::vector<int>& keep, int p);
+/// "All landmarks deleted, OK to save?" (run.platform); on No the list is
+/// untouched and the result is false. Curves, outlines and texts are not
+/// touched.
+bool ApplyLandmarkOrder(const RunContext& run, TdataList& list, const std::vector<int>& keep, int p);
 
-/// The names Create needs, as the main window holds them.
-struct TLandmarkOrderFiles {
-    std::string InputFileName;
-    std::string OutputFileName;
-    /// Upper case with its dot; ".LMK" writes LMK, anything else QMX.
-    std::string OutputExtension;
-};
+/// Opening the dialog: reads the input file and lists the heading.
+DialogInput OpenDeleteLandmarks(const RunContext& run, const RunFiles& files);
 
 /// Create of the dialog: lists the order, applies it to a copy of `data` and
-/// writes the copy (LMK for an ".LMK" output, else one scaled QMX matrix).
-/// `data` is never changed, so a failed or refused Create can be retried.
-/// Returns false when the user declined to save specimens without landmarks;
-/// then nothing is written.
-bool CreateLandmarkOrderFile(const TdataList& data, const TLandmarkRows& rows, int p,
-                             const TLandmarkOrderFiles& files, const NumberFormat& fmt,
-                             const AddProc& listing);
-
-/// Opening the dialog: reads `InputFileName` into `InputData`, lists the
-/// heading and returns p, the landmark count of the first specimen.
-int OpenDeleteLandmarks(MarlixState& state);
-
-/// Create from the program state: sets `OutputDirectory`, writes
-/// `OutputFileName` from `InputData` and releases `InputData` once the file is
-/// written. False when the user declined to save specimens without landmarks.
-bool CreateDeleteLandmarks(MarlixState& state, const TLandmarkRows& rows, int p);
+/// writes the copy to the output file (LMK for an ".LMK" output extension,
+/// else one scaled QMX matrix). `data` is never changed, so a failed or
+/// refused Create can be retried. Returns false when the user declined to
+/// save specimens without landmarks; then nothing is written.
+bool CreateDeleteLandmarks(const RunContext& run, const RunFiles& files, const TdataList& data,
+                           const TLandmarkRows& rows, int p);
 
 /// The choices of the dialog as options.
 struct DeleteLandmarksOptions {
@@ -117,6 +104,6 @@ struct DeleteLandmarksOptions {
 
 /// The whole operation without a dialog: open, rows from the keep list,
 /// Create. False when nothing was written because the user declined.
-bool RunDeleteLandmarks(MarlixState& state, const DeleteLandmarksOptions& options);
+bool RunDeleteLandmarks(const RunContext& run, const RunFiles& files, const DeleteLandmarksOptions& options);
 
 }  // namespace marlix::ops

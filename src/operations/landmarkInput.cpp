@@ -40,5 +40,13 @@ int ReadDialogInput(MarlixState& state)
     return p;
 }
 
+DialogInput ReadDialogInput(const RunContext& run, const std::string& fileName)
+{
+    DialogInput input;
+    input.data = ReadLandmarkInput(run, fileName);
+    input.p = (*input.data)[0].nLM();
+    return input;
+}
+
 }  // namespace ops
 }  // namespace marlix

@@ -33,5 +33,15 @@ void CheckCanOpen(const std::string& fileName);
 /// InputData stays empty.
 int ReadDialogInput(MarlixState& state);
 
+/// The landmark input of a dialog operation: the specimens and p, the
+/// landmark count of the first specimen.
+struct DialogInput {
+    std::unique_ptr<TdataList> data;
+    int p = 0;
+};
+
+/// Reads `fileName` with ReadLandmarkInput and takes p from the first specimen.
+DialogInput ReadDialogInput(const RunContext& run, const std::string& fileName);
+
 }  // namespace ops
 }  // namespace marlix

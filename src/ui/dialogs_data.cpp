@@ -173,7 +173,7 @@ private:
 class TDeleteSpecimensF : public OperationDialog {
 public:
     TDeleteSpecimensF(MarlixState& state, QWidget* mainWindow)
-        : OperationDialog(state, mainWindow, "DeleteSpecimensF"), input_(state)
+        : OperationDialog(state, mainWindow, "DeleteSpecimensF")
     {
         setWindowTitle("Delete specimens");
         installHelpShortcut(this, DeleteSpecimensTopic);
@@ -242,12 +242,12 @@ public:
             ListView->setFocus();
         });
         connect(ExcludeAllBtn, &QPushButton::clicked, this, [this] {
-            BusyCursorGuard busy;
+            BusyCursorGuard busy(state_.platform());
             ListView->setAllTicked(false);
             nLab->setText("n = 0");
         });
         connect(IncludeAllBtn, &QPushButton::clicked, this, [this] {
-            BusyCursorGuard busy;
+            BusyCursorGuard busy(state_.platform());
             ListView->setAllTicked(true);
             nLab->setText(QStringLiteral("n = %1").arg(ListView->topLevelItemCount()));
         });
@@ -260,10 +260,11 @@ public:
             move(mainWindow->geometry().center() - rect().center());
         restorePlacement();
 
-        BusyCursorGuard busy;
-        const ops::DeleteSpecimensOptions rows = ops::OpenDeleteSpecimens(state_);
-        const std::vector<ops::SpecimenRowTexts> texts = ops::SpecimenRowsTexts(state_);
-        const TdataList& data = *state_.InputData;
+        BusyCursorGuard busy(state_.platform());
+        ops::OpenedSpecimens opened = ops::OpenDeleteSpecimens(state_.context(), state_.files());
+        const ops::DeleteSpecimensOptions& rows = opened.options;
+        const TdataList& data = *opened.data;
+        const std::vector<ops::SpecimenRowTexts> texts = ops::SpecimenRowsTexts(data);
         FNlabel->setText(baseName(state_.OutputFileName));
         nLab->setText(QStringLiteral("n = %1").arg(data.Count()));
         // An empty file has no first specimen to take the count from.
@@ -274,14 +275,14 @@ public:
                              rows.rows[i].ticked);
         ListView->setUpdatesEnabled(true);
         ListView->fitColumns();
-        input_.take();
+        data_ = std::move(opened.data);
         OrderChanged = false;
     }
 
     void LoadBtnClick()
     {
         if (OrderChanged) {
-            ShowError("Cannot load file after list reordered.");
+            state_.platform().showError("Cannot load file after list reordered.");
             return;
         }
         const auto name = runSideFileDialog(
@@ -292,7 +293,7 @@ public:
         std::vector<bool> keep;
         FileLabel->setProperty("fullText", fromFileName(ExtractFileName(*name)));
         setElidedFileLabel();
-        if (!guarded([&] { keep = ops::ReadKeepDeleteFile(state_, *name, n); }))
+        if (!guarded([&] { keep = ops::ReadKeepDeleteFile(state_.context(), *name, n); }))
             return;
         ops::DeleteSpecimensOptions options = collect();
         const int kept = ops::ApplyKeepFlags(options, keep);
@@ -303,18 +304,23 @@ public:
 
     void CreateBtnClick()
     {
-        if (input_.empty())
+        if (!data_)
             return;
         const ops::DeleteSpecimensOptions options = collect();
-        bool ok = guarded([&] { input_.lend([&] { ops::DeleteSpecimens(state_, options); }); });
-        if (ok)
+        bool ok = guarded([&] {
+            state_.OutputDirectory = ExtractFileDir(state_.OutputFileName);
+            ops::DeleteSpecimens(state_.context(), state_.files(), *data_, options);
+        });
+        if (ok) {
+            data_.reset();
             close();
+        }
     }
 
     bool OrderChanged = false;
 
 protected:
-    void released() override { input_.release(); }
+    void released() override { data_.reset(); }
     void resizeEvent(QResizeEvent* e) override
     {
         OperationDialog::resizeEvent(e);
@@ -341,7 +347,7 @@ private:
         FileLabel->setText(FileLabel->fontMetrics().elidedText(full, Qt::ElideRight, width));
     }
 
-    HeldInput input_;
+    std::unique_ptr<TdataList> data_;
     CheckList* ListView;
     QGroupBox* ButtonPanel;
     QGroupBox* KeepDelete_panel;

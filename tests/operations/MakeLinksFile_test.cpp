@@ -3,6 +3,7 @@
 #include "formats/qmx_reader.h"
 #include "formats/text_reader.h"
 #include "support/files.h"
+#include "support/recording_platform.h"
 #include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -50,15 +51,24 @@ TEST(LinkRules, DeleteHitOrLastLink)
 
 class LinksFile : public testing::Test {
 protected:
+    void create(const TLinkList& links, const std::string& output)
+    {
+        RunFiles files;
+        files.input = "in.lmk";
+        files.output = output;
+        CreateMakeLinks(run, files, links);
+    }
+
     test::TempDir dir;
     std::vector<std::string> lines;
-    AddProc listing = [this](std::string_view s) { lines.emplace_back(s); };
+    test::RecordingPlatform platform;
+    RunContext run{.platform = platform, .listing = [this](std::string_view s) { lines.emplace_back(s); }};
 };
 
 TEST_F(LinksFile, CreateWritesTheFormatAndListing)
 {
     const std::string out = dir / "links.qmx";
-    CreateLinksFile({{1, 2}, {2, 3}, {3, 1}}, "in.lmk", out, listing);
+    create({{1, 2}, {2, 3}, {3, 1}}, out);
     EXPECT_EQ(test::ReadBytes(out), test::ReadBytes(test::DataFile("operations", "three_links.qmx")));
     EXPECT_THAT(lines, testing::ElementsAre("Creating new file", "From file: in.lmk", "Links:",
                                             "File saved to: " + out));
@@ -68,13 +78,13 @@ TEST_F(LinksFile, WrittenFileReadsBackThroughTheMatrixReader)
 {
     const TLinkList links{{1, 2}, {2, 3}, {3, 1}};
     const std::string out = dir / "links.qmx";
-    CreateLinksFile(links, "in.lmk", out, listing);
+    create(links, out);
     TextReader reader(out);
     QmxMatrix m;
     ASSERT_TRUE(ReadQmxMatrix(reader, NumberFormat{}, m));
     EXPECT_EQ(m.nRows, 3);
     EXPECT_EQ(m.nCols, 2);
-    EXPECT_EQ(ReadLinksFile(out, 3, NumberFormat{}), links);
+    EXPECT_EQ(ReadLinksFile(run, out, 3), links);
 }
 
 TEST_F(LinksFile, NoLinksWritesNoFile)
@@ -82,7 +92,7 @@ TEST_F(LinksFile, NoLinksWritesNoFile)
     // A matrix of no rows would not read back.
     const std::string out = dir / "links.qmx";
     try {
-        CreateLinksFile({}, "in.lmk", out, listing);
+        create({}, out);
         ADD_FAILURE();
     } catch (const ElmkException& e) {
         EXPECT_STREQ(e.what(), "No links, nothing to save.");
@@ -94,7 +104,7 @@ TEST_F(LinksFile, NoLinksWritesNoFile)
 TEST_F(LinksFile, ReadKeepsFileOrder)
 {
     test::WriteBytes(dir / "l.qmx", "' comment\n1 3 2 0\n9 4\n1 2\n9 4\n");
-    EXPECT_EQ(ReadLinksFile(dir / "l.qmx", 9, NumberFormat{}), (TLinkList{{9, 4}, {1, 2}, {9, 4}}));
+    EXPECT_EQ(ReadLinksFile(run, dir / "l.qmx", 9), (TLinkList{{9, 4}, {1, 2}, {9, 4}}));
 }
 
 TEST_F(LinksFile, RefusesBadFilesWithTheirMessages)
@@ -115,7 +125,7 @@ TEST_F(LinksFile, RefusesBadFilesWithTheirMessages)
     for (const Case& c : cases) {
         test::WriteBytes(dir / "bad.qmx", c.text);
         try {
-            ReadLinksFile(dir / "bad.qmx", 5, NumberFormat{});
+            ReadLinksFile(run, dir / "bad.qmx", 5);
             ADD_FAILURE() << c.message;
         } catch (const MarlixError& e) {
             EXPECT_STREQ(e.what(), c.message);
@@ -127,7 +137,7 @@ TEST_F(LinksFile, MissingFileNamesTheFile)
 {
     const std::string name = dir / "none.qmx";
     try {
-        ReadLinksFile(name, 5, NumberFormat{});
+        ReadLinksFile(run, name, 5);
         ADD_FAILURE();
     } catch (const ElmkException& e) {
         EXPECT_EQ(e.what(), "File not found,bad name? (" + name + ")");

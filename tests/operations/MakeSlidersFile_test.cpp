@@ -3,6 +3,7 @@
 #include "formats/qmx_reader.h"
 #include "formats/text_reader.h"
 #include "support/files.h"
+#include "support/recording_platform.h"
 #include "support/specimens.h"
 #include "support/temp_dir.h"
 
@@ -71,16 +72,25 @@ TEST(SliderRules, InputNeedsTwoLandmarks)
 
 class SlidersFile : public testing::Test {
 protected:
+    void create(const TSliderList& sliders, const std::string& output)
+    {
+        RunFiles files;
+        files.input = "in.lmk";
+        files.output = output;
+        CreateMakeSliders(run, files, sliders);
+    }
+
     test::TempDir dir;
     std::vector<std::string> lines;
-    AddProc listing = [this](std::string_view s) { lines.emplace_back(s); };
+    test::RecordingPlatform platform;
+    RunContext run{.platform = platform, .listing = [this](std::string_view s) { lines.emplace_back(s); }};
 };
 
 TEST_F(SlidersFile, CreateWritesTheFormatAndReadsBack)
 {
     const std::string out = dir / "sliders.qmx";
     const TSliderList sliders{{10, 11, 12}, {1, 2, 3}};
-    CreateSlidersFile(sliders, "in.lmk", out, listing);
+    create(sliders, out);
     EXPECT_EQ(test::ReadBytes(out), test::ReadBytes(test::DataFile("operations", "two_sliders.qmx")));
     EXPECT_THAT(lines, testing::ElementsAre("Creating new file", "From file: in.lmk", "Slider links:",
                                             "File saved to: " + out));
@@ -89,14 +99,14 @@ TEST_F(SlidersFile, CreateWritesTheFormatAndReadsBack)
     ASSERT_TRUE(ReadQmxMatrix(reader, NumberFormat{}, m));
     EXPECT_EQ(m.nRows, 2);
     EXPECT_EQ(m.nCols, 3);
-    EXPECT_EQ(ReadSlidersFile(out, 12, NumberFormat{}), sliders);
+    EXPECT_EQ(ReadSlidersFile(run, out, 12), sliders);
 }
 
 TEST_F(SlidersFile, NoSlidersWritesNoFile)
 {
     const std::string out = dir / "sliders.qmx";
     try {
-        CreateSlidersFile({}, "in.lmk", out, listing);
+        create({}, out);
         ADD_FAILURE();
     } catch (const ElmkException& e) {
         EXPECT_STREQ(e.what(), "No sliders, nothing to save.");
@@ -120,14 +130,14 @@ TEST_F(SlidersFile, RefusesBadFilesWithTheirMessages)
     for (const Case& c : cases) {
         test::WriteBytes(dir / "bad.qmx", c.text);
         try {
-            ReadSlidersFile(dir / "bad.qmx", 12, NumberFormat{});
+            ReadSlidersFile(run, dir / "bad.qmx", 12);
             ADD_FAILURE() << c.message;
         } catch (const MarlixError& e) {
             EXPECT_STREQ(e.what(), c.message);
         }
     }
     try {
-        ReadSlidersFile(dir / "none.qmx", 12, NumberFormat{});
+        ReadSlidersFile(run, dir / "none.qmx", 12);
         ADD_FAILURE();
     } catch (const ElmkException& e) {
         EXPECT_EQ(e.what(), "File not found,bad name? (" + (dir / "none.qmx") + ")");

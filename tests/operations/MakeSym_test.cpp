@@ -4,6 +4,7 @@
 #include "formats/qmx_reader.h"
 #include "formats/text_reader.h"
 #include "support/files.h"
+#include "support/recording_platform.h"
 #include "support/specimens.h"
 #include "support/temp_dir.h"
 
@@ -123,7 +124,8 @@ class PairsFiles : public testing::Test {
 protected:
     test::TempDir dir;
     std::vector<std::string> lines;
-    AddProc listing = [this](std::string_view s) { lines.emplace_back(s); };
+    test::RecordingPlatform platform;
+    RunContext run{.platform = platform, .listing = [this](std::string_view s) { lines.emplace_back(s); }};
 };
 
 TEST_F(PairsFiles, CreateWritesThePairsAndReadsBack)
@@ -132,7 +134,7 @@ TEST_F(PairsFiles, CreateWritesThePairsAndReadsBack)
     pairs.AddPair(1, 2, 1);
     pairs.AddPair(3, 4, 2);
     const std::string out = dir / "pairs.qmx";
-    CreatePairsFile(pairs.Rows(), pairs.Summary(), out, listing);
+    CreatePairsFile(run, pairs.Rows(), pairs.Summary(), out);
     EXPECT_EQ(test::ReadBytes(out), test::ReadBytes(test::DataFile("operations", "two_pairs.qmx")));
     EXPECT_THAT(lines, testing::ElementsAre("Saving sym pairs file to: " + out, "File saved."));
     TextReader reader(out);
@@ -157,7 +159,7 @@ TEST_F(PairsFiles, IncompleteOrEmptyTableWritesNoFile)
     for (Case c : cases) {
         const TPairsSummary s = UpdatePairs(c.rows);
         try {
-            CreatePairsFile(c.rows, s, dir / "pairs.qmx", listing);
+            CreatePairsFile(run, c.rows, s, dir / "pairs.qmx");
             ADD_FAILURE() << c.message;
         } catch (const ElmkException& e) {
             EXPECT_STREQ(e.what(), c.message);
@@ -174,7 +176,7 @@ TEST_F(PairsFiles, ReflectedKeepsPairedLandmarksMirrored)
     pairs.AddPair(4, 3, 1);
     pairs.AddPair(1, 2, 2);
     const std::string out = dir / "reflected.lmk";
-    SaveReflected(*input, pairs.Summary(), out, NumberFormat{}, listing);
+    SaveReflected(run, *input, pairs.Summary(), out);
     EXPECT_EQ(test::ReadBytes(out), test::ReadBytes(test::DataFile("operations", "six_reflected.lmk")));
     EXPECT_THAT(lines, testing::ElementsAre("Save reflected specimens to file: " + out));
     EXPECT_EQ((*input)[0].nLM(), 6);  // the input is not changed
@@ -188,7 +190,7 @@ TEST_F(PairsFiles, ReflectedQmxReadsBack)
     pairs.AddPair(1, 6, 1);
     pairs.AddPair(2, 5, 2);
     const std::string out = dir / "reflected.qmx";
-    SaveReflected(*input, pairs.Summary(), out, NumberFormat{}, listing);
+    SaveReflected(run, *input, pairs.Summary(), out);
     TextReader reader(out);
     QmxMatrix m;
     ASSERT_TRUE(ReadQmxMatrix(reader, NumberFormat{}, m));
@@ -203,7 +205,7 @@ TEST_F(PairsFiles, ReflectedThreeDimensionalNegatesZ)
     TSymPairs pairs(4);
     pairs.AddPair(2, 4, 1);
     const std::string out = dir / "reflected.lmk";
-    SaveReflected(list, pairs.Summary(), out, NumberFormat{}, listing);
+    SaveReflected(run, list, pairs.Summary(), out);
     EXPECT_EQ(test::ReadBytes(out),
               "LM3=2\r\n4.00000 5.00000 -6.00000\r\n10.00000 11.00000 -12.00000\r\nID=T\r\n");
 }
@@ -221,11 +223,11 @@ TEST_F(PairsFiles, LandmarksAbove255ArePairedAndKept)
     pairs.AddPair(256, 2, 2);
     EXPECT_TRUE(pairs.Summary().pairedSet.contains(300));
     const std::string out = dir / "reflected.lmk";
-    SaveReflected(list, pairs.Summary(), out, NumberFormat{}, listing);
+    SaveReflected(run, list, pairs.Summary(), out);
     EXPECT_EQ(test::ReadBytes(out), "LM=4\r\n1.00000 -1.00000\r\n2.00000 -1.00000\r\n"
                                     "256.00000 -1.00000\r\n300.00000 -1.00000\r\nID=big\r\n");
     const std::string pairsOut = dir / "pairs.qmx";
-    CreatePairsFile(pairs.Rows(), pairs.Summary(), pairsOut, listing);
+    CreatePairsFile(run, pairs.Rows(), pairs.Summary(), pairsOut);
     EXPECT_EQ(test::ReadBytes(pairsOut), "\" output from sym\r\n1 2 2L 0\r\nLeft Right\r\n1 300\r\n256 2\r\n");
 }
 

@@ -23,17 +23,29 @@ const char* const kArea = "deleteSpecimens";
 
 class DeleteSpecimensTest : public testing::Test {
 protected:
-    void SetUp() override { state.Listing = recorder.sink(); }
-
     DeleteSpecimensOptions open(const std::string& input, const std::string& output)
     {
-        SetNames(state, DataFile(kArea, input), dir.file(output));
-        return OpenDeleteSpecimens(state);
+        setFiles(DataFile(kArea, input), dir.file(output));
+        auto opened = OpenDeleteSpecimens(run, files);
+        data = std::move(opened.data);
+        return opened.options;
     }
 
+    void setFiles(const std::string& input, const std::string& output)
+    {
+        marlix::MarlixState state;
+        SetNames(state, input, output);
+        files = state.files();
+    }
+
+    void create(const DeleteSpecimensOptions& options) { DeleteSpecimens(run, files, *data, options); }
+
     TempDir dir;
-    marlix::MarlixState state;
+    RecordingPlatform platform;
     marlix::ListingRecorder recorder;
+    marlix::RunContext run{.platform = platform, .listing = recorder.sink()};
+    marlix::RunFiles files;
+    std::unique_ptr<marlix::TdataList> data;
 };
 
 TEST_F(DeleteSpecimensTest, AllRowsTickedGiveTheInputUnchangedInOrder)
@@ -41,12 +53,12 @@ TEST_F(DeleteSpecimensTest, AllRowsTickedGiveTheInputUnchangedInOrder)
     auto options = open("five.lmk", "out.lmk");
     ASSERT_EQ(options.rows.size(), 5u);
     EXPECT_EQ(options.rows[4], (SpecimenRow{5, true}));
-    DeleteSpecimens(state, options);
+    create(options);
     EXPECT_EQ(ReadBytes(dir.file("out.lmk")), Expected(kArea, "expected_all.lmk"));
     EXPECT_THAT(recorder.lines,
-                ElementsAre("@H..... Delete specimens .....", "Creating new file", "From file: " + state.InputFileName,
+                ElementsAre("@H..... Delete specimens .....", "Creating new file", "From file: " + files.input,
                             "New order of specimens:", "File saved to: " + dir.file("out.lmk")));
-    EXPECT_EQ(state.InputData, nullptr);
+    EXPECT_EQ(platform.depth, 0);
 }
 
 TEST_F(DeleteSpecimensTest, KeptSpecimensInNewOrderAsLmkOrQmx)
@@ -55,7 +67,7 @@ TEST_F(DeleteSpecimensTest, KeptSpecimensInNewOrderAsLmkOrQmx)
         SCOPED_TRACE(output);
         recorder.lines.clear();
         open("five.lmk", output);
-        DeleteSpecimens(state, RowsFromKeepList(5, {5, 1, 3}));
+        create(RowsFromKeepList(5, {5, 1, 3}));
         EXPECT_EQ(ReadBytes(dir.file(output)), Expected(kArea, std::string("expected_5_1_3.") + (output + 4)));
         EXPECT_THAT(std::vector<std::string>(recorder.lines.begin() + 4, recorder.lines.end()),
                     ElementsAre("2 <-- deleted", "4 <-- deleted", "File saved to: " + dir.file(output)));
@@ -65,18 +77,18 @@ TEST_F(DeleteSpecimensTest, KeptSpecimensInNewOrderAsLmkOrQmx)
 TEST_F(DeleteSpecimensTest, QmxInputAndAllDeletedLmkOutput)
 {
     open("four.qmx", "out.lmk");
-    DeleteSpecimens(state, RowsFromKeepList(4, {2, 4}));
+    create(RowsFromKeepList(4, {2, 4}));
     EXPECT_EQ(ReadBytes(dir.file("out.lmk")), Expected(kArea, "expected_four_qmx_2_4.lmk"));
 
     open("four.qmx", "none.lmk");
-    DeleteSpecimens(state, RowsFromKeepList(4, {}));
+    create(RowsFromKeepList(4, {}));
     EXPECT_EQ(ReadBytes(dir.file("none.lmk")), "");
 }
 
 TEST_F(DeleteSpecimensTest, RowTextsShowNumberIdAndImageName)
 {
     open("five.lmk", "out.lmk");
-    const auto texts = marlix::ops::SpecimenRowsTexts(state);
+    const auto texts = marlix::ops::SpecimenRowsTexts(*data);
     ASSERT_EQ(texts.size(), 5u);
     EXPECT_EQ(texts[0].caption, "1");
     EXPECT_EQ(texts[0].id, "A ");
@@ -115,16 +127,16 @@ TEST_F(DeleteSpecimensTest, KeepDeleteFileTicksTheRowsHoldingTheText1)
         SCOPED_TRACE(c.file);
         auto options = open("four.lmk", "out.lmk");
         const std::string name = DataFile(kArea, c.file);
-        const auto keep = marlix::ops::ReadKeepDeleteFile(state, name, 4);
+        const auto keep = marlix::ops::ReadKeepDeleteFile(run, name, 4);
         EXPECT_EQ(keep, c.keep);
         EXPECT_EQ(recorder.lines.back(), "Keep/delete file: " + name);
         EXPECT_EQ(marlix::ops::ApplyKeepFlags(options, keep), 2);
     }
     open("four.lmk", "out.lmk");
     auto options = RowsFromKeepList(4, {1, 2, 3, 4});
-    marlix::ops::ApplyKeepFlags(options, marlix::ops::ReadKeepDeleteFile(
-                                             state, DataFile(kArea, "keep_1_0_1_2.qmx"), 4));
-    DeleteSpecimens(state, options);
+    marlix::ops::ApplyKeepFlags(options,
+                                marlix::ops::ReadKeepDeleteFile(run, DataFile(kArea, "keep_1_0_1_2.qmx"), 4));
+    create(options);
     EXPECT_EQ(ReadBytes(dir.file("out.lmk")), Expected(kArea, "expected_1_3.lmk"));
 }
 
@@ -144,7 +156,7 @@ TEST_F(DeleteSpecimensTest, KeepDeleteFileChecks)
     open("four.lmk", "out.lmk");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        EXPECT_THAT([&] { marlix::ops::ReadKeepDeleteFile(state, DataFile(kArea, c.file), 4); },
+        EXPECT_THAT([&] { marlix::ops::ReadKeepDeleteFile(run, DataFile(kArea, c.file), 4); },
                     ThrowsMessage<ElmkException>(c.message));
     }
 }
@@ -152,26 +164,22 @@ TEST_F(DeleteSpecimensTest, KeepDeleteFileChecks)
 TEST_F(DeleteSpecimensTest, FailedWriteKeepsTheInputWholeForAnotherTry)
 {
     open("five.lmk", "out.lmk");
-    SetNames(state, state.InputFileName, dir.file("missing_dir/out.lmk"));
-    EXPECT_THROW(DeleteSpecimens(state, RowsFromKeepList(5, {5, 1, 3})), marlix::FileError);
-    ASSERT_NE(state.InputData, nullptr);
-    ASSERT_EQ(state.InputData->Count(), 5);
-    for (const auto& item : state.InputData->items())
+    setFiles(files.input, dir.file("missing_dir/out.lmk"));
+    EXPECT_THROW(create(RowsFromKeepList(5, {5, 1, 3})), marlix::FileError);
+    ASSERT_EQ(data->Count(), 5);
+    for (const auto& item : data->items())
         ASSERT_NE(item, nullptr);
-    EXPECT_EQ((*state.InputData)[4].comment(), "last one");
+    EXPECT_EQ((*data)[4].comment(), "last one");
 
-    SetNames(state, state.InputFileName, dir.file("out.lmk"));
-    DeleteSpecimens(state, RowsFromKeepList(5, {5, 1, 3}));
+    setFiles(files.input, dir.file("out.lmk"));
+    create(RowsFromKeepList(5, {5, 1, 3}));
     EXPECT_EQ(ReadBytes(dir.file("out.lmk")), Expected(kArea, "expected_5_1_3.lmk"));
 }
 
-TEST_F(DeleteSpecimensTest, CreateWithoutInputOrWithForeignRowsIsRefused)
+TEST_F(DeleteSpecimensTest, CreateWithForeignRowsIsRefused)
 {
-    SetNames(state, DataFile(kArea, "five.lmk"), dir.file("out.lmk"));
-    EXPECT_THAT([&] { DeleteSpecimens(state, RowsFromKeepList(5, {1})); },
-                ThrowsMessage<ElmkException>("No specimens: the input file has not been read."));
     open("five.lmk", "out.lmk");
-    EXPECT_THAT([&] { DeleteSpecimens(state, DeleteSpecimensOptions{{{1, true}, {1, true}}}); },
+    EXPECT_THAT([&] { create(DeleteSpecimensOptions{{{1, true}, {1, true}}}); },
                 ThrowsMessage<ElmkException>("The specimen list does not match the input file."));
     EXPECT_FALSE(fs::exists(dir.file("out.lmk")));
 }

@@ -147,7 +147,7 @@ TdataList FiveLandmarkList()
 TEST(ApplyLandmarkOrder, KeepsListedLandmarksInTheNewOrder)
 {
     TdataList list = FiveLandmarkList();
-    ASSERT_TRUE(ApplyLandmarkOrder(list, {5, 1, 3}, 5));
+    ASSERT_TRUE(ApplyLandmarkOrder(RunContext{}, list, {5, 1, 3}, 5));
     for (int s = 0; s < 2; ++s) {
         const double o = 10.0 * s;
         EXPECT_EQ(list[s].nLM(), 3);
@@ -166,7 +166,7 @@ TEST(ApplyLandmarkOrder, KeepsTheThirdCoordinate)
 {
     TdataList list;
     list.Add(Specimen3D({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
-    ASSERT_TRUE(ApplyLandmarkOrder(list, {3, 1}, 3));
+    ASSERT_TRUE(ApplyLandmarkOrder(RunContext{}, list, {3, 1}, 3));
     EXPECT_EQ(list[0].xyz()->GetXYZ(1), (Tcoords3{7, 8, 9}));
     EXPECT_EQ(list[0].xyz()->GetXYZ(2), (Tcoords3{1, 2, 3}));
     EXPECT_EQ(list[0].xy(), nullptr);
@@ -177,7 +177,7 @@ TEST(ApplyLandmarkOrder, MixedDimensionsKeepTheirOwnContainers)
     TdataList list;
     list.Add(Specimen2D({{1, 2}, {3, 4}, {5, 6}}));
     list.Add(Specimen3D({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
-    ASSERT_TRUE(ApplyLandmarkOrder(list, {2}, 3));
+    ASSERT_TRUE(ApplyLandmarkOrder(RunContext{}, list, {2}, 3));
     EXPECT_EQ(list[0].xy()->GetXY(1), (Tcoords{3, 4}));
     EXPECT_EQ(list[1].xyz()->GetXYZ(1), (Tcoords3{4, 5, 6}));
     EXPECT_EQ(list[1].xy(), nullptr);
@@ -189,7 +189,7 @@ TEST(ApplyLandmarkOrder, CountMismatchChangesNoSpecimenAndCanBeRetried)
     list.Add(Specimen2D({{0, 0}, {1, 1}, {2, 2}, {3, 3}}, "C"));
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            ApplyLandmarkOrder(list, {2}, 5);
+            ApplyLandmarkOrder(RunContext{}, list, {2}, 5);
             ADD_FAILURE();
         } catch (const ElmkException& e) {
             EXPECT_STREQ(e.what(), "Number of landmarks (5) not identical for all specimens");
@@ -204,7 +204,7 @@ TEST(ApplyLandmarkOrder, EmptyKeepListAsksFirst)
     {
         RecordingPlatform no(false);
         TdataList list = FiveLandmarkList();
-        EXPECT_FALSE(ApplyLandmarkOrder(list, {}, 5));
+        EXPECT_FALSE(ApplyLandmarkOrder(RunContext{.platform = no}, list, {}, 5));
         EXPECT_THAT(no.questions, testing::ElementsAre("All landmarks deleted, OK to save?"));
         EXPECT_EQ(list[1].nLM(), 5);
         EXPECT_EQ(LM(list[1], 1), (Tcoords{11, 12}));
@@ -212,7 +212,7 @@ TEST(ApplyLandmarkOrder, EmptyKeepListAsksFirst)
     {
         RecordingPlatform yes(true);
         TdataList list = FiveLandmarkList();
-        EXPECT_TRUE(ApplyLandmarkOrder(list, {}, 5));
+        EXPECT_TRUE(ApplyLandmarkOrder(RunContext{.platform = yes}, list, {}, 5));
         for (const auto& s : list.all()) {
             EXPECT_EQ(s.nLM(), 0);
             EXPECT_EQ(s.xy(), nullptr);
@@ -224,21 +224,31 @@ TEST(ApplyLandmarkOrder, EmptyKeepListAsksFirst)
 
 class CreateLandmarkOrder : public testing::Test {
 protected:
+    static RunFiles Files(const std::filesystem::path& output, std::string extension)
+    {
+        RunFiles files;
+        files.input = "in.lmk";
+        files.output = output.string();
+        files.outputExtension = std::move(extension);
+        return files;
+    }
+
     test::TempDir dir;
     std::vector<std::string> lines;
-    AddProc listing = [this](std::string_view s) { lines.emplace_back(s); };
+    RecordingPlatform platform;
+    RunContext run{.platform = platform, .listing = [this](std::string_view s) { lines.emplace_back(s); }};
 };
 
 TEST_F(CreateLandmarkOrder, WritesLmkAndListsDeletedRows)
 {
     auto input = LoadLmkFile(test::DataFile("operations", "five_landmarks.lmk"), NumberFormat{});
     const auto rows = TLandmarkRows::FromKeepList(5, {5, 1, 3});
-    const TLandmarkOrderFiles files{"in.lmk", dir / "out.lmk", ".LMK"};
-    ASSERT_TRUE(CreateLandmarkOrderFile(*input, rows, 5, files, NumberFormat{}, listing));
+    const RunFiles files = Files(dir / "out.lmk", ".LMK");
+    ASSERT_TRUE(CreateDeleteLandmarks(run, files, *input, rows, 5));
     EXPECT_EQ(test::ReadBytes(dir / "out.lmk"), test::ReadBytes(test::DataFile("operations", "keep_5_1_3.lmk")));
     EXPECT_THAT(lines, testing::ElementsAre("Creating new file", "From file: in.lmk",
                                             "New order of landmarks:", " LM_2 <-- deleted",
-                                            " LM_4 <-- deleted", "File saved to: " + files.OutputFileName));
+                                            " LM_4 <-- deleted", "File saved to: " + files.output));
     EXPECT_EQ((*input)[0].nLM(), 5);  // the data as read stay for a retry
 }
 
@@ -246,8 +256,8 @@ TEST_F(CreateLandmarkOrder, QmxOutputIsScaledAndReadsBack)
 {
     auto input = LoadLmkFile(test::DataFile("operations", "five_landmarks.lmk"), NumberFormat{});
     const auto rows = TLandmarkRows::FromKeepList(5, {5, 1, 3});
-    const TLandmarkOrderFiles files{"in.lmk", dir / "out.qmx", ".QMX"};
-    ASSERT_TRUE(CreateLandmarkOrderFile(*input, rows, 5, files, NumberFormat{}, listing));
+    const RunFiles files = Files(dir / "out.qmx", ".QMX");
+    ASSERT_TRUE(CreateDeleteLandmarks(run, files, *input, rows, 5));
     EXPECT_EQ(test::ReadBytes(dir / "out.qmx"), test::ReadBytes(test::DataFile("operations", "keep_5_1_3.qmx")));
     TextReader reader(dir / "out.qmx");
     QmxMatrix m;
@@ -259,35 +269,36 @@ TEST_F(CreateLandmarkOrder, QmxOutputIsScaledAndReadsBack)
 
 TEST_F(CreateLandmarkOrder, DecliningToSaveEmptySpecimensWritesNothing)
 {
-    RecordingPlatform no(false);
+    platform.answer = false;
     auto input = LoadLmkFile(test::DataFile("operations", "five_landmarks.lmk"), NumberFormat{});
     TLandmarkRows rows(5);
     rows.ExcludeAll();
-    const TLandmarkOrderFiles files{"in.lmk", dir / "out.lmk", ".LMK"};
-    EXPECT_FALSE(CreateLandmarkOrderFile(*input, rows, 5, files, NumberFormat{}, listing));
-    EXPECT_FALSE(std::filesystem::exists(files.OutputFileName));
+    const RunFiles files = Files(dir / "out.lmk", ".LMK");
+    EXPECT_FALSE(CreateDeleteLandmarks(run, files, *input, rows, 5));
+    EXPECT_FALSE(std::filesystem::exists(files.output));
     EXPECT_THAT(lines, testing::Not(testing::Contains(testing::StartsWith("File saved"))));
+    EXPECT_THAT(platform.questions, testing::ElementsAre("All landmarks deleted, OK to save?"));
 }
 
 TEST_F(CreateLandmarkOrder, AcceptingEmptySpecimensWritesLmZero)
 {
-    RecordingPlatform yes(true);
+    platform.answer = true;
     auto input = LoadLmkFile(test::DataFile("operations", "five_landmarks.lmk"), NumberFormat{});
     TLandmarkRows rows(5);
     rows.ExcludeAll();
-    const TLandmarkOrderFiles files{"in.lmk", dir / "out.lmk", ".LMK"};
-    ASSERT_TRUE(CreateLandmarkOrderFile(*input, rows, 5, files, NumberFormat{}, listing));
-    EXPECT_EQ(test::ReadBytes(files.OutputFileName),
+    const RunFiles files = Files(dir / "out.lmk", ".LMK");
+    ASSERT_TRUE(CreateDeleteLandmarks(run, files, *input, rows, 5));
+    EXPECT_EQ(test::ReadBytes(files.output),
               "LM=0\r\nID=A \r\nSCALE=0.500000\r\nLM=0\r\nID=B \r\n");
 }
 
 TEST_F(CreateLandmarkOrder, CountMismatchWritesNoFile)
 {
     auto input = LoadLmkFile(test::DataFile("operations", "unequal_landmarks.lmk"), NumberFormat{});
-    const TLandmarkOrderFiles files{"in.lmk", dir / "out.lmk", ".LMK"};
-    EXPECT_THROW(CreateLandmarkOrderFile(*input, TLandmarkRows(3), 3, files, NumberFormat{}, listing),
+    const RunFiles files = Files(dir / "out.lmk", ".LMK");
+    EXPECT_THROW(CreateDeleteLandmarks(run, files, *input, TLandmarkRows(3), 3),
                  ElmkException);
-    EXPECT_FALSE(std::filesystem::exists(files.OutputFileName));
+    EXPECT_FALSE(std::filesystem::exists(files.output));
 }
 
 }  // namespace
@@ -308,9 +319,9 @@ TEST(ApplyLandmarkOrderRealData, ReversingTwiceGivesTheFileBack)
     std::vector<int> reverse;
     for (int i = p; i >= 1; --i)
         reverse.push_back(i);
-    ASSERT_TRUE(ApplyLandmarkOrder(*list, reverse, p));
+    ASSERT_TRUE(ApplyLandmarkOrder(RunContext{}, *list, reverse, p));
     EXPECT_EQ(LM((*list)[7], 1), LM((*original)[7], p));
-    ASSERT_TRUE(ApplyLandmarkOrder(*list, reverse, p));
+    ASSERT_TRUE(ApplyLandmarkOrder(RunContext{}, *list, reverse, p));
     for (int s = 0; s < list->Count(); ++s)
         ASSERT_EQ(*(*list)[s].xy(), *(*original)[s].xy()) << s;
 }

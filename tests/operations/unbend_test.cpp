@@ -29,7 +29,18 @@ using testing::ThrowsMessage;
 
 class UnbendTest : public testing::Test {
 protected:
-    void SetUp() override { state.Listing = listing.sink(); }
+    /// Opens the input; the specimens stay in the fixture.
+    UnbendData open()
+    {
+        OpenedUnbend opened = OpenUnbend(run, state.files());
+        specimens = std::move(opened.specimens);
+        return std::move(opened.data);
+    }
+
+    double unbend(UnbendData& data, UnbendMethod method, bool restoreSize)
+    {
+        return UnbendSpecimens(run, *specimens, data, output, method, restoreSize);
+    }
 
     std::string write(const std::string& name, const std::string& text)
     {
@@ -47,6 +58,10 @@ protected:
     fs::path dir = temp.path();
     MarlixState state;
     ListingRecorder listing;
+    test::RecordingPlatform platform;
+    RunContext run{.platform = platform, .listing = listing.sink()};
+    std::unique_ptr<TdataList> specimens;
+    TdataList output;
 };
 
 /// Nine landmarks on y = x^2 for x = -2..2, then one landmark 1 below the vertex.
@@ -80,22 +95,21 @@ double parabolaArcFromVertex(const std::vector<double>& b, double x)
 TEST_F(UnbendTest, ParabolaUnbendsToAStraightLineWithArcLengthsAsX)
 {
     useInput(parabolaSpecimen("A") + parabolaSpecimen("B"));
-    UnbendData data;
-    OpenUnbend(state, data);
+    UnbendData data = open();
     EXPECT_EQ(data.p, 10);
-    ReadCurvePointsFile(state, data, write("curve.qmx", curvePoints({1, 2, 3, 4, 5, 6, 7, 8, 9})));
+    ReadCurvePointsFile(run, data, write("curve.qmx", curvePoints({1, 2, 3, 4, 5, 6, 7, 8, 9})));
     EXPECT_EQ(data.P(), 1);
     EXPECT_EQ(data.Q(), 9);
 
-    const double smallest = UnbendSpecimens(state, data, UnbendMethod::Quadratic, false);
+    const double smallest = unbend(data, UnbendMethod::Quadratic, false);
     EXPECT_NEAR(smallest, 1.0, 1e-9);
-    ASSERT_EQ(state.OutputData->Count(), 2);
+    ASSERT_EQ(output.Count(), 2);
     const auto& b = data.BackboneCoefficients[0];
     ASSERT_EQ(b.size(), 3u);
     const double x0 = -b[1] / b[2];
 
-    const TSpecimen& input = (*state.InputData)[0];
-    const TSpecimen& out = (*state.OutputData)[0];
+    const TSpecimen& input = (*specimens)[0];
+    const TSpecimen& out = output[0];
     for (int k = 1; k <= 9; ++k) {
         SCOPED_TRACE(k);
         const double x = input.getXY3(k, 1);  // standardized
@@ -126,15 +140,14 @@ TEST_F(UnbendTest, CubicFitOfACubicIsExactAndNeedsFourPoints)
     }
     text += "2 3\n";
     useInput(text);
-    UnbendData data;
-    OpenUnbend(state, data);
-    ReadCurvePointsFile(state, data, write("three.qmx", curvePoints({1, 3, 6})));
-    EXPECT_THAT([&] { UnbendSpecimens(state, data, UnbendMethod::Cubic, false); },
+    UnbendData data = open();
+    ReadCurvePointsFile(run, data, write("three.qmx", curvePoints({1, 3, 6})));
+    EXPECT_THAT([&] { unbend(data, UnbendMethod::Cubic, false); },
                 ThrowsMessage<ElmkException>("Too few points (3) for cubic curve."));
 
-    ReadCurvePointsFile(state, data, write("all.qmx", curvePoints({1, 2, 3, 4, 5})));
-    EXPECT_NEAR(UnbendSpecimens(state, data, UnbendMethod::Cubic, false), 1.0, 1e-9);
-    const TSpecimen& out = (*state.OutputData)[0];
+    ReadCurvePointsFile(run, data, write("all.qmx", curvePoints({1, 2, 3, 4, 5})));
+    EXPECT_NEAR(unbend(data, UnbendMethod::Cubic, false), 1.0, 1e-9);
+    const TSpecimen& out = output[0];
     for (int k = 1; k <= 5; ++k)
         EXPECT_NEAR(out.getXY3(k, 2), 0, 1e-9);
     EXPECT_THAT(listing.lines.back(), HasSubstr("  b3="));
@@ -143,11 +156,10 @@ TEST_F(UnbendTest, CubicFitOfACubicIsExactAndNeedsFourPoints)
 TEST_F(UnbendTest, StraightBackboneGivesRSquaredOneAndFiniteCoordinates)
 {
     useInput("LM=5\n0 0\n1 0\n2 0\n3 0\n1.5 2\n");
-    UnbendData data;
-    OpenUnbend(state, data);
-    ReadCurvePointsFile(state, data, write("curve.qmx", curvePoints({1, 2, 3, 4})));
-    EXPECT_DOUBLE_EQ(UnbendSpecimens(state, data, UnbendMethod::Quadratic, false), 1.0);
-    const TSpecimen& out = (*state.OutputData)[0];
+    UnbendData data = open();
+    ReadCurvePointsFile(run, data, write("curve.qmx", curvePoints({1, 2, 3, 4})));
+    EXPECT_DOUBLE_EQ(unbend(data, UnbendMethod::Quadratic, false), 1.0);
+    const TSpecimen& out = output[0];
     for (int k = 1; k <= 5; ++k) {
         EXPECT_TRUE(std::isfinite(out.getXY3(k, 1)));
         EXPECT_TRUE(std::isfinite(out.getXY3(k, 2)));
@@ -180,13 +192,12 @@ TEST_F(UnbendTest, NegligibleB2UnbendsAsAStraightBackbone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         useInput(c.lmk);
-        UnbendData data;
-        OpenUnbend(state, data);
-        ReadCurvePointsFile(state, data, write("curve.qmx", c.curve));
-        UnbendSpecimens(state, data, UnbendMethod::Quadratic, false);
+        UnbendData data = open();
+        ReadCurvePointsFile(run, data, write("curve.qmx", c.curve));
+        unbend(data, UnbendMethod::Quadratic, false);
         const auto& b = data.BackboneCoefficients[0];
-        const TSpecimen& in = (*state.InputData)[0];  // standardized
-        const TSpecimen& out = (*state.OutputData)[0];
+        const TSpecimen& in = (*specimens)[0];  // standardized
+        const TSpecimen& out = output[0];
         for (int k = 1; k <= data.p; ++k) {
             SCOPED_TRACE(k);
             const double x = in.getXY3(k, 1);
@@ -203,16 +214,15 @@ TEST_F(UnbendTest, NegligibleB2UnbendsAsAStraightBackbone)
 TEST_F(UnbendTest, RestoreSizeGivesBackTheInputCentroidAndSize)
 {
     useInput(parabolaSpecimen("A"));
-    UnbendData data;
-    OpenUnbend(state, data);
-    auto& input = (*state.InputData)[0];
+    UnbendData data = open();
+    auto& input = (*specimens)[0];
     input.Centroids();
     const double size = input.csize();
     const Tcoords3 centroid = input.Centroid();
     input.SaveOrigScale();
-    ReadCurvePointsFile(state, data, write("curve.qmx", curvePoints({1, 5, 9})));
-    UnbendSpecimens(state, data, UnbendMethod::Quadratic, true);
-    TSpecimen& out = (*state.OutputData)[0];
+    ReadCurvePointsFile(run, data, write("curve.qmx", curvePoints({1, 5, 9})));
+    unbend(data, UnbendMethod::Quadratic, true);
+    TSpecimen& out = output[0];
     out.Centroids();
     EXPECT_NEAR(out.csize(), size, 1e-9);
     EXPECT_NEAR(out.Centroid().x, centroid.x, 1e-9);
@@ -222,8 +232,7 @@ TEST_F(UnbendTest, RestoreSizeGivesBackTheInputCentroidAndSize)
 TEST_F(UnbendTest, CurvePointsFileChecks)
 {
     useInput(parabolaSpecimen("A"));
-    UnbendData data;
-    OpenUnbend(state, data);
+    UnbendData data = open();
     struct Case { const char* text; const char* message; };
     const Case cases[] = {
         {"1 3 2 0\n1 2\n3 4\n5 6\n", "Curve points file must have 1 column."},
@@ -236,36 +245,34 @@ TEST_F(UnbendTest, CurvePointsFileChecks)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         const std::string name = write("c.qmx", c.text);
-        EXPECT_THAT([&] { ReadCurvePointsFile(state, data, name); }, ThrowsMessage<ElmkException>(c.message));
+        EXPECT_THAT([&] { ReadCurvePointsFile(run, data, name); }, ThrowsMessage<ElmkException>(c.message));
         EXPECT_TRUE(data.CurvePoints.empty());
     }
     const std::string fraction = write("f.qmx", "1 3 1 0\n1\n2.5\n3\n");
-    EXPECT_THAT([&] { ReadCurvePointsFile(state, data, fraction); },
+    EXPECT_THAT([&] { ReadCurvePointsFile(run, data, fraction); },
                 ThrowsMessage<ConversionError>("'2.5' is not a valid integer value"));
-    EXPECT_THAT([&] { ReadCurvePointsFile(state, data, (dir / "missing.qmx").string()); },
+    EXPECT_THAT([&] { ReadCurvePointsFile(run, data, (dir / "missing.qmx").string()); },
                 ThrowsMessage<ElmkException>("File not found,bad name? (" + (dir / "missing.qmx").string() + ")"));
 }
 
 TEST_F(UnbendTest, DisplayLinksAreCheckedAndKeptOnlyWhenWhole)
 {
     useInput(parabolaSpecimen("A"));
-    UnbendData data;
-    OpenUnbend(state, data);
-    ReadDisplayLinksFile(state, data, write("links.qmx", "1 2 2 0\n1 2\n2 3\n"));
+    UnbendData data = open();
+    ReadDisplayLinksFile(run, data, write("links.qmx", "1 2 2 0\n1 2\n2 3\n"));
     EXPECT_EQ(data.DisplayLinks, (TLinkList{{1, 2}, {2, 3}}));
     const std::string bad = write("bad.qmx", "1 2 2 0\n1 2\n0 3\n");
-    EXPECT_THAT([&] { ReadDisplayLinksFile(state, data, bad); },
+    EXPECT_THAT([&] { ReadDisplayLinksFile(run, data, bad); },
                 ThrowsMessage<ElmkException>("Links point no. 2 (0)\nis out of range (1 - 10)."));
     EXPECT_EQ(data.DisplayLinks.size(), 2u);
-    EXPECT_THAT([&] { ReadDisplayLinksFile(state, data, write("one.qmx", "1 1 1 0\n3\n")); },
+    EXPECT_THAT([&] { ReadDisplayLinksFile(run, data, write("one.qmx", "1 1 1 0\n3\n")); },
                 ThrowsMessage<ElmkException>("Links file must have 2 columns."));
 }
 
 TEST_F(UnbendTest, OpeningRefusesThreeDimensionalData)
 {
     useInput("LM3=3\n0 0 0\n1 0 0\n0 1 1\n");
-    UnbendData data;
-    EXPECT_THAT([&] { OpenUnbend(state, data); },
+    EXPECT_THAT([&] { open(); },
                 ThrowsMessage<ElmkException>("Sorry, unbending only works with 2D data"));
 }
 
@@ -330,22 +337,18 @@ TEST(WriteUnbentQmx, IdsWithBlanksStayOneRowLabel)
 
 TEST_F(UnbendTest, RunWritesTheChosenFormatAndWarnsOnBadFit)
 {
-    test::RecordingPlatform recorder;
-
     // Curve points that zigzag fit a parabola badly.
     useInput("LM=6\n0 0\n1 1\n2 -1\n3 1\n4 0\n2 3\nID=Z\n");
     state.OutputFileName = (dir / "out.qmx").string();
     state.OutputExtension = ".QMX";
     UnbendOptions options;
     options.curvePointsFile = write("curve.qmx", curvePoints({1, 2, 3, 4, 5}));
-    RunUnbend(state, options);
+    RunUnbend(run, state.files(), options);
 
-    EXPECT_EQ(recorder.errors, (std::vector<std::string>{"At least one specimen has a bad fit (R\u00b2<0.9)"}));
+    EXPECT_EQ(platform.errors, (std::vector<std::string>{"At least one specimen has a bad fit (R\u00b2<0.9)"}));
     EXPECT_THAT(listing.lines, testing::Contains("Saving to QMX file format."));
     EXPECT_THAT(listing.lines, testing::Contains("Saving in standardized units"));
     EXPECT_EQ(listing.lines.back(), "File saved.");
-    EXPECT_FALSE(state.InputData);
-    EXPECT_FALSE(state.OutputData);
     TextReader reader(dir / "out.qmx");
     QmxMatrix m;
     ReadQmxMatrix(reader, NumberFormat{}, m);
@@ -355,14 +358,14 @@ TEST_F(UnbendTest, RunWritesTheChosenFormatAndWarnsOnBadFit)
     state.OutputFileName = (dir / "out.lmk").string();
     state.OutputExtension = ".LMK";
     options.restoreSize = true;
-    RunUnbend(state, options);
+    RunUnbend(run, state.files(), options);
     EXPECT_THAT(listing.lines, testing::Contains("Saving in pixel units"));
     auto back = LoadLmkFile(dir / "out.lmk", NumberFormat{});
     EXPECT_EQ(back->Count(), 1);
 
     state.OutputFileName = (dir / "out.txt").string();
     state.OutputExtension = ".TXT";
-    EXPECT_THAT([&] { RunUnbend(state, options); },
+    EXPECT_THAT([&] { RunUnbend(run, state.files(), options); },
                 ThrowsMessage<ElmkException>("Output file type must be .LMK or .QMX"));
     EXPECT_FALSE(fs::exists(dir / "out.txt"));
 }

@@ -141,6 +141,7 @@ private slots:
     {
         platform.setUnattended(true);
         setPlatform(&platform);
+        state.UserInterface = &platform;
         setSideFileDialog([this](const FileDialogSettings& s, const std::string&, bool) {
             sideTitles.append(QString::fromUtf8(s.title.data(), static_cast<qsizetype>(s.title.size())));
             if (sideAnswers.empty())

@@ -91,6 +91,7 @@ class PlotDialogsTest : public QObject {
         listing.clear();
         state->Listing = [this](std::string_view line) { listing.append(QString::fromStdString(std::string(line))); };
         state->IniFile = ini.get();
+        state->UserInterface = &rec;
     }
 
     template <typename T>

@@ -25,7 +25,9 @@ void addMakeSlidersCommand(CLI::App& app, CommandContext& context)
         options.load = *load;
         for (const auto& triple : ParseLandmarkGroups(*sliders, ':', 3, "--sliders", "before:semi:after"))
             options.sliders.push_back(ops::Slider{triple[0], triple[1], triple[2]});
-        context.runOperation(11, *files, [options](MarlixState& state) { ops::RunMakeSliders(state, options); });
+        context.runOperation(11, *files, [options](MarlixState& state) {
+            ops::RunMakeSliders(state.context(), state.files(), options);
+        });
     });
 }
 

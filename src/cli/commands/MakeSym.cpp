@@ -26,7 +26,9 @@ void addMakePairsCommand(CLI::App& app, CommandContext& context)
             options.pairs.push_back({pair[0], pair[1]});
         // Named as a file dialog would name it, so that it compares with INPUT and OUTPUT.
         options.reflected = SideFileName(*reflected);
-        context.runOperation(15, *files, [options](MarlixState& state) { ops::RunMakePairs(state, options); });
+        context.runOperation(15, *files, [options](MarlixState& state) {
+            ops::RunMakePairs(state.context(), state.files(), options);
+        });
     });
 }
 

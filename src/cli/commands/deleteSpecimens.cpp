@@ -2,6 +2,7 @@
 
 #include "formats/params.h"
 #include "model/lmkcomm.h"
+#include "model/specimen.h"
 #include "operations/deleteSpecimens.h"
 #include "shell/marlix_globals.h"
 
@@ -52,13 +53,14 @@ void addDeleteSpecimensCommand(CLI::App& app, CommandContext& context)
         "otherwise QMX)",
         [choice](MarlixState& state) {
             const auto& keep = choice->keepNumbers;
-            auto options = ops::OpenDeleteSpecimens(state);
-            const int n = state.InputData->Count();
+            const RunContext run = state.context();
+            auto [data, options] = ops::OpenDeleteSpecimens(run, state.files());
+            const int n = data->Count();
             if (keep)
                 options = ops::RowsFromKeepList(n, *keep);
             if (!choice->keepFile.empty())
-                ops::ApplyKeepFlags(options, ops::ReadKeepDeleteFile(state, SideFileName(choice->keepFile), n));
-            ops::DeleteSpecimens(state, options);
+                ops::ApplyKeepFlags(options, ops::ReadKeepDeleteFile(run, SideFileName(choice->keepFile), n));
+            ops::DeleteSpecimens(run, state.files(), *data, options);
         });
     command->add_option("--keep", choice->keep,
                         "Comma-separated 1-based input numbers of the specimens to keep, in their new order "

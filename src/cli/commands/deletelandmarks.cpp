@@ -23,7 +23,7 @@ void addDeleteLandmarksCommand(CLI::App& app, CommandContext& context)
         if (keepOption->count() > 0)
             options.keep = ParseLandmarkList(*keep, "--keep");
         context.runOperation(6, *files, [options](MarlixState& state) {
-            if (!ops::RunDeleteLandmarks(state, options))
+            if (!ops::RunDeleteLandmarks(state.context(), state.files(), options))
                 throw ElmkException("All landmarks deleted, nothing saved (give --yes to save them)");
         });
     });

@@ -10,6 +10,7 @@
 #include "ui/qtext.h"
 
 #include "model/lmkcomm.h"
+#include "model/specimen.h"
 #include "operations/deletelandmarks.h"
 #include "model/file_names.h"
 
@@ -32,8 +33,11 @@ namespace {
 
 class TDeleteLandmarksF : public PlotDialog {
 public:
-    TDeleteLandmarksF(MarlixState& state, QWidget* mainWindow, int p)
-        : PlotDialog(state, mainWindow, "DeleteLandmarksF"), p_(p), rows_(p)
+    TDeleteLandmarksF(MarlixState& state, QWidget* mainWindow, ops::DialogInput opened)
+        : PlotDialog(state, mainWindow, "DeleteLandmarksF"),
+          data_(std::move(opened.data)),
+          p_(opened.p),
+          rows_(opened.p)
     {
         setWindowTitle("Delete landmarks");
         installHelpShortcut(this, DeleteLandmarksTopic);
@@ -197,8 +201,8 @@ private:
     {
         if (!rowsExist_)
             return;
-        if (heldInput_ && heldInput_->Count() > 0)
-            mapping_.setLandmarks(plotPoints((*heldInput_)[0], p_));
+        if (data_ && data_->Count() > 0)
+            mapping_.setLandmarks(plotPoints((*data_)[0], p_));
         else
             mapping_.setLandmarks({});
         const PlotBox box = mapping_.WidthDrivenFit(frameGeometry().width(), LeftPanel->width());
@@ -236,11 +240,24 @@ private:
     void CreateBtnClick()
     {
         takeSelection();
+        if (!data_)
+            return;
         bool written = false;
-        if (guarded([&] { written = ops::CreateDeleteLandmarks(state_, rows_, p_); }) && written)
+        const bool ok = guarded([&] {
+            state_.OutputDirectory = ExtractFileDir(state_.OutputFileName);
+            written = ops::CreateDeleteLandmarks(state_.context(), state_.files(), *data_, rows_, p_);
+        });
+        if (ok && written)
             close();
     }
 
+    void released() override
+    {
+        data_.reset();
+        PlotDialog::released();
+    }
+
+    std::unique_ptr<TdataList> data_;
     int p_;
     ops::TLandmarkRows rows_;
     PlotMapping mapping_{20, 12};
@@ -268,8 +285,7 @@ private:
 
 QWidget* createDeleteLandmarksDialog(MarlixState& state, QWidget* mainWindow)
 {
-    const int p = ops::OpenDeleteLandmarks(state);
-    return new TDeleteLandmarksF(state, mainWindow, p);
+    return new TDeleteLandmarksF(state, mainWindow, ops::OpenDeleteLandmarks(state.context(), state.files()));
 }
 
 }  // namespace marlix::ui

@@ -9,6 +9,7 @@
 
 #include "model/lmkcomm.h"
 #include "model/platform.h"
+#include "model/file_names.h"
 #include "operations/MakeLinksFile.h"
 
 #include <QGroupBox>
@@ -31,8 +32,8 @@ constexpr FileDialogSettings LinksFileDialog{"QMX files (*.QMX)|*.QMX", "QMX", "
 
 class TMakeLinksFileF : public PlotDialog {
 public:
-    TMakeLinksFileF(MarlixState& state, QWidget* mainWindow, int p)
-        : PlotDialog(state, mainWindow, "MakeLinksFileF"), p_(p)
+    TMakeLinksFileF(MarlixState& state, QWidget* mainWindow, ops::DialogInput input)
+        : PlotDialog(state, mainWindow, "MakeLinksFileF"), data_(std::move(input.data)), p_(input.p)
     {
         setWindowTitle("Make link file");
         PaintBox = new ui::PaintBox;
@@ -43,7 +44,7 @@ public:
         ScrollBox->setBackgroundRole(QPalette::Window);
 
         Preview = new PreviewSelector;
-        Preview->setSpecimenCount(state_.SpecimenCount);
+        Preview->setSpecimenCount(data_->Count());
         Preview->SpecIDLab->clear();
         Preview->installEventFilter(this);
 
@@ -123,8 +124,8 @@ private:
     void relayout() override
     {
         const int current = Preview->current();
-        if (current >= 1 && heldInput_ && current <= heldInput_->Count())
-            mapping_.setLandmarks(plotPoints((*heldInput_)[current - 1], p_));
+        if (current >= 1 && data_ && current <= data_->Count())
+            mapping_.setLandmarks(plotPoints((*data_)[current - 1], p_));
         else
             mapping_.setLandmarks({});
         const PlotBox box = mapping_.HeightDrivenFit(Panel1->height());
@@ -182,7 +183,7 @@ private:
         PaintBox->RubberBand(pixel(start_).x, pixel(start_).y, X, Y, true);
         const int h = mapping_.HitLandmark(X, Y);
         if (h != 0 && h != start_)
-            platform().beep();
+            state_.platform().beep();
     }
 
     void PaintBoxMouseUp(QMouseEvent* e)
@@ -266,7 +267,7 @@ private:
             return;
         }
         ops::TLinkList loaded;
-        if (!guarded([&] { loaded = ops::LoadLinks(state_, *name, p_); }))
+        if (!guarded([&] { loaded = ops::LoadLinks(state_.context(), *name, p_); }))
             return;
         links_ = std::move(loaded);
         nLinksLab->setText(toQString(ops::LinkCountText(links_)));
@@ -275,10 +276,23 @@ private:
 
     void CreateBtnClick()
     {
-        if (guarded([&] { ops::CreateMakeLinks(state_, links_); }))
+        const bool ok = guarded([&] {
+            state_.OutputDirectory = ExtractFileDir(state_.OutputFileName);
+            ops::CreateMakeLinks(state_.context(), state_.files(), links_);
+        });
+        if (ok) {
+            data_.reset();
             close();
+        }
     }
 
+    void released() override
+    {
+        data_.reset();
+        PlotDialog::released();
+    }
+
+    std::unique_ptr<TdataList> data_;
     int p_;
     ops::TLinkList links_;
     PlotMapping mapping_{25, 25};
@@ -307,8 +321,7 @@ private:
 
 QWidget* createMakeLinksDialog(MarlixState& state, QWidget* mainWindow)
 {
-    const int p = ops::OpenMakeLinks(state);
-    return new TMakeLinksFileF(state, mainWindow, p);
+    return new TMakeLinksFileF(state, mainWindow, ops::OpenMakeLinks(state.context(), state.files()));
 }
 
 }  // namespace marlix::ui

@@ -10,6 +10,7 @@
 #include "model/lmkcomm.h"
 #include "model/platform.h"
 #include "operations/MakeLinksFile.h"
+#include "model/file_names.h"
 #include "operations/MakeSlidersFile.h"
 
 #include <QGroupBox>
@@ -32,8 +33,8 @@ constexpr FileDialogSettings SlidersFileDialog{"QMX files (*.QMX)|*.QMX", "QMX",
 
 class TMakeSlidersFileF : public PlotDialog {
 public:
-    TMakeSlidersFileF(MarlixState& state, QWidget* mainWindow, int p)
-        : PlotDialog(state, mainWindow, "MakeSlidersFileF"), p_(p)
+    TMakeSlidersFileF(MarlixState& state, QWidget* mainWindow, ops::DialogInput input)
+        : PlotDialog(state, mainWindow, "MakeSlidersFileF"), data_(std::move(input.data)), p_(input.p)
     {
         setWindowTitle("Make sliders file");
         PaintBox = new ui::PaintBox;
@@ -44,7 +45,7 @@ public:
         ScrollBox->setBackgroundRole(QPalette::Window);
 
         Preview = new PreviewSelector;
-        Preview->setSpecimenCount(state_.SpecimenCount);
+        Preview->setSpecimenCount(data_->Count());
 
         GroupBox1 = new QGroupBox("Actions");
         GroupBox1->setObjectName("GroupBox1");
@@ -113,8 +114,8 @@ private:
     void relayout() override
     {
         const int current = Preview->current();
-        if (current >= 1 && heldInput_ && current <= heldInput_->Count())
-            mapping_.setLandmarks(plotPoints((*heldInput_)[current - 1], p_));
+        if (current >= 1 && data_ && current <= data_->Count())
+            mapping_.setLandmarks(plotPoints((*data_)[current - 1], p_));
         else
             mapping_.setLandmarks({});
         const PlotBox box = mapping_.HeightDrivenFit(Panel1->height());
@@ -198,7 +199,7 @@ private:
                     p.drawLine(a.x, a.y, b.x, b.y);
                 });
                 MessageLab->clear();
-                platform().beep();
+                state_.platform().beep();
                 break;
             }
             case ops::TSemiChoice::NoHit:
@@ -208,7 +209,7 @@ private:
         }
         PaintBox->RubberBand(pixel(semi_).x, pixel(semi_).y, X, Y, true);
         if (h != 0 && h != start_ && h != semi_ && !ops::SliderExists(sliders_, start_, semi_, h)) {
-            platform().beep();
+            state_.platform().beep();
             MessageLab->clear();
         }
     }
@@ -306,7 +307,7 @@ private:
             return;
         }
         ops::TSliderList loaded;
-        if (!guarded([&] { loaded = ops::LoadSliders(state_, *name, p_); }))
+        if (!guarded([&] { loaded = ops::LoadSliders(state_.context(), *name, p_); }))
             return;
         sliders_ = std::move(loaded);
         nSemiLab->setText(toQString(ops::SliderCountText(sliders_)));
@@ -315,10 +316,23 @@ private:
 
     void CreateBtnClick()
     {
-        if (guarded([&] { ops::CreateMakeSliders(state_, sliders_); }))
+        const bool ok = guarded([&] {
+            state_.OutputDirectory = ExtractFileDir(state_.OutputFileName);
+            ops::CreateMakeSliders(state_.context(), state_.files(), sliders_);
+        });
+        if (ok) {
+            data_.reset();
             close();
+        }
     }
 
+    void released() override
+    {
+        data_.reset();
+        PlotDialog::released();
+    }
+
+    std::unique_ptr<TdataList> data_;
     int p_;
     ops::TSliderList sliders_;
     PlotMapping mapping_{25, 25};
@@ -348,14 +362,7 @@ private:
 
 QWidget* createMakeSlidersDialog(MarlixState& state, QWidget* mainWindow)
 {
-    int p = 0;
-    try {
-        p = ops::OpenMakeSliders(state);
-    } catch (...) {
-        state.InputData.reset();  // refused input: nothing is kept
-        throw;
-    }
-    return new TMakeSlidersFileF(state, mainWindow, p);
+    return new TMakeSlidersFileF(state, mainWindow, ops::OpenMakeSliders(state.context(), state.files()));
 }
 
 }  // namespace marlix::ui

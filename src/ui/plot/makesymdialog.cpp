@@ -9,6 +9,7 @@
 #include "ui/qtext.h"
 
 #include "model/lmkcomm.h"
+#include "model/file_names.h"
 #include "operations/MakeSym.h"
 
 #include <QApplication>
@@ -33,8 +34,11 @@ constexpr FileDialogSettings ReflectedFileDialog{"LMK files (*.LMK)|*.LMK|QMX fi
 
 class TMakeSymF : public PlotDialog {
 public:
-    TMakeSymF(MarlixState& state, QWidget* mainWindow, ops::TSymInput input)
-        : PlotDialog(state, mainWindow, "MakeSymF"), input_(input), pairs_(input.p)
+    TMakeSymF(MarlixState& state, QWidget* mainWindow, ops::OpenedSym opened)
+        : PlotDialog(state, mainWindow, "MakeSymF"),
+          data_(std::move(opened.data)),
+          input_(opened.input),
+          pairs_(opened.input.p)
     {
         setWindowTitle("Make symmetry file");
         PaintBox = new ui::PaintBox;
@@ -233,11 +237,11 @@ private:
     void relayout() override
     {
         const int current = Preview->current();
-        if (current >= 1 && heldInput_ && current <= heldInput_->Count()) {
-            mapping_.setLandmarks(plotPoints((*heldInput_)[current - 1], input_.p));
+        if (current >= 1 && data_ && current <= data_->Count()) {
+            mapping_.setLandmarks(plotPoints((*data_)[current - 1], input_.p));
             if (input_.d == 2) {
                 CopyPlotBtn->setEnabled(true);
-                Preview->SpecIDLab->setText("ID:" + toQString((*heldInput_)[current - 1].ID()));
+                Preview->SpecIDLab->setText("ID:" + toQString((*data_)[current - 1].ID()));
             }
         } else
             mapping_.setLandmarks({});
@@ -249,7 +253,7 @@ private:
     void PaintBoxPaint(QPainter& p, QSize size)
     {
         const int current = Preview->current();
-        if (input_.d != 2 || current < 1 || !heldInput_ || current > heldInput_->Count())
+        if (input_.d != 2 || current < 1 || !data_ || current > data_->Count())
             return;
         FillBackground(p, QRect(QPoint(0, 0), size));
         if (!mapping_.isDrawable())
@@ -272,15 +276,29 @@ private:
         const auto name = chooseFile(ReflectedFileDialog, true);
         if (!name)
             return;
-        guarded([&] { ops::SaveReflectedSpecimens(state_, pairs_.Summary(), *name); });
+        if (!data_)
+            return;
+        guarded([&] {
+            state_.CurrentDirectory = ExtractFileDir(*name);
+            ops::SaveReflected(state_.context(), *data_, pairs_.Summary(), *name);
+        });
     }
 
     void CreateBtnClick()
     {
-        if (guarded([&] { ops::CreateMakeSym(state_, pairs_); }))
+        if (guarded([&] { ops::CreateMakeSym(state_.context(), state_.files(), pairs_); })) {
+            data_.reset();
             close();
+        }
     }
 
+    void released() override
+    {
+        data_.reset();
+        PlotDialog::released();
+    }
+
+    std::unique_ptr<TdataList> data_;
     ops::TSymInput input_;
     ops::TSymPairs pairs_;
     PlotMapping mapping_{25, 25};
@@ -309,8 +327,7 @@ private:
 
 QWidget* createMakeSymDialog(MarlixState& state, QWidget* mainWindow)
 {
-    const ops::TSymInput input = ops::OpenMakeSym(state);
-    return new TMakeSymF(state, mainWindow, input);
+    return new TMakeSymF(state, mainWindow, ops::OpenMakeSym(state.context(), state.files()));
 }
 
 }  // namespace marlix::ui

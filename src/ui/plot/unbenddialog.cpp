@@ -41,8 +41,11 @@ struct Similarity {
 
 class TUnbendSpecimensF : public PlotDialog {
 public:
-    TUnbendSpecimensF(MarlixState& state, QWidget* mainWindow, ops::UnbendData data)
-        : PlotDialog(state, mainWindow, "UnbendSpecimensF"), data_(std::move(data))
+    TUnbendSpecimensF(MarlixState& state, QWidget* mainWindow, ops::OpenedUnbend opened)
+        : PlotDialog(state, mainWindow, "UnbendSpecimensF"),
+          specimens_(std::move(opened.specimens)),
+          n_(specimens_->Count()),
+          data_(std::move(opened.data))
     {
         setWindowTitle("Unbend specimens - 1.82");
         PlotPanel = new QWidget;
@@ -71,7 +74,7 @@ public:
             actions->addWidget(w);
 
         pLab = makeLabel("pLab", QStringLiteral("p = %1").arg(data_.p));
-        nLab = makeLabel("nLab", QStringLiteral("n = %1").arg(state_.SpecimenCount));
+        nLab = makeLabel("nLab", QStringLiteral("n = %1").arg(n_));
         nBackboneLab = makeLabel("nBackboneLab", "No curve points defined");
         nBackboneLab->setWordWrap(true);
         R2Lab = makeLabel("R2Lab", "");
@@ -99,7 +102,7 @@ public:
         l->addWidget(RightPanel);
         resize(496, 291);
 
-        Preview->setSpecimenCount(state_.SpecimenCount);
+        Preview->setSpecimenCount(n_);
 
         PaintBox->setMapping(&mapping_);
         PaintBox->setPaintFn([this](QPainter& painter, QSize size) { PaintBoxPaint(painter, size); });
@@ -120,10 +123,10 @@ private:
     TSpecimen* shownSpecimen()
     {
         const int current = Preview->current();
-        if (current < 1 || !heldInput_ || current > heldInput_->Count())
+        if (current < 1 || !specimens_ || current > specimens_->Count())
             return nullptr;
         const std::size_t i = static_cast<std::size_t>(current - 1);
-        TSpecimen& s = (*heldInput_)[current - 1];
+        TSpecimen& s = (*specimens_)[current - 1];
         if (i < standardized_.size() && standardized_[i]) {
             // The first look after an unbending: remember how the standardized
             // landmarks map to the restored ones, so the backbone (fitted in
@@ -171,9 +174,9 @@ private:
     const TSpecimen* outputSpecimen() const
     {
         const int current = Preview->current();
-        if (current < 1 || !heldOutput_ || current > heldOutput_->Count())
+        if (current < 1 || !unbent_ || current > unbent_->Count())
             return nullptr;
-        return &(*heldOutput_)[current - 1];
+        return &(*unbent_)[current - 1];
     }
 
     void relayout() override
@@ -200,9 +203,9 @@ private:
     {
         FillBackground(p, QRect(QPoint(0, 0), size));
         const int current = Preview->current();
-        if (current < 1 || !heldInput_ || current > heldInput_->Count())
+        if (current < 1 || !specimens_ || current > specimens_->Count())
             return;
-        const TSpecimen& s = (*heldInput_)[current - 1];
+        const TSpecimen& s = (*specimens_)[current - 1];
         const std::size_t ci = static_cast<std::size_t>(current - 1);
         if (!mapping_.isDrawable())
             return;
@@ -283,7 +286,7 @@ private:
         const auto name = chooseSideFile(BackboneFileDialog);
         if (!name)
             return;
-        const bool ok = guarded([&] { ops::ReadCurvePointsFile(state_, data_, *name); });
+        const bool ok = guarded([&] { ops::ReadCurvePointsFile(state_.context(), data_, *name); });
         if (ok) {
             nBackboneLab->setText(QStringLiteral("Curve pts. = %1").arg(data_.CurvePoints.size()));
             UnbendBtn->setEnabled(true);
@@ -299,7 +302,7 @@ private:
         const auto name = chooseSideFile(LinksFileDialog);
         if (!name)
             return;
-        guarded([&] { ops::ReadDisplayLinksFile(state_, data_, *name); });
+        guarded([&] { ops::ReadDisplayLinksFile(state_.context(), data_, *name); });
         PaintBox->invalidate();
     }
 
@@ -307,10 +310,16 @@ private:
     {
         CreateBtn->setEnabled(false);
         double smallest = 1;
-        const bool ok = guarded([&] { smallest = ops::UnbendSpecimens(state_, data_, cubic() ? ops::UnbendMethod::Cubic : ops::UnbendMethod::Quadratic, RestoreSizeCB->isChecked()); });
+        const auto method = cubic() ? ops::UnbendMethod::Cubic : ops::UnbendMethod::Quadratic;
+        const bool ok = guarded([&] {
+            if (!unbent_)
+                unbent_ = std::make_unique<TdataList>();
+            smallest = ops::UnbendSpecimens(state_.context(), *specimens_, data_, *unbent_, method,
+                                            RestoreSizeCB->isChecked());
+        });
         // The input specimens now hold standardized landmarks.
-        standardized_.assign(static_cast<std::size_t>(state_.SpecimenCount), true);
-        similarity_.assign(static_cast<std::size_t>(state_.SpecimenCount), Similarity{});
+        standardized_.assign(static_cast<std::size_t>(n_), true);
+        similarity_.assign(static_cast<std::size_t>(n_), Similarity{});
         if (!ok) {
             relayout();
             return;
@@ -322,15 +331,28 @@ private:
         Preview->setCurrentText(1);
         relayout();
         if (smallest < 0.9)
-            ShowError("At least one specimen has a bad fit (R²<0.9)");
+            state_.platform().showError("At least one specimen has a bad fit (R²<0.9)");
     }
 
     void CreateBtnClick()
     {
-        if (guarded([&] { ops::CreateUnbent(state_, RestoreSizeCB->isChecked()); }))
+        if (!unbent_)
+            return;
+        if (guarded([&] { ops::CreateUnbent(state_.context(), state_.files(), *unbent_, RestoreSizeCB->isChecked()); }))
             close();
     }
 
+    void released() override
+    {
+        specimens_.reset();
+        unbent_.reset();
+        PlotDialog::released();
+    }
+
+    std::unique_ptr<TdataList> specimens_;
+    /// The unbent copies, from the first Unbend on.
+    std::unique_ptr<TdataList> unbent_;
+    int n_;
     ops::UnbendData data_;
     PlotMapping mapping_{25, 25};
     std::vector<bool> standardized_;
@@ -359,15 +381,7 @@ private:
 
 QWidget* createUnbendDialog(MarlixState& state, QWidget* mainWindow)
 {
-    ops::UnbendData data;
-    try {
-        ops::OpenUnbend(state, data);
-    } catch (...) {
-        // Nothing to work on: no dialog, and nothing kept.
-        state.InputData.reset();
-        throw;
-    }
-    return new TUnbendSpecimensF(state, mainWindow, std::move(data));
+    return new TUnbendSpecimensF(state, mainWindow, ops::OpenUnbend(state.context(), state.files()));
 }
 
 }  // namespace marlix::ui
