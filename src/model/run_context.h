@@ -34,12 +34,12 @@ struct RunContext {
 /// them: full names, their folders without a trailing separator, and their
 /// extensions in upper case with the dot (".LMK").
 struct RunFiles {
-    std::string input;
-    std::string output;
-    std::string inputDirectory;
-    std::string outputDirectory;
-    std::string inputExtension;
-    std::string outputExtension;
+    std::string input{};
+    std::string output{};
+    std::string inputDirectory{};
+    std::string outputDirectory{};
+    std::string inputExtension{};
+    std::string outputExtension{};
 };
 
 }  // namespace marlix

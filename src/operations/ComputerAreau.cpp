@@ -1,4 +1,5 @@
 #include "operations/ComputerAreau.h"
+#include "operations/landmarkInput.h"
 
 #include "formats/landmark_file.h"
 #include "formats/text_writer.h"
@@ -142,10 +143,7 @@ bool SameFile(const std::string& a, const std::string& b)
 std::unique_ptr<TdataList> OpenComputeArea(const RunContext& run, const RunFiles& files)
 {
     run.list("@H..... Compute area .....");
-    std::unique_ptr<TdataList> data = LoadLandmarkFile(files.input, run.format, run.platform);
-    // No empty matrix is written and reported saved.
-    if (data->empty())
-        throw ElmkException("File \"" + files.input + "\" was not read:\nit holds no specimens");
+    std::unique_ptr<TdataList> data = ReadLandmarkInput(run, files.input);
     run.list(fmt::format("{} specimens", data->Count()));
     return data;
 }
