@@ -5,12 +5,12 @@
 # without a layer folder ("x.h", "commands/x.h") names a file beside it.
 set(allowed_model model)
 set(allowed_formats model formats)
-set(allowed_shell model formats shell)
-set(allowed_operations model formats shell operations)
-set(allowed_cli model formats shell operations cli)
-set(allowed_ui model formats shell operations ui)
-set(layers model formats shell operations cli ui)
-set(core_layers model formats shell operations)
+set(allowed_operations model formats operations)
+set(allowed_shell model formats operations shell)
+set(allowed_cli model formats operations shell cli)
+set(allowed_ui model formats operations shell ui)
+set(layers model formats operations shell cli ui)
+set(core_layers model formats operations shell)
 
 cmake_minimum_required(VERSION 3.20)
 

@@ -1,6 +1,5 @@
 #include "command_context.h"
 
-#include "operations/batch_operations.h"
 #include "operations/landmarkInput.h"
 #include "shell/listing.h"
 
@@ -58,7 +57,7 @@ void CommandContext::runOperation(int code, const FileArgs& files, const DialogH
     ChooseOutput(state, [&](const FileDialogSettings&, const std::string&) { return std::optional(output); });
     if (prepare)
         prepare(state);
-    Compute(state, RunBatchOperation, dialogHook);
+    Compute(state, dialogHook);
 }
 
 void RequireExistingInput(const MarlixState& state)

@@ -1,16 +1,13 @@
 #pragma once
-// The operations that run at once when Compute is pressed, without a dialog.
+// The operations that run at once when Compute is pressed, without a dialog;
+// each is the runner of its row in the operation table.
 // Each reads `files.input`, writes `files.output`, reports to `run.list`
 // and raises MarlixError (ElmkException for its own messages). Whatever
 // happens, the busy cursor is back when they return.
 
 #include "model/run_context.h"
 
-namespace marlix {
-
-struct MarlixState;
-
-namespace ops {
+namespace marlix::ops {
 
 /// Writes the specimens in a random order (from `*run.random`, which must be
 /// set), each with "OrigNum=" and its old position appended to its variables.
@@ -31,10 +28,4 @@ void ConvertOutlineToLandmarks(const RunContext& run, const RunFiles& files);
 /// Appends the points of every curve to the landmarks of each specimen.
 void AppendCurvesToLandmarks(const RunContext& run, const RunFiles& files);
 
-}  // namespace ops
-
-/// Runs the batch operation of `state.OptCode` (nothing for other codes)
-/// with the state's context and files; the front ends hand it to Compute.
-void RunBatchOperation(MarlixState& state);
-
-}  // namespace marlix
+}  // namespace marlix::ops

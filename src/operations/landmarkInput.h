@@ -8,15 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace marlix {
-
-struct MarlixState;
-
-/// TRANSITIONAL: the state form of ops::ReadLandmarkInput, for the dialog
-/// operations not yet given a RunContext.
-std::unique_ptr<TdataList> ReadLandmarkInput(const MarlixState& state);
-
-namespace ops {
+namespace marlix::ops {
 
 /// Reads `fileName` with LoadLandmarkFile. A file without specimens is
 /// refused with ElmkException as well, so no operation writes an empty
@@ -26,12 +18,6 @@ std::unique_ptr<TdataList> ReadLandmarkInput(const RunContext& run, const std::s
 /// Raises ElmkException "File not found,bad name? (%s)" when `fileName`
 /// cannot be opened for reading.
 void CheckCanOpen(const std::string& fileName);
-
-/// TRANSITIONAL: reads `state.InputFileName` into `state.InputData`
-/// (replacing any list) with ReadLandmarkInput; sets `SpecimenCount` and
-/// returns p, the landmark count of the first specimen. On any error
-/// InputData stays empty.
-int ReadDialogInput(MarlixState& state);
 
 /// The landmark input of a dialog operation: the specimens and p, the
 /// landmark count of the first specimen.
@@ -43,5 +29,4 @@ struct DialogInput {
 /// Reads `fileName` with ReadLandmarkInput and takes p from the first specimen.
 DialogInput ReadDialogInput(const RunContext& run, const std::string& fileName);
 
-}  // namespace ops
-}  // namespace marlix
+}  // namespace marlix::ops

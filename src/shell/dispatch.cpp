@@ -78,7 +78,7 @@ void CheckOperation(const MarlixState& state)
         throw ElmkException(std::string(info.sameNamesMessage));
 }
 
-void Compute(MarlixState& state, const BatchRunner& batchRunner, const DialogHook& dialogHook)
+void Compute(MarlixState& state, const DialogHook& dialogHook)
 {
     const TOperationInfo& info = OperationInfo(state.OptCode);
     OperationRun running(state);
@@ -86,10 +86,13 @@ void Compute(MarlixState& state, const BatchRunner& batchRunner, const DialogHoo
     state.Listing("Operation = " + state.OperationName);
     state.platform().processEvents();
     CheckOperation(state);
-    const auto& hook = info.isBatch ? batchRunner : dialogHook;
-    if (!hook)
-        throw ElmkException("Operation not available: " + state.OperationName);
-    hook(state);
+    if (info.runner) {
+        info.runner(state.context(), state.files());
+    } else {
+        if (!dialogHook)
+            throw ElmkException("Operation not available: " + state.OperationName);
+        dialogHook(state);
+    }
     state.Listing("-----------------");
 }
 

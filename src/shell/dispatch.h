@@ -12,10 +12,6 @@
 
 namespace marlix {
 
-/// Runs the batch operation of `state.OptCode`. The operations sit above the
-/// shell, so the front ends pass the operations layer's `RunBatchOperation`.
-using BatchRunner = std::function<void(MarlixState& state)>;
-
 /// What a front end does for a dialog operation once its checks passed: the
 /// GUI creates or shows the dialog, the command line runs the operation's
 /// core with its options. It finds the code in `state.OptCode`.
@@ -62,11 +58,11 @@ FileStepResult ChooseOutput(MarlixState& state, const FileDialogFn& dialog);
 void CheckOperation(const MarlixState& state);
 
 /// Compute: lists "Operation = " and the operation's name, lets pending events
-/// run, makes the checks, calls `batchRunner` for a batch operation or
-/// `dialogHook` for a dialog operation, and lists "-----------------" when
-/// nothing was raised. An operation without its hook is refused. Errors pass
-/// to the caller.
-void Compute(MarlixState& state, const BatchRunner& batchRunner, const DialogHook& dialogHook);
+/// run, makes the checks, runs a batch operation's runner (from its table
+/// row) or calls `dialogHook` for a dialog operation, and lists
+/// "-----------------" when nothing was raised. A dialog operation without
+/// its hook is refused. Errors pass to the caller.
+void Compute(MarlixState& state, const DialogHook& dialogHook);
 
 /// Title of the error box.
 constexpr std::string_view ErrorBoxTitle = "Marlix - file utilities";

@@ -13,7 +13,6 @@
 
 namespace marlix {
 
-class TdataList;
 class TIniFile;
 
 /// "Marlix ver. 1.82" followed by one blank and "64 bits".
@@ -35,10 +34,6 @@ struct MarlixState {
     std::string OutputExtension;
     std::string BaseCaption = DefaultBaseCaption;
     std::string OperationName;
-    /// The running operation's lists; null between runs.
-    std::unique_ptr<TdataList> InputData;
-    std::unique_ptr<TdataList> OutputData;
-    int SpecimenCount = 0;
     char DecimalChar = '.';
     char ListSeparator = ',';
     /// DIM=2 in the headers of 2-D landmark matrices (Options menu, `Config`/`DimHeader`).

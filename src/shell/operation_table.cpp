@@ -1,6 +1,7 @@
 #include "shell/operation_table.h"
 
 #include "formats/file_kind.h"
+#include "operations/batch_operations.h"
 #include "model/lmkcnst.h"
 
 namespace marlix {
@@ -51,21 +52,25 @@ constexpr std::string_view SameNames = "Input and output files are the same.";
 
 constexpr std::array<TOperationInfo, OperationCount> Table{{
     {0, 2, "Randomly order specimens", " : scramble file", "Create", true, false, false, "scramble", "scramble.html",
-     "", "", "Input file has same name as output file.", LmkInput, LmkOutput, NoOtherDialog},
+     "", "", "Input file has same name as output file.", LmkInput, LmkOutput, NoOtherDialog,
+     ops::ScrambleOrder},
     {1, 3, "Restore original order", " : restore order", "Create", true, false, false, "restore-order",
-     "restore-order.html", "", "", SameNames, LmkInput, LmkOutput, NoOtherDialog},
+     "restore-order.html", "", "", SameNames, LmkInput, LmkOutput, NoOtherDialog,
+     ops::RestoreOrder},
     {2, 1, "Build lmk file from images", " : build lmk file", "Setup", false, true, false, "build-lmk",
      "build-lmk.html", "", "", "", ImageInput, LmkOutput, NoOtherDialog},
     {3, 9, "Add variable", " : add variable", "Setup", false, false, false, "add-variable", "add-variable.html", "",
      "", SameNames, LmkInput, LmkOutput, NoOtherDialog},
     {4, 10, "Build variable matrix", " : build variable file", "Setup", true, false, false, "variable-matrix",
-     "variable-matrix.html", "", "", SameNames, LmkInput, MatrixOutput, NoOtherDialog},
+     "variable-matrix.html", "", "", SameNames, LmkInput, MatrixOutput, NoOtherDialog,
+     ops::BuildVariableMatrix},
     {5, 7, "Append files", " : append files", "Setup", false, true, false, "append", "append.html", "", "", "",
      LmkOrQmxInput, LmkOrQmxOutput, NoOtherDialog},
     {6, 11, "Delete/reorder landmarks", " : delete landmarks", "Setup", false, false, false, "delete-landmarks",
      "delete-landmarks.html", "", "", SameNames, LmkOrQmxInput, LmkOutput, QmxOutput},
     {7, 12, "Delete outlines & curves", " : delete outlines", "Create", true, false, false, "delete-outlines",
-     "delete-outlines.html", "", "", SameNames, LmkInput, LmkOutput, NoOtherDialog},
+     "delete-outlines.html", "", "", SameNames, LmkInput, LmkOutput, NoOtherDialog,
+     ops::DeleteOutlines},
     {8, 8, "Convert lmk/qmx coordinates file", " : convert lmk file", "Create", false, false, false, "convert",
      "convert.html", "", "", SameNames, LmkOrQmxInput, ExportOutput, QmxConversionOutput},
     {9, 5, "Split QMX file", " : split QMX file", "Setup", false, false, false, "split-qmx", "split-qmx.html", ".QMX",
@@ -77,10 +82,12 @@ constexpr std::array<TOperationInfo, OperationCount> Table{{
     {12, 18, "Unbend specimens", " : unbend file", "Setup", false, false, false, "unbend", "unbend.html", "", "",
      SameNames, LmkOrQmxInput, LmkOrQmxOutput, NoOtherDialog},
     {13, 13, "Convert lmk XY outline to landmarks", " : convert outlines", "Create", true, false, false,
-     "outline-to-landmarks", "outline-to-landmarks.html", "", "", SameNames, LmkInput, LmkOutput, NoOtherDialog},
+     "outline-to-landmarks", "outline-to-landmarks.html", "", "", SameNames, LmkInput, LmkOutput, NoOtherDialog,
+     ops::ConvertOutlineToLandmarks},
     {14, 14, "Append lmk Curve to landmarks", " : append curve", "Create", true, false, false, "curves-to-landmarks",
      "curves-to-landmarks.html", "", "", "Error: Input and output files are the same.", LmkInput, LmkOutput,
-     NoOtherDialog},
+     NoOtherDialog,
+     ops::AppendCurvesToLandmarks},
     {15, 15, "Make landmark pairs file", " : pair landmarks", "Setup", false, false, false, "make-pairs",
      "make-pairs.html", "", "", SameNames, LmkOrQmxInput, QmxOutput, NoOtherDialog},
     {16, 4, "Delete/reorder specimens", " : delete/reorder specimens", "Setup", false, false, false,
@@ -88,19 +95,23 @@ constexpr std::array<TOperationInfo, OperationCount> Table{{
     {17, 19, "Compute area & perimeter", " : compute area", "Setup", false, false, false, "area", "area.html", "", "",
      "", LmkOrQmxInput, MatrixOutput, NoOtherDialog},
     {18, 20, "List images in lmk file", " : list images in lmk file", "Create", true, false, false, "list-images",
-     "list-images.html", "", "", SameNames, LmkInput, CsvOutput, NoOtherDialog},
+     "list-images.html", "", "", SameNames, LmkInput, CsvOutput, NoOtherDialog,
+     ops::ListImages},
     {19, 6, "Split LMK file", " : split LMK file", "Create", false, false, true, "split-lmk", "split-lmk.html", ".LMK",
      "Input file type must be .LMK", SameNames, LmkInput, LmkOutput, NoOtherDialog},
     {20, 21, "Remove path from image names", " : remove image paths from lmk", "Create", true, false, false,
-     "remove-image-paths", "remove-image-paths.html", "", "", "", LmkInput, LmkOutput, NoOtherDialog},
+     "remove-image-paths", "remove-image-paths.html", "", "", "", LmkInput, LmkOutput, NoOtherDialog,
+     ops::RemoveImagePaths},
 }};
 
-// Row i is the operation with code i, and every operation has its row.
+// Row i is the operation with code i, every operation has its row, and a
+// batch operation (and only one) has its work.
 constexpr bool rowsInCodeOrder()
 {
     for (std::size_t i = 0; i < Table.size(); ++i)
         if (Table[i].code != static_cast<int>(i) || Table[i].listItem.empty() || Table[i].commandName.empty() ||
-            Table[i].inputDialog.filter.empty() || Table[i].outputDialog.filter.empty())
+            Table[i].inputDialog.filter.empty() || Table[i].outputDialog.filter.empty() ||
+            Table[i].isBatch != (Table[i].runner != nullptr))
             return false;
     return true;
 }

@@ -3,6 +3,8 @@
 // caption and button texts, and the settings of the input and output file
 // dialogs for each operation code.
 
+#include "model/run_context.h"
+
 #include <array>
 #include <string_view>
 
@@ -49,6 +51,10 @@ enum class OpCode : int {
 
 constexpr int toInt(OpCode code) { return static_cast<int>(code); }
 
+/// The work of a batch operation: reads `files.input`, writes `files.output`
+/// and lists its lines.
+using BatchRun = void (*)(const RunContext& run, const RunFiles& files);
+
 /// One row of the operation table: everything the dispatcher, the file
 /// dialogs, the command line and the help need to know of an operation.
 struct TOperationInfo {
@@ -72,6 +78,9 @@ struct TOperationInfo {
     FileDialogSettings outputDialog;
     /// The output dialog when the input is not an LMK file; empty filter: as `outputDialog`.
     FileDialogSettings outputDialogForQmxInput;
+    /// A batch operation's work, run by Compute; null for a dialog operation,
+    /// which its front end runs.
+    BatchRun runner = nullptr;
 };
 
 /// The row of `code` (0..20). Throws RangeError for any other code.

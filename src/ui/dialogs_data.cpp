@@ -79,32 +79,6 @@ void setRadioIndex(QGroupBox* box, int index)
         buttons[index]->setChecked(true);
 }
 
-/// The landmark data an open dialog works on. It is kept out of the shared
-/// state while the dialog waits, so that another operation run meanwhile
-/// cannot replace it under the dialog.
-class HeldInput {
-public:
-    explicit HeldInput(MarlixState& state) : state_(state) {}
-    void take() { data_ = std::move(state_.InputData); }
-    bool empty() const { return !data_; }
-    /// Lends the data to the core for one call; what the core leaves is kept.
-    template <typename F>
-    void lend(F&& f)
-    {
-        state_.InputData = std::move(data_);
-        struct Back {
-            HeldInput& h;
-            ~Back() { h.data_ = std::move(h.state_.InputData); }
-        } back{*this};
-        f();
-    }
-    void release() { data_.reset(); }
-
-private:
-    MarlixState& state_;
-    std::unique_ptr<TdataList> data_;
-};
-
 // ---------------------------------------------------------------------------
 
 class TAddVariableF : public OperationDialog {

@@ -11,7 +11,6 @@
 #include "qtplatform.h"
 #include "windowsstylesdialog.h"
 
-#include "operations/batch_operations.h"
 #include "shell/listing.h"
 #include "shell/operation_table.h"
 
@@ -475,7 +474,7 @@ bool TMarlixF::runCompute()
         platform_->resetThrottle();
     bool ok = false;
     try {
-        Compute(state_, RunBatchOperation, [this](MarlixState& s) { openOperationDialog(s); });
+        Compute(state_, [this](MarlixState& s) { openOperationDialog(s); });
         ok = true;
     } catch (const MarlixError& e) {
         lastError_ = errorBoxText(toQString(e.what()));

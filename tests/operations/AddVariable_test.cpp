@@ -39,8 +39,6 @@ TEST_F(AddVariableTest, AppendsTheFieldToEverySpecimenAndTrimsTheTexts)
                 ElementsAre("Adding variable to LMK file: " + state.InputFileName,
                             "From directory: " + state.InputDirectory, "Field: sex=1",
                             "LMK file written to: out.lmk", "in directory: " + dir.path().string()));
-    EXPECT_EQ(state.InputData, nullptr);
-    EXPECT_EQ(state.OutputData, nullptr);
 }
 
 TEST_F(AddVariableTest, CommaDecimalUsesSemicolonSoTheValueStaysOneField)
@@ -88,7 +86,6 @@ TEST_F(AddVariableTest, BlankTextsAndUnreadableInputWriteNothing)
                 ThrowsMessage<ElmkException>("Invalid format: a lmk file must begin with LM= or LM3="));
     EXPECT_FALSE(fs::exists(dir.file("out.lmk")));
     EXPECT_EQ(ReadBytes(dir.file("bad.lmk")), "ID=1\r\nLM=3\r\n");
-    EXPECT_EQ(state.InputData, nullptr);
 }
 
 }  // namespace

@@ -35,7 +35,6 @@ TEST_F(ConvertLmkStreamTest, SameBytesAndListingAsTheWholeList)
     setFiles(input, path("out.lmk"));
     ConvertLmkFile(state.context(), state.files(), {});
     EXPECT_EQ(ReadBytes(path("out.lmk")), expected.str());
-    EXPECT_EQ(state.InputData, nullptr);
     EXPECT_THAT(listing.lines,
                 ElementsAre("@H..... Convert file type .....", "Converting: " + input, "To: " + path("out.lmk"),
                             "Scale factor will not be applied", "Convert to .lmk file format.", "File saved."));

@@ -29,7 +29,6 @@ protected:
         listing.lines.clear();
         setFiles(copyFixture("ConvertLmkFileu", input), path(output));
         ConvertLmkFile(state.context(), state.files(), options);
-        EXPECT_EQ(state.InputData, nullptr);
     }
     std::string expected(const std::string& name) { return ReadBytes(DataDir("ConvertLmkFileu") / name); }
 };
@@ -110,7 +109,6 @@ TEST_F(ConvertLmkFileTest, OtherExtensionRefusedBeforeAnythingIsWritten)
     }
     EXPECT_FALSE(std::filesystem::exists(path("out.txt")));
     EXPECT_TRUE(listing.lines.empty());
-    EXPECT_EQ(state.InputData, nullptr);
 }
 
 TEST_F(ConvertLmkFileTest, WriterErrorLeavesNoFileAndNoSuccess)
@@ -127,7 +125,6 @@ TEST_F(ConvertLmkFileTest, WriterErrorLeavesNoFileAndNoSuccess)
         }
         EXPECT_FALSE(std::filesystem::exists(path(output)));
         EXPECT_THAT(listing.lines, ::testing::Not(::testing::Contains("File saved.")));
-        EXPECT_EQ(state.InputData, nullptr);
     }
 }
 
@@ -174,7 +171,6 @@ TEST_F(ConvertLmkFileTest, RefusalsLeaveAnExistingOutputOfEveryKind)
                             ElementsAre("@H..... Convert file type .....", "Converting: " + input,
                                         "To: " + path(output), "Scale factor will not be applied",
                                         convertLine.at(output)));
-            EXPECT_EQ(state.InputData, nullptr);
         }
     }
 }
@@ -191,7 +187,6 @@ TEST_F(ConvertLmkFileTest, DialogStepsReportWhatWasRead)
     EXPECT_EQ(listing.lines, std::vector<std::string>{"@H..... Convert file type ....."});
     CreateConvertLmkFile(state.context(), state.files(), *data, {});
     EXPECT_EQ(ReadBytes(path("out.lmk")), expected("two_rows.lmk"));
-    EXPECT_EQ(state.InputData, nullptr);
 }
 
 TEST(DescribeConvertInput, CountsOfTheSpecimenTheReaderReturns)
@@ -224,7 +219,6 @@ TEST_F(ConvertLmkFileTest, ReadErrorLeavesNoData)
 {
     setFiles(writeFile("bad.qmx", "1 2 6 0\n1 2 3 4 5 6\n"), path("out.lmk"));
     EXPECT_THROW(ConvertLmkFile(state.context(), state.files(), {}), ElmkException);
-    EXPECT_EQ(state.InputData, nullptr);
     EXPECT_FALSE(std::filesystem::exists(path("out.lmk")));
 }
 

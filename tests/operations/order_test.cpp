@@ -82,8 +82,6 @@ TEST_F(OrderThroughCompute, ScrambleRecordsOldPositionsAndRestoreGivesBackTheOri
         EXPECT_EQ((*restored)[i].GetXY(2), (*original)[i].GetXY(2));
         EXPECT_EQ((*restored)[i].Variables(), variables[i]) << i;
     }
-    EXPECT_FALSE(state.InputData);
-    EXPECT_FALSE(state.OutputData);
 }
 
 TEST_F(Order, SameSeedGivesSameOrder)

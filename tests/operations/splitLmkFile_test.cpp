@@ -34,7 +34,6 @@ TEST_F(SplitLmkFileTest, FourAndSix)
                             "Submatrix 1 saved to file: " + path("ten_out_01.lmk"),
                             "Submatrix 2 saved to file: " + path("ten_out_02.lmk"),
                             "2 data sets saved to separate files with\nfile names based on: " + path("ten_out")));
-    EXPECT_EQ(state.InputData, nullptr);
 }
 
 TEST_F(SplitLmkFileTest, DialogStepsShareTheSpecimens)
@@ -101,7 +100,6 @@ TEST_F(SplitLmkFileTest, RefusedSizesWriteNothing)
         }
         EXPECT_FALSE(std::filesystem::exists(path("out_01.lmk")));
         EXPECT_FALSE(std::filesystem::exists(path("saved.qmx")));
-        EXPECT_EQ(state.InputData, nullptr);
     }
 }
 

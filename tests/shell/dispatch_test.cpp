@@ -221,7 +221,7 @@ TEST(Compute, ListsOperationThenHookThenClosingLine)
     state.InputFileName = "a.lmk";
     state.OutputFileName = "b.lmk";
     int seenCode = -1;
-    marlix::Compute(state, {}, [&](marlix::MarlixState& s) {
+    marlix::Compute(state, [&](marlix::MarlixState& s) {
         seenCode = s.OptCode;
         s.Listing("dialog opened");
     });
@@ -241,7 +241,7 @@ TEST(Compute, FailureLeavesNoClosingLineAndSkipsTheHook)
     state.InputExtension = ".LMK";
     state.OutputFileName = "b.qmx";
     bool called = false;
-    EXPECT_THAT([&] { marlix::Compute(state, {}, [&](marlix::MarlixState&) { called = true; }); },
+    EXPECT_THAT([&] { marlix::Compute(state, [&](marlix::MarlixState&) { called = true; }); },
                 ThrowsMessage<ElmkException>("Input file type must be .QMX"));
     EXPECT_FALSE(called);
     EXPECT_THAT(recorder.lines, ElementsAre("Operation = Split QMX file"));
@@ -250,7 +250,7 @@ TEST(Compute, FailureLeavesNoClosingLineAndSkipsTheHook)
     // A hook that raises also leaves the closing line out.
     state.OptCode = toInt(OpCode::AddVariable);
     recorder.lines.clear();
-    EXPECT_THROW(marlix::Compute(state, {}, [](marlix::MarlixState&) { throw ElmkException("x"); }), ElmkException);
+    EXPECT_THROW(marlix::Compute(state, [](marlix::MarlixState&) { throw ElmkException("x"); }), ElmkException);
     EXPECT_THAT(recorder.lines, ElementsAre("Operation = Add variable"));
 }
 
@@ -260,9 +260,9 @@ TEST(Compute, RefusesDialogOperationWithoutHookAndNestedRuns)
     state.OptCode = toInt(OpCode::AddVariable);
     state.InputFileName = "a.lmk";
     state.OutputFileName = "b.lmk";
-    EXPECT_THAT([&] { marlix::Compute(state, {}, {}); },
+    EXPECT_THAT([&] { marlix::Compute(state, {}); },
                 ThrowsMessage<ElmkException>("Operation not available: Add variable"));
-    EXPECT_THAT([&] { marlix::Compute(state, {}, [](marlix::MarlixState& s) { marlix::Compute(s, {}, {}); }); },
+    EXPECT_THAT([&] { marlix::Compute(state, [](marlix::MarlixState& s) { marlix::Compute(s, {}); }); },
                 ThrowsMessage<ElmkException>("Another operation is still running."));
     EXPECT_FALSE(state.Running);
 }

@@ -55,7 +55,7 @@ void BatchTest::run(OpCode code, const std::string& input, const std::string& ou
     ChooseOutput(state, [&](const FileDialogSettings&, const std::string&) { return std::optional(full(output)); });
     recorder.lines.clear();
     state.Listing = recorder.sink();
-    Compute(state, RunBatchOperation, {});
+    Compute(state, {});
 }
 
 RunFiles RunFilesOf(const std::string& input, const std::string& output)

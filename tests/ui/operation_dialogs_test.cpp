@@ -164,7 +164,6 @@ private slots:
         listing.clear();
         sideAnswers.clear();
         sideTitles.clear();
-        state.InputData.reset();
         state.setDecimalChar('.');
         state.Listing = [this](std::string_view line) {
             listing.append(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
@@ -328,7 +327,6 @@ private slots:
         QCOMPARE(child<QLabel>(w, "nLab")->text(), QStringLiteral("n = 5"));
         QCOMPARE(child<QLabel>(w, "pLab")->text(), QStringLiteral("p = 3"));
         // The dialog keeps its specimens to itself while it waits.
-        QVERIFY(!state.InputData);
 
         clickTick(list, 1);
         clickTick(list, 3);
@@ -348,7 +346,6 @@ private slots:
         const int at = static_cast<int>(listing.indexOf("New order of specimens:"));
         QVERIFY(at >= 0);
         QCOMPARE(listing.mid(at + 1, 2), (QStringList{"2 <-- deleted", "4 <-- deleted"}));
-        QVERIFY(!state.InputData);
     }
 
     void deleteSpecimensLoadsAKeepDeleteFile()
@@ -410,7 +407,6 @@ private slots:
         QCOMPARE(readFile(path("two.csv")), readFile(kData + "/ConvertLmkFileu/two_id_labels.csv"));
         QVERIFY(listing.contains("Convert to .CSV file format."));
         QVERIFY(listing.contains("File saved."));
-        QVERIFY(!state.InputData);
     }
 
     void convertOfAnUnreadableInputLeavesNoDialog()
@@ -424,7 +420,6 @@ private slots:
             raised = true;
         }
         QVERIFY(raised);
-        QVERIFY(!state.InputData);
     }
 
     void splitQmxFollowsTheMemo()

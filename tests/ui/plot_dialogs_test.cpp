@@ -198,7 +198,6 @@ private slots:
         QTest::mouseClick(child<QPushButton>(d, "CreateBtn"), Qt::LeftButton);
         QVERIFY(gone(d));
         QCOMPARE(readFile(dir->filePath("links.qmx")), QByteArray("\" links file\r\n1 2 2 0\r\n1 2\r\n3 7\r\n"));
-        QVERIFY(!state->InputData);
         QVERIFY(listing.contains("Links:"));
     }
 
@@ -303,7 +302,6 @@ private slots:
         } catch (const MarlixError& e) {
             QCOMPARE(QString(e.what()), QString("No landmarks, nothing to do.\nPerhaps need to convert curves or outlines?"));
         }
-        QVERIFY(!state->InputData);
     }
 
     void previewSelector()

@@ -30,8 +30,6 @@ namespace marlix::ui {
 PlotDialog::PlotDialog(MarlixState& state, QWidget* mainWindow, const char* windowName)
     : QDialog(mainWindow),
       state_(state),
-      heldInput_(std::move(state.InputData)),
-      heldOutput_(std::move(state.OutputData)),
       windowName_(windowName)
 {
     setObjectName(windowName);
@@ -113,11 +111,7 @@ void PlotDialog::growToShowPlot()
     relayout();
 }
 
-void PlotDialog::released()
-{
-    heldInput_.reset();
-    heldOutput_.reset();
-}
+void PlotDialog::released() {}
 
 void PlotDialog::restorePlacement()
 {
@@ -126,16 +120,7 @@ void PlotDialog::restorePlacement()
 
 bool PlotDialog::guarded(const std::function<void()>& work)
 {
-    // TRANSITIONAL: lends the held lists to the state until every plot dialog owns its data.
-    if (state_.Running)
-        return runCoreStep(this, state_, work);  // refused there, with the error box
-    state_.InputData = std::move(heldInput_);
-    state_.OutputData = std::move(heldOutput_);
-    const bool ok = runCoreStep(this, state_, work);
-    // What the core left (released data, new results) stays with the dialog.
-    heldInput_ = std::move(state_.InputData);
-    heldOutput_ = std::move(state_.OutputData);
-    return ok;
+    return runCoreStep(this, state_, work);
 }
 
 std::optional<std::string> PlotDialog::chooseFile(const FileDialogSettings& settings, bool save)

@@ -35,13 +35,13 @@ protected:
     void showEvent(QShowEvent* e) override;
     /// Fits the plot and the panels to the window.
     virtual void relayout() {}
-    /// Releases what the dialog holds; runs once, when it closes.
+    /// Releases what the dialog holds (the specimens it owns); runs once, when it closes.
     virtual void released();
     /// Puts the window where it was last closed; the first time (nothing
     /// saved yet) it opens at a size that shows the whole first specimen.
     void restorePlacement();
-    /// Runs the core's work; a MarlixError goes to the error box. False on
-    /// error, or when an operation of the main window is running.
+    /// Runs the core's work inside the one OperationRun; a MarlixError (or
+    /// an operation already running) goes to the error box. False on error.
     bool guarded(const std::function<void()>& work);
     /// The side-file dialog, starting in the folder stored in the settings.
     std::optional<std::string> chooseFile(const FileDialogSettings& settings, bool save);
@@ -49,12 +49,6 @@ protected:
     void storeDirectory();
 
     MarlixState& state_;
-    /// The specimens the dialog shows and works on (and the unbend dialog's
-    /// results). Held here, out of the shared state, so that another dialog
-    /// or operation opened meanwhile cannot replace them; `guarded` lends
-    /// them to the core for the length of one call.
-    std::unique_ptr<TdataList> heldInput_;
-    std::unique_ptr<TdataList> heldOutput_;
     /// False after the settings were closed (the unbend dialog does so).
     bool savePlacement_ = true;
 
