@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string& path = fuzz::WriteScratch(data, size);
     fuzz::Expect([&] {
-        const RunContext run{.format = NumberFormat::fromDecimal(size % 2 ? ',' : '.')};
+        const RunContext run = fuzz::QuietRun(NumberFormat::fromDecimal(size % 2 ? ',' : '.'));
         ops::UnbendData unbend;
         unbend.p = 12;
         ops::ReadCurvePointsFile(run, unbend, path);

@@ -5,6 +5,7 @@
 
 #include "model/lmkcnst.h"
 #include "model/platform.h"
+#include "model/run_context.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,12 +46,22 @@ public:
     bool askYesNo(std::string_view) override { return false; }
 };
 
+inline Platform& Quiet()
+{
+    static QuietPlatform quiet;
+    return quiet;
+}
+
+/// A run whose boxes go nowhere.
+inline RunContext QuietRun(NumberFormat format)
+{
+    return {.platform = Quiet(), .format = format};
+}
+
 /// Runs `body`; the program's own errors are expected answers to bad input.
 template <class F>
 void Expect(F&& body)
 {
-    static QuietPlatform quiet;
-    setPlatform(&quiet);
     try {
         body();
     } catch (const MarlixError&) {

@@ -10,11 +10,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string& path = fuzz::WriteScratch(data, size);
     const NumberFormat fmt = NumberFormat::fromDecimal(size % 2 ? ',' : '.');
-    fuzz::Expect([&] { (void)ops::ReadLinksFile(RunContext{.format = fmt}, path, 12); });
+    fuzz::Expect([&] { (void)ops::ReadLinksFile(fuzz::QuietRun(fmt), path, 12); });
     fuzz::Expect([&] {
         ops::UnbendData unbend;
         unbend.p = 12;
-        ops::ReadDisplayLinksFile(RunContext{.format = fmt}, unbend, path);
+        ops::ReadDisplayLinksFile(fuzz::QuietRun(fmt), unbend, path);
     });
     return 0;
 }

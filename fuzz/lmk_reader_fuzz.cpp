@@ -16,6 +16,7 @@ namespace {
 bool Read(std::string text, std::size_t bufferSize, std::unique_ptr<TdataList>& list, NumberFormat fmt)
 {
     TextReader reader = TextReader::fromString(std::move(text), bufferSize);
+    reader.setPlatform(fuzz::Quiet());
     TSpecimen* first = nullptr;
     list = std::make_unique<TdataList>();
     return ReadLmkFile(reader, first, list, fmt);

@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     fuzz::Expect([&] {
         TextReader reader = TextReader::fromString(text, size % 3 ? TextReader::kDefaultBufferSize : 5);
+        reader.setPlatform(fuzz::Quiet());
         QmxMatrix m;
         ReadQmxMatrix(reader, fmt, m);
         // Every announced cell must be there.
@@ -23,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     fuzz::Expect([&] {
         TextReader reader = TextReader::fromString(text);
+        reader.setPlatform(fuzz::Quiet());
         TdataList list;
         TSpecimen* last = nullptr;
         ReadQmxLandmarks(reader, fmt, last, list);

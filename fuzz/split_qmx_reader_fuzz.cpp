@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Expect([&] {
         TextReader reader = TextReader::fromString(std::string(reinterpret_cast<const char*>(data), size),
                                                    size % 3 ? TextReader::kDefaultBufferSize : 5);
+        reader.setPlatform(fuzz::Quiet());
         const SplitQmxInput in = ReadSplitQmxMatrix(reader, fmt);
         for (int r = 1; r <= in.nRows; ++r)
             for (int c = 1; c <= in.nCols; ++c)

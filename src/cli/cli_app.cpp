@@ -21,15 +21,6 @@ constexpr const char* Footer =
     "Exit status: 0 done, 1 an error was reported (its message on standard error),\n"
     "2 a usage error.";
 
-/// Installs the console platform for one run.
-class PlatformScope {
-public:
-    explicit PlatformScope(Platform& p) { setPlatform(&p); }
-    ~PlatformScope() { setPlatform(nullptr); }
-    PlatformScope(const PlatformScope&) = delete;
-    PlatformScope& operator=(const PlatformScope&) = delete;
-};
-
 }  // namespace
 
 int run(int argc, char** argv)
@@ -92,7 +83,6 @@ int run(int argc, char** argv, std::FILE* out, std::FILE* err)
     context.global.decimal = decimal.front();
 
     ConsolePlatform console(err, context.global.yes);
-    PlatformScope scope(console);
     context.platform = &console;
     int status = 0;
     try {

@@ -47,7 +47,7 @@ void CommandContext::runOperation(int code, const FileArgs& files, const DialogH
 {
     MarlixState state;
     state.Listing = listing();
-    state.UserInterface = platform;
+    state.UserInterface = &console();
     state.setDecimalChar(global.decimal);
     state.DimHeader = global.dimHeader;
     SelectOperation(state, code);

@@ -56,6 +56,7 @@ public:
     std::FILE* err;
     /// The console's prompts and messages for this run (set before any action runs).
     Platform* platform = nullptr;
+    Platform& console() const { return platform ? *platform : SilentPlatform(); }
 
     /// Makes `action` the work of `command`; it runs after the whole command
     /// line was parsed, so that parse errors and run errors stay apart.

@@ -19,13 +19,13 @@ bool IsLmkFileName(const std::filesystem::path& path);
 
 /// Opens an operation's input for reading; a file that cannot be opened
 /// raises ElmkException "File not found,bad name? (<path>)".
-TextReader OpenLandmarkInput(const std::filesystem::path& path, Platform& platform = marlix::platform());
+TextReader OpenLandmarkInput(const std::filesystem::path& path, Platform& platform = SilentPlatform());
 
 /// Reads `path` with ReadLmkFile for an ".lmk" name and ReadQmxLandmarks
 /// otherwise. The readers' errors pass unchanged; a reader that gives up
 /// without a message raises ElmkException naming the file. An LMK file
 /// without specimens gives an empty list.
 std::unique_ptr<TdataList> LoadLandmarkFile(const std::filesystem::path& path, NumberFormat format,
-                                           Platform& platform = marlix::platform());
+                                           Platform& platform = SilentPlatform());
 
 }  // namespace marlix

@@ -47,11 +47,11 @@ void WriteLmkFile(TextWriter& file, TdataList& list, NumberFormat fmt);
 /// Opens and reads `path`. A file the reader stops on without an error
 /// raises ElmkException naming the file; errors pass unchanged.
 std::unique_ptr<TdataList> LoadLmkFile(const std::filesystem::path& path, NumberFormat fmt,
-                                      Platform& platform = marlix::platform());
+                                      Platform& platform = SilentPlatform());
 
 /// Creates or truncates `path`, writes `list` and closes the file; any
 /// failure raises FileError naming the file.
 void SaveLmkFile(const std::filesystem::path& path, TdataList& list, NumberFormat fmt,
-                 Platform& platform = marlix::platform());
+                 Platform& platform = SilentPlatform());
 
 }  // namespace marlix

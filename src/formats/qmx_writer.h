@@ -60,7 +60,7 @@ void WriteMatlabLandmarks(TextWriter& file, const TdataList& list, bool useScale
 /// Every check is made before the file is created, so a refusal leaves no
 /// file behind; a file that fails while being written is removed.
 void WriteDataFile(const std::filesystem::path& fileName, TdataList& list, NumberFormat format,
-                   Platform& platform = marlix::platform());
+                   Platform& platform = SilentPlatform());
 
 /// The one-matrix QMX text of WriteQmxLandmarks built one specimen at a
 /// time, so that a large input need not be held as specimens: keeps each

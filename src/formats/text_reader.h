@@ -73,7 +73,7 @@ public:
     const std::string& fileName() const { return fileName_; }
     /// The front end of the run this file belongs to: the readers and writers
     /// let its pending events run, report progress and show warnings there.
-    Platform& platform() const { return platform_ ? *platform_ : marlix::platform(); }  // TRANSITIONAL default
+    Platform& platform() const { return *platform_; }
     void setPlatform(Platform& platform) { platform_ = &platform; }
 
 private:
@@ -106,7 +106,7 @@ private:
     std::size_t textPos_ = 0;
     std::size_t chunk_ = 0;
     std::string fileName_;
-    Platform* platform_ = nullptr;
+    Platform* platform_ = &SilentPlatform();
 };
 
 }  // namespace marlix

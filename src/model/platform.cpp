@@ -15,23 +15,12 @@ public:
 };
 
 DefaultPlatform defaultPlatform;
-Platform* installed = nullptr;
 
 }  // namespace
 
 Platform& SilentPlatform()
 {
     return defaultPlatform;
-}
-
-Platform& platform()
-{
-    return installed ? *installed : defaultPlatform;
-}
-
-void setPlatform(Platform* p)
-{
-    installed = p;
 }
 
 }  // namespace marlix

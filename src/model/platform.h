@@ -1,7 +1,8 @@
 #pragma once
 // Platform services the core needs from a front end: letting pending window
 // events run, the busy cursor, message boxes and the alert sound. The core
-// never opens a window itself; the GUI and the CLI each install their own.
+// never opens a window itself, and never looks for a platform: each run is
+// given its front end's (RunContext, or the file it reads or writes).
 
 #include <string>
 #include <string_view>
@@ -30,19 +31,10 @@ public:
 /// questions answered No, the rest does nothing.
 Platform& SilentPlatform();
 
-/// TRANSITIONAL: the process-wide platform, until every operation takes its
-/// run context.
-Platform& platform();
-void setPlatform(Platform* p);
-inline void ProcessEvents() { platform().processEvents(); }
-inline void ShowError(std::string_view message) { platform().showError(message); }
-inline bool AskYesNo(std::string_view message) { return platform().askYesNo(message); }
-
 /// Pushes the busy cursor of `platform` for its lifetime.
 class BusyCursorGuard {
 public:
     explicit BusyCursorGuard(Platform& platform) : platform_(platform) { platform_.pushBusyCursor(); }
-    BusyCursorGuard() : BusyCursorGuard(platform()) {}  // TRANSITIONAL
     ~BusyCursorGuard() { platform_.popBusyCursor(); }
     BusyCursorGuard(const BusyCursorGuard&) = delete;
     BusyCursorGuard& operator=(const BusyCursorGuard&) = delete;

@@ -4,6 +4,7 @@
 #include "filedialogs.h"
 #include "placement.h"
 #include "qtext.h"
+#include "qtplatform.h"
 
 #include "model/lmkcnst.h"
 #include "model/platform.h"
@@ -178,7 +179,7 @@ void CheckList::setAllTicked(bool on)
     for (int i = 0; i < n; ++i) {
         setTicked(i, on);
         if (i % 200 == 199)
-            ProcessEvents();
+            platform().processEvents();
     }
     propagating_ = false;
 }

@@ -1,6 +1,7 @@
 #include "errorbox.h"
 
 #include "qtext.h"
+#include "qtplatform.h"
 
 #include "model/platform.h"
 #include "shell/dispatch.h"
@@ -16,7 +17,7 @@ void showErrorBox(QWidget*, const QString& message)
 {
     // The platform owns the box so that the tests and --screenshot, which
     // cannot click OK, see the same text.
-    ShowError(errorBoxText(message).toStdString());
+    platform().showError(errorBoxText(message).toStdString());
 }
 
 }  // namespace marlix::ui

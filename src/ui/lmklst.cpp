@@ -3,6 +3,7 @@
 #include "errorbox.h"
 #include "help.h"
 #include "qtext.h"
+#include "qtplatform.h"
 
 #include "model/platform.h"
 
@@ -207,7 +208,7 @@ void TlmkLstF::add(std::string_view s)
     // platform drains them before events run); a document edit per line
     // would make long listings crawl. Every 200 lines is such a point.
     if (before / 200 != linesAdded_ / 200)
-        ProcessEvents();
+        platform().processEvents();
 }
 
 AddProc TlmkLstF::sink()
@@ -394,7 +395,7 @@ void TlmkLstF::printTo(QPrinter& printer)
 
 void TlmkLstF::exportPdf(const QString& fileName)
 {
-    BusyCursorGuard busy;
+    BusyCursorGuard busy(platform());
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fileName);

@@ -48,7 +48,7 @@ int main(int argc, char** argv)
     parser.process(args);
 
     marlix::ui::QtPlatform platform;
-    marlix::setPlatform(&platform);
+    marlix::ui::setPlatform(&platform);
     int rc = 0;
     {
         marlix::ui::TMarlixF window(options, &platform);
@@ -69,6 +69,6 @@ int main(int argc, char** argv)
             rc = QApplication::exec();
         }
     }
-    marlix::setPlatform(nullptr);
+    marlix::ui::setPlatform(nullptr);
     return rc;
 }

@@ -84,7 +84,7 @@ const char* const operationMenuTexts[] = {
 TMarlixF::TMarlixF(const MarlixOptions& options, QtPlatform* platform, QWidget* parent)
     : QMainWindow(parent), platform_(platform)
 {
-    state_.UserInterface = platform;
+    state_.UserInterface = platform ? platform : &ui::platform();
     setObjectName("MarlixF");
     setWindowTitle("Marlix - file utility program");
     setAcceptDrops(true);

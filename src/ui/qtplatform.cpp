@@ -78,4 +78,18 @@ void QtPlatform::progress(double fraction)
         progressSink_(fraction);
 }
 
+namespace {
+Platform* installed = nullptr;
+}
+
+Platform& platform()
+{
+    return installed ? *installed : SilentPlatform();
+}
+
+void setPlatform(Platform* platform)
+{
+    installed = platform;
+}
+
 }  // namespace marlix::ui

@@ -54,4 +54,11 @@ private:
     QStringList shown_;
 };
 
+/// The desktop application's platform: the QtPlatform main() installs (a
+/// test installs its recorder); the silent one before any is installed. The
+/// windows show their boxes and run pending events through it, and hand it
+/// to the operations in their run context.
+Platform& platform();
+void setPlatform(Platform* platform);
+
 }  // namespace marlix::ui

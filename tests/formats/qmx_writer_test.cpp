@@ -303,7 +303,6 @@ TEST(LandmarkExport, SeparateMatricesBreakEveryTwentyLandmarks)
 TEST(LandmarkExport, BusyCursorAndEventsEvery200Specimens)
 {
     RecordingPlatform rec;
-    setPlatform(&rec);
     TdataList list;
     for (int k = 0; k < 450; ++k)
         add2D(list, "s", {{0, 0}, {1, 0}, {1, 1}});
@@ -312,6 +311,7 @@ TEST(LandmarkExport, BusyCursorAndEventsEvery200Specimens)
         rec.events = 0;
         rec.maxBusy = 0;
         auto out = TextWriter::toMemory();
+        out.setPlatform(rec);
         if (form == 0)
             WriteQmxLandmarks(out, list, point, false, false, false);
         else if (form == 1)
@@ -324,7 +324,6 @@ TEST(LandmarkExport, BusyCursorAndEventsEvery200Specimens)
         EXPECT_EQ(rec.maxBusy, 1);
         EXPECT_EQ(rec.busy, 0);
     }
-    setPlatform(nullptr);
 }
 
 TEST(LandmarkExport, QmxRoundTrip)

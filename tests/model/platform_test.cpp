@@ -4,7 +4,7 @@
 
 namespace {
 
-class RecordingPlatform : public marlix::Platform {
+class CursorPlatform : public marlix::Platform {
 public:
     int depth = 0;
     void pushBusyCursor() override { ++depth; }
@@ -15,18 +15,19 @@ public:
 
 TEST(Platform, BusyCursorGuardRestoresOnException)
 {
-    RecordingPlatform p;
-    marlix::setPlatform(&p);
+    CursorPlatform p;
     try {
-        marlix::BusyCursorGuard guard;
+        marlix::BusyCursorGuard guard(p);
         EXPECT_EQ(p.depth, 1);
         throw 1;
     } catch (int) {
     }
     EXPECT_EQ(p.depth, 0);
-    EXPECT_TRUE(marlix::AskYesNo("?"));
-    marlix::setPlatform(nullptr);
-    EXPECT_FALSE(marlix::AskYesNo("?"));
+}
+
+TEST(Platform, SilentPlatformAnswersNo)
+{
+    EXPECT_FALSE(marlix::SilentPlatform().askYesNo("?"));
 }
 
 }  // namespace

@@ -2,15 +2,7 @@
 
 namespace marlix::test {
 
-RecordingPlatform::RecordingPlatform(bool answer) : answer(answer)
-{
-    setPlatform(this);
-}
-
-RecordingPlatform::~RecordingPlatform()
-{
-    setPlatform(nullptr);
-}
+RecordingPlatform::RecordingPlatform(bool answer) : answer(answer) {}
 
 bool RecordingPlatform::askYesNo(std::string_view message)
 {

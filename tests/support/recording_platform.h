@@ -11,9 +11,9 @@ namespace marlix::test {
 
 class RecordingPlatform : public Platform {
 public:
-    /// Installs itself until destroyed; every question is answered `answer`.
+    /// Every question is answered `answer`. Give it to the run (RunContext,
+    /// MarlixState::UserInterface, a reader's setPlatform) to record it.
     explicit RecordingPlatform(bool answer = false);
-    ~RecordingPlatform() override;
     RecordingPlatform(const RecordingPlatform&) = delete;
     RecordingPlatform& operator=(const RecordingPlatform&) = delete;
 

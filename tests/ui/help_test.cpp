@@ -69,11 +69,11 @@ private slots:
     void manualThatCannotBeOpenedIsNamed()
     {
         RecordingPlatform rec;
-        marlix::Platform* saved = &marlix::platform();
-        marlix::setPlatform(&rec);
+        marlix::Platform* saved = &marlix::ui::platform();
+        marlix::ui::setPlatform(&rec);
         marlix::ui::setUrlOpener([](const QUrl&) { return false; });
         marlix::ui::showHelpTopic(512, nullptr);
-        marlix::setPlatform(saved);
+        marlix::ui::setPlatform(saved);
         const QString page = QDir::toNativeSeparators(marlix::ui::manualDirectory() + "/delete-landmarks.html");
         QCOMPARE(rec.errors, QStringList("Cannot open the user manual:\n\"" + page + "\""));
     }

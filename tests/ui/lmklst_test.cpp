@@ -99,11 +99,11 @@ private slots:
     void eventsRunEvery200Lines()
     {
         CountingPlatform p;
-        marlix::setPlatform(&p);
+        marlix::ui::setPlatform(&p);
         TlmkLstF w;
         for (int i = 0; i < 1000; ++i)
             w.add("line");
-        marlix::setPlatform(nullptr);
+        marlix::ui::setPlatform(nullptr);
         QCOMPARE(p.events, 5);
     }
 

@@ -100,11 +100,12 @@ void printInfo(CommandContext& context, const std::string& name)
     Summary summary(isLmk, format);
     if (isLmk) {
         TextReader reader(name);
+        reader.setPlatform(context.console());
         std::string why;
         if (!ReadLmkFileEach(reader, [&summary](std::unique_ptr<TSpecimen> s) { summary.add(*s); }, format, &why))
             throw ElmkException("File \"" + name + "\" was not read:\n" + why);
     } else {
-        const auto list = LoadLandmarkFile(name, format);
+        const auto list = LoadLandmarkFile(name, format, context.console());
         for (const TSpecimen& s : list->all())
             summary.add(s);
     }

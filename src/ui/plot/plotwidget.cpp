@@ -1,5 +1,7 @@
 #include "plotwidget.h"
 
+#include "ui/qtplatform.h"
+
 #include "model/numerics.h"
 #include "model/platform.h"
 
