@@ -10,7 +10,7 @@
 
 namespace marlix::ops {
 
-void AddVariable(const RunContext& run, const RunFiles& files, AddVariableOptions& options)
+void RunAddVariable(const RunContext& run, const RunFiles& files, AddVariableOptions& options)
 {
     options.name = std::string(TrimBlanks(options.name));
     options.value = std::string(TrimBlanks(options.value));

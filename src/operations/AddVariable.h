@@ -20,6 +20,6 @@ struct AddVariableOptions {
 /// blank ones, reads `files.input`, appends the field to every specimen's
 /// trimmed variables (after the list separator when they are not empty) and
 /// writes `files.output`. Nothing is written when reading fails.
-void AddVariable(const RunContext& run, const RunFiles& files, AddVariableOptions& options);
+void RunAddVariable(const RunContext& run, const RunFiles& files, AddVariableOptions& options);
 
 }  // namespace marlix::ops

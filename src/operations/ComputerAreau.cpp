@@ -148,7 +148,7 @@ std::unique_ptr<TdataList> OpenComputeArea(const RunContext& run, const RunFiles
     return data;
 }
 
-void ComputeAreas(const RunContext& run, const RunFiles& files, const TdataList& data,
+void CreateComputeArea(const RunContext& run, const RunFiles& files, const TdataList& data,
                   const ComputeAreaOptions& options)
 {
     std::vector<int> lms;
@@ -166,10 +166,10 @@ void ComputeAreas(const RunContext& run, const RunFiles& files, const TdataList&
     WriteAreaPerimeterFile(run, files.output, data, lms, options.useScale, files.outputDirectory);
 }
 
-void ComputeArea(const RunContext& run, const RunFiles& files, const ComputeAreaOptions& options)
+void RunComputeArea(const RunContext& run, const RunFiles& files, const ComputeAreaOptions& options)
 {
     const std::unique_ptr<TdataList> data = OpenComputeArea(run, files);
-    ComputeAreas(run, files, *data, options);
+    CreateComputeArea(run, files, *data, options);
 }
 
 }  // namespace marlix::ops

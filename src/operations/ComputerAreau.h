@@ -65,11 +65,11 @@ std::unique_ptr<TdataList> OpenComputeArea(const RunContext& run, const RunFiles
 
 /// Compute: lists the chosen rows ("LM_%d"), then writes the matrix of
 /// `data` to `files.output`. Refuses an output that names the input.
-void ComputeAreas(const RunContext& run, const RunFiles& files, const TdataList& data,
+void CreateComputeArea(const RunContext& run, const RunFiles& files, const TdataList& data,
                   const ComputeAreaOptions& options);
 
-/// The whole operation: OpenComputeArea, then ComputeAreas.
-void ComputeArea(const RunContext& run, const RunFiles& files, const ComputeAreaOptions& options);
+/// The whole operation: OpenComputeArea, then CreateComputeArea.
+void RunComputeArea(const RunContext& run, const RunFiles& files, const ComputeAreaOptions& options);
 
 }  // namespace ops
 }  // namespace marlix

@@ -219,7 +219,7 @@ void CreateConvertLmkFile(const RunContext& run, const RunFiles& files, TdataLis
     run.list("File saved.");
 }
 
-void ConvertLmkFile(const RunContext& run, const RunFiles& files, const ConvertLmkFileOptions& options)
+void RunConvertLmkFile(const RunContext& run, const RunFiles& files, const ConvertLmkFileOptions& options)
 {
     CheckConvertOutputExtension(files.outputExtension);
     std::error_code ec;

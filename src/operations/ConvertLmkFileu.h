@@ -54,6 +54,6 @@ void CreateConvertLmkFile(const RunContext& run, const RunFiles& files, TdataLis
 
 /// The whole operation: the output extension is checked before the input
 /// is read.
-void ConvertLmkFile(const RunContext& run, const RunFiles& files, const ConvertLmkFileOptions& options);
+void RunConvertLmkFile(const RunContext& run, const RunFiles& files, const ConvertLmkFileOptions& options);
 
 }  // namespace marlix::ops

@@ -95,7 +95,7 @@ TLinkList ReadLinksFile(const RunContext& run, const std::string& fileName, int 
     return links;
 }
 
-void CreateMakeLinks(const RunContext& run, const RunFiles& files, const TLinkList& links)
+void CreateMakeLinksFile(const RunContext& run, const RunFiles& files, const TLinkList& links)
 {
     CheckAnyLinks(links);
     run.list("Creating new file");
@@ -108,7 +108,7 @@ void CreateMakeLinks(const RunContext& run, const RunFiles& files, const TLinkLi
     run.list("File saved to: " + files.output);
 }
 
-DialogInput OpenMakeLinks(const RunContext& run, const RunFiles& files)
+DialogInput OpenMakeLinksFile(const RunContext& run, const RunFiles& files)
 {
     return ReadDialogInput(run, files.input);
 }
@@ -120,9 +120,9 @@ TLinkList LoadLinks(const RunContext& run, const std::string& fileName, int p)
     return ReadLinksFile(run, fileName, p);
 }
 
-void RunMakeLinks(const RunContext& run, const RunFiles& files, const MakeLinksOptions& options)
+void RunMakeLinksFile(const RunContext& run, const RunFiles& files, const MakeLinksOptions& options)
 {
-    const int p = OpenMakeLinks(run, files).p;
+    const int p = OpenMakeLinksFile(run, files).p;
     TLinkList links;
     if (!options.load.empty())
         links = LoadLinks(run, options.load, p);
@@ -138,7 +138,7 @@ void RunMakeLinks(const RunContext& run, const RunFiles& files, const MakeLinksO
         if (AddDraggedLink(links, link.from, link.to) == TLinkAdd::Duplicate)
             run.platform.showError(fmt::format("{} ({}-{})", DuplicateLinkMessage, link.from, link.to));
     }
-    CreateMakeLinks(run, files, links);
+    CreateMakeLinksFile(run, files, links);
 }
 
 }  // namespace marlix::ops

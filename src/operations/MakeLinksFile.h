@@ -65,14 +65,14 @@ int LandmarkCell(std::string_view cell, std::string_view what, int row, int p);
 
 /// Opening the dialog: reads the input file (a file that cannot be opened
 /// gives "File not found,bad name? (%s)").
-DialogInput OpenMakeLinks(const RunContext& run, const RunFiles& files);
+DialogInput OpenMakeLinksFile(const RunContext& run, const RunFiles& files);
 
 /// "Load links": lists the heading and the file name, then ReadLinksFile.
 TLinkList LoadLinks(const RunContext& run, const std::string& fileName, int p);
 
 /// Create of the dialog: the listing lines and the links file. An empty list
 /// raises NoLinksMessage before anything is listed or written.
-void CreateMakeLinks(const RunContext& run, const RunFiles& files, const TLinkList& links);
+void CreateMakeLinksFile(const RunContext& run, const RunFiles& files, const TLinkList& links);
 
 /// The choices of the dialog as options.
 struct MakeLinksOptions {
@@ -86,6 +86,6 @@ struct MakeLinksOptions {
 /// 1..p, or one landmark twice, is refused ("Link no. %d (%d)\nis out of
 /// range (1 - %d)."); a duplicate link is skipped with the warning
 /// "Duplicate link (a-b)" shown through run.platform.
-void RunMakeLinks(const RunContext& run, const RunFiles& files, const MakeLinksOptions& options);
+void RunMakeLinksFile(const RunContext& run, const RunFiles& files, const MakeLinksOptions& options);
 
 }  // namespace marlix::ops

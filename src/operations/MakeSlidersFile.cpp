@@ -116,7 +116,7 @@ TSliderList ReadSlidersFile(const RunContext& run, const std::string& fileName, 
     return sliders;
 }
 
-void CreateMakeSliders(const RunContext& run, const RunFiles& files, const TSliderList& sliders)
+void CreateMakeSlidersFile(const RunContext& run, const RunFiles& files, const TSliderList& sliders)
 {
     CheckAnySliders(sliders);
     run.list("Creating new file");
@@ -129,7 +129,7 @@ void CreateMakeSliders(const RunContext& run, const RunFiles& files, const TSlid
     run.list("File saved to: " + files.output);
 }
 
-DialogInput OpenMakeSliders(const RunContext& run, const RunFiles& files)
+DialogInput OpenMakeSlidersFile(const RunContext& run, const RunFiles& files)
 {
     CheckCanOpen(files.input);
     run.list("@H..... Make sliders file .....");
@@ -144,9 +144,9 @@ TSliderList LoadSliders(const RunContext& run, const std::string& fileName, int 
     return ReadSlidersFile(run, fileName, p);
 }
 
-void RunMakeSliders(const RunContext& run, const RunFiles& files, const MakeSlidersOptions& options)
+void RunMakeSlidersFile(const RunContext& run, const RunFiles& files, const MakeSlidersOptions& options)
 {
-    const int p = OpenMakeSliders(run, files).p;
+    const int p = OpenMakeSlidersFile(run, files).p;
     TSliderList sliders;
     if (!options.load.empty())
         sliders = LoadSliders(run, options.load, p);
@@ -167,7 +167,7 @@ void RunMakeSliders(const RunContext& run, const RunFiles& files, const MakeSlid
         if (AddDraggedSlider(sliders, s.before, s.slider, s.after) == TSliderAdd::Duplicate)
             run.platform.showError(std::string(DuplicateLinkMessage) + which);
     }
-    CreateMakeSliders(run, files, sliders);
+    CreateMakeSlidersFile(run, files, sliders);
 }
 
 }  // namespace marlix::ops

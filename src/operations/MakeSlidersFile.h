@@ -86,14 +86,14 @@ TSliderList ReadSlidersFile(const RunContext& run, const std::string& fileName, 
 /// Opening the dialog: checks that the input file opens ("File not found,bad
 /// name? (%s)"), lists the heading and reads it; p must be at least 2, else
 /// NoLandmarksMessage.
-DialogInput OpenMakeSliders(const RunContext& run, const RunFiles& files);
+DialogInput OpenMakeSlidersFile(const RunContext& run, const RunFiles& files);
 
 /// "Load Semi.": lists the file name, then ReadSlidersFile.
 TSliderList LoadSliders(const RunContext& run, const std::string& fileName, int p);
 
 /// Create of the dialog: the listing lines and the sliders file. An empty
 /// list raises NoSlidersMessage before anything is listed or written.
-void CreateMakeSliders(const RunContext& run, const RunFiles& files, const TSliderList& sliders);
+void CreateMakeSlidersFile(const RunContext& run, const RunFiles& files, const TSliderList& sliders);
 
 /// The choices of the dialog as options.
 struct MakeSlidersOptions {
@@ -108,6 +108,6 @@ struct MakeSlidersOptions {
 /// range (1 - %d)."); a semilandmark already used ("Duplicate semi!") or an
 /// existing slider ("Duplicate link") is skipped with a warning shown
 /// through run.platform.
-void RunMakeSliders(const RunContext& run, const RunFiles& files, const MakeSlidersOptions& options);
+void RunMakeSlidersFile(const RunContext& run, const RunFiles& files, const MakeSlidersOptions& options);
 
 }  // namespace marlix::ops

@@ -170,7 +170,7 @@ void CreateMakeSym(const RunContext& run, const RunFiles& files, const TSymPairs
     CreatePairsFile(run, pairs.Rows(), pairs.Summary(), files.output);
 }
 
-void RunMakePairs(const RunContext& run, const RunFiles& files, const MakePairsOptions& options)
+void RunMakeSym(const RunContext& run, const RunFiles& files, const MakePairsOptions& options)
 {
     if (!options.reflected.empty()) {
         if (options.reflected == files.input)

@@ -127,6 +127,6 @@ struct MakePairsOptions {
 /// reflected specimens saved first when asked for, then the pairs file. A
 /// reflected name equal to the input or the output name, and every refusal
 /// of the pairs or of the reflected file, come before anything is written.
-void RunMakePairs(const RunContext& run, const RunFiles& files, const MakePairsOptions& options);
+void RunMakeSym(const RunContext& run, const RunFiles& files, const MakePairsOptions& options);
 
 }  // namespace marlix::ops

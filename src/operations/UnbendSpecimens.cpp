@@ -199,7 +199,7 @@ double FootOfPerpendicular(std::span<const double> b, double x, double y)
     return t;
 }
 
-OpenedUnbend OpenUnbend(const RunContext& run, const RunFiles& files)
+OpenedUnbend OpenUnbendSpecimens(const RunContext& run, const RunFiles& files)
 {
     run.list("@H..... Unbend specimens .....");
     OpenedUnbend opened;
@@ -249,7 +249,7 @@ void ReadDisplayLinksFile(const RunContext& run, UnbendData& data, const std::st
     data.DisplayLinks = ReadLinksFile(run, fileName, data.p);
 }
 
-double UnbendSpecimens(const RunContext& run, TdataList& input, UnbendData& data, TdataList& output,
+double ComputeUnbent(const RunContext& run, TdataList& input, UnbendData& data, TdataList& output,
                        UnbendMethod method, bool restoreSize, bool takeInput)
 {
     const bool cubic = method == UnbendMethod::Cubic;
@@ -386,7 +386,7 @@ void WriteUnbentQmx(TextWriter& file, const TdataList& output, int p, bool dimHe
     }
 }
 
-void CreateUnbent(const RunContext& run, const RunFiles& files, TdataList& output, bool restoreSize)
+void CreateUnbendSpecimens(const RunContext& run, const RunFiles& files, TdataList& output, bool restoreSize)
 {
     const FileKind kind = FileKindOf(files.outputExtension);
     const bool qmx = kind == FileKind::Qmx;
@@ -406,16 +406,16 @@ void CreateUnbent(const RunContext& run, const RunFiles& files, TdataList& outpu
     run.list("File saved.");
 }
 
-void RunUnbend(const RunContext& run, const RunFiles& files, const UnbendOptions& options)
+void RunUnbendSpecimens(const RunContext& run, const RunFiles& files, const UnbendOptions& options)
 {
-    OpenedUnbend opened = OpenUnbend(run, files);
+    OpenedUnbend opened = OpenUnbendSpecimens(run, files);
     ReadCurvePointsFile(run, opened.data, options.curvePointsFile);
     TdataList output;
     const double smallest =
-        UnbendSpecimens(run, *opened.specimens, opened.data, output, options.method, options.restoreSize, true);
+        ComputeUnbent(run, *opened.specimens, opened.data, output, options.method, options.restoreSize, true);
     if (smallest < 0.9)
         run.platform.showError("At least one specimen has a bad fit (R\u00b2<0.9)");
-    CreateUnbent(run, files, output, options.restoreSize);
+    CreateUnbendSpecimens(run, files, output, options.restoreSize);
 }
 
 }  // namespace marlix::ops

@@ -55,7 +55,7 @@ struct OpenedUnbend {
 /// Opening: lists the heading, reads the input file ("File not found,bad
 /// name? (%s)" when it cannot be opened), checks that the data is
 /// two-dimensional, saves every specimen's position and size.
-OpenedUnbend OpenUnbend(const RunContext& run, const RunFiles& files);
+OpenedUnbend OpenUnbendSpecimens(const RunContext& run, const RunFiles& files);
 
 /// Reads and checks a one-column curve points file; on success replaces the
 /// curve points. On failure the curve points are left empty.
@@ -71,12 +71,12 @@ void ReadDisplayLinksFile(const RunContext& run, UnbendData& data, const std::st
 /// (nothing looks at the input afterwards, as in a run without a dialog)
 /// each input specimen becomes its output specimen instead of being copied,
 /// so the data is held once; `input` is then emptied.
-double UnbendSpecimens(const RunContext& run, TdataList& input, UnbendData& data, TdataList& output,
+double ComputeUnbent(const RunContext& run, TdataList& input, UnbendData& data, TdataList& output,
                        UnbendMethod method, bool restoreSize, bool takeInput = false);
 
 /// Writes `output` to the output file: an LMK file for ".LMK", the labelled
 /// QMX form for ".QMX" (DIM=2 as run.format says); other extensions are refused.
-void CreateUnbent(const RunContext& run, const RunFiles& files, TdataList& output, bool restoreSize);
+void CreateUnbendSpecimens(const RunContext& run, const RunFiles& files, TdataList& output, bool restoreSize);
 
 /// The labelled QMX form of unbent specimens (always '.' as decimal mark),
 /// its header ending in DIM=2 when `dimHeader`.
@@ -84,7 +84,7 @@ void WriteUnbentQmx(TextWriter& file, const TdataList& output, int p, bool dimHe
 
 /// The whole run without a window: open, curve points, unbend (warning
 /// through run.platform when the smallest R² is below 0.9), create.
-void RunUnbend(const RunContext& run, const RunFiles& files, const UnbendOptions& options);
+void RunUnbendSpecimens(const RunContext& run, const RunFiles& files, const UnbendOptions& options);
 
 // Numeric steps.
 

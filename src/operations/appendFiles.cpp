@@ -197,7 +197,7 @@ void CheckNotJoined(const std::string& groupFile, std::string_view what, const R
 
 }  // namespace
 
-AppendFilesOptions PrepareAppendFiles(const RunContext& run, const RunFiles& files)
+AppendFilesOptions OpenAppendFiles(const RunContext& run, const RunFiles& files)
 {
     const std::string ext = OutputKind(files);
     const std::string inputDirectory = EntriesDirectory(files);
@@ -224,7 +224,7 @@ void ChooseGroupIDFile(const RunContext& run, AppendFilesOptions& options, std::
     run.list("Group ID file: " + options.groupIDFile);
 }
 
-AppendFilesResult AppendFiles(const RunContext& run, const RunFiles& files, const AppendFilesOptions& options)
+AppendFilesResult CreateAppendFiles(const RunContext& run, const RunFiles& files, const AppendFilesOptions& options)
 {
     if (options.entries.empty())
         throw ElmkException("No files, nothing to do.");

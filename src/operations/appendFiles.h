@@ -32,7 +32,7 @@ struct AppendFilesResult {
 /// Opening the dialog: refuses an output that is neither .LMK nor .QMX,
 /// lists its heading, and returns the files of EntriesDirectory with the
 /// output's extension, all ticked. The output file itself is left out of the list.
-AppendFilesOptions PrepareAppendFiles(const RunContext& run, const RunFiles& files);
+AppendFilesOptions OpenAppendFiles(const RunContext& run, const RunFiles& files);
 
 /// The save dialogs of the group files: the name is kept in `options` and listed.
 void ChooseGroupNFile(const RunContext& run, AppendFilesOptions& options, std::string fileName);
@@ -40,6 +40,6 @@ void ChooseGroupIDFile(const RunContext& run, AppendFilesOptions& options, std::
 
 /// Create: joins the ticked entries of EntriesDirectory into `files.output`,
 /// then writes the chosen group files.
-AppendFilesResult AppendFiles(const RunContext& run, const RunFiles& files, const AppendFilesOptions& options);
+AppendFilesResult CreateAppendFiles(const RunContext& run, const RunFiles& files, const AppendFilesOptions& options);
 
 }  // namespace marlix::ops

@@ -7,7 +7,7 @@
 #include "model/lmkcomm.h"
 #include "model/file_names.h"
 
-namespace marlix::batch {
+namespace marlix::ops::batch {
 
 TextReader OpenInput(const RunContext& run, const RunFiles& files)
 {
@@ -69,4 +69,4 @@ RunScope::~RunScope()
         platform_.beep();
 }
 
-}  // namespace marlix::batch
+}  // namespace marlix::ops::batch

@@ -13,7 +13,7 @@ namespace marlix {
 class TdataList;
 class TextReader;
 
-namespace batch {
+namespace ops::batch {
 
 /// Opens `files.input` for `run`; "File not found,bad name? (%s)" when it
 /// cannot be opened.
@@ -53,5 +53,5 @@ private:
     BusyCursorGuard cursor_;
 };
 
-}  // namespace batch
+}  // namespace ops::batch
 }  // namespace marlix

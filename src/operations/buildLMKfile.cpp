@@ -15,7 +15,7 @@ const std::string_view ImageFileMasks =
     "*.emf;*.tga;*.targa;*.vda;*.icb;*.vst;*.pix;*.pxm;*.ppm;*.pgm;*.pbm;*.wbmp;*.jp2;*.j2k;*.jpc;"
     "*.j2c;*.dng;*.cr2;*.crw;*.dcr;*.mrw;*.nef";
 
-BuildLmkFileOptions PrepareBuildLmkFile(const RunContext& run, const RunFiles& files)
+BuildLmkFileOptions OpenBuildLmkFile(const RunContext& run, const RunFiles& files)
 {
     BusyCursorGuard busy(run.platform);
     const std::string inputDirectory = EntriesDirectory(files);
@@ -25,7 +25,7 @@ BuildLmkFileOptions PrepareBuildLmkFile(const RunContext& run, const RunFiles& f
     return options;
 }
 
-void BuildLmkFile(const RunContext& run, const RunFiles& files, const BuildLmkFileOptions& options)
+void CreateBuildLmkFile(const RunContext& run, const RunFiles& files, const BuildLmkFileOptions& options)
 {
     BusyCursorGuard busy(run.platform);
     const std::string inputDirectory = EntriesDirectory(files);

@@ -23,11 +23,11 @@ struct BuildLmkFileOptions {
 /// Opening the dialog: returns the images of the input directory, all
 /// ticked, with "Include path?" set exactly when the input and output
 /// directories differ (case ignored).
-BuildLmkFileOptions PrepareBuildLmkFile(const RunContext& run, const RunFiles& files);
+BuildLmkFileOptions OpenBuildLmkFile(const RunContext& run, const RunFiles& files);
 
 /// Create: writes "LM=0" and "IMAGE=..." for every ticked entry in list
 /// order. With nothing ticked the (empty) output stays and ElmkException
 /// "No files selected, nothing to do." is raised.
-void BuildLmkFile(const RunContext& run, const RunFiles& files, const BuildLmkFileOptions& options);
+void CreateBuildLmkFile(const RunContext& run, const RunFiles& files, const BuildLmkFileOptions& options);
 
 }  // namespace marlix::ops

@@ -155,7 +155,7 @@ int ApplyKeepFlags(DeleteSpecimensOptions& options, const std::vector<bool>& kee
     return kept;
 }
 
-void DeleteSpecimens(const RunContext& run, const RunFiles& files, TdataList& input,
+void CreateDeleteSpecimens(const RunContext& run, const RunFiles& files, TdataList& input,
                      const DeleteSpecimensOptions& options)
 {
     const int n = input.Count();

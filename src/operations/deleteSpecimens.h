@@ -75,7 +75,7 @@ int ApplyKeepFlags(DeleteSpecimensOptions& options, const std::vector<bool>& kee
 /// file (LMK for ".LMK", otherwise one QMX matrix with scaling) and lists
 /// every unticked row as deleted. The specimens are borrowed from `data` for
 /// the write and given back however it ends, so `data` stays whole.
-void DeleteSpecimens(const RunContext& run, const RunFiles& files, TdataList& data,
+void CreateDeleteSpecimens(const RunContext& run, const RunFiles& files, TdataList& data,
                      const DeleteSpecimensOptions& options);
 
 }  // namespace marlix::ops

@@ -134,7 +134,7 @@ void CreateSplitLmkFile(const RunContext& run, const RunFiles& files, TdataList&
                               base));
 }
 
-void SplitLmkFile(const RunContext& run, const RunFiles& files, const SplitLmkFileOptions& options)
+void RunSplitLmkFile(const RunContext& run, const RunFiles& files, const SplitLmkFileOptions& options)
 {
     const std::unique_ptr<TdataList> data = OpenSplitLmkFile(run, files);
     const int nSpecimens = data->Count();

@@ -54,6 +54,6 @@ void CreateSplitLmkFile(const RunContext& run, const RunFiles& files, TdataList&
 
 /// The whole operation: open, load, save, create; sizes are checked before
 /// any file is written.
-void SplitLmkFile(const RunContext& run, const RunFiles& files, const SplitLmkFileOptions& options);
+void RunSplitLmkFile(const RunContext& run, const RunFiles& files, const SplitLmkFileOptions& options);
 
 }  // namespace marlix::ops

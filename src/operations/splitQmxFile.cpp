@@ -257,7 +257,7 @@ void CreateSplitQmxFile(const RunContext& run, const RunFiles& files, const Spli
                               files.output));
 }
 
-void SplitQmxFile(const RunContext& run, const RunFiles& files, const SplitQmxFileOptions& options)
+void RunSplitQmxFile(const RunContext& run, const RunFiles& files, const SplitQmxFileOptions& options)
 {
     const SplitQmxInput input = OpenSplitQmxFile(run, files);
     std::vector<std::string> memo =

@@ -64,6 +64,6 @@ void CreateSplitQmxFile(const RunContext& run, const RunFiles& files, const Spli
 
 /// The whole operation as the dialog runs it: open, load the group-N file,
 /// save the group-N file, create. Sizes are checked before any file is written.
-void SplitQmxFile(const RunContext& run, const RunFiles& files, const SplitQmxFileOptions& options);
+void RunSplitQmxFile(const RunContext& run, const RunFiles& files, const SplitQmxFileOptions& options);
 
 }  // namespace marlix::ops

@@ -120,7 +120,7 @@ public:
     void CreateBtnClick()
     {
         ops::AddVariableOptions options{toFileName(VariableEdit->text()), toFileName(ValueEdit->text())};
-        const bool ok = guarded([&] { ops::AddVariable(state_.context(), state_.files(), options); });
+        const bool ok = guarded([&] { ops::RunAddVariable(state_.context(), state_.files(), options); });
         // The core trims both texts before it checks them; the boxes show them so.
         VariableEdit->setText(fromFileName(options.name));
         ValueEdit->setText(fromFileName(options.value));
@@ -283,7 +283,7 @@ public:
         const ops::DeleteSpecimensOptions options = collect();
         bool ok = guarded([&] {
             state_.OutputDirectory = ExtractFileDir(state_.OutputFileName);
-            ops::DeleteSpecimens(state_.context(), state_.files(), *data_, options);
+            ops::CreateDeleteSpecimens(state_.context(), state_.files(), *data_, options);
         });
         if (ok) {
             data_.reset();
@@ -558,7 +558,7 @@ public:
         const RunContext run = state_.context();
         bool ok = guarded([&] {
             BusyCursorGuard busy(run.platform);
-            ops::ComputeAreas(run, state_.files(), *data_, options);
+            ops::CreateComputeArea(run, state_.files(), *data_, options);
         });
         if (ok) {
             data_.reset();

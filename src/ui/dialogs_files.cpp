@@ -112,7 +112,7 @@ public:
         resize(420, 360);
         restorePlacement();
         BusyCursorGuard busy(state_.platform());
-        const ops::BuildLmkFileOptions options = ops::PrepareBuildLmkFile(state_.context(), state_.files());
+        const ops::BuildLmkFileOptions options = ops::OpenBuildLmkFile(state_.context(), state_.files());
         IncludePathCB->setChecked(options.includePath);
         setWindowTitle(fromFileName(ops::EntriesDirectory(state_.files())) + " image files");
         fillEntries(*ListView, options.entries);
@@ -125,7 +125,7 @@ public:
         ops::BuildLmkFileOptions options;
         options.entries = collectEntries(*ListView);
         options.includePath = IncludePathCB->isChecked();
-        if (guarded([&] { ops::BuildLmkFile(state_.context(), state_.files(), options); }))
+        if (guarded([&] { ops::CreateBuildLmkFile(state_.context(), state_.files(), options); }))
             close();
     }
 
@@ -243,7 +243,7 @@ public:
 
         resize(420, 400);
         restorePlacement();
-        options_ = ops::PrepareAppendFiles(state_.context(), state_.files());
+        options_ = ops::OpenAppendFiles(state_.context(), state_.files());
         FreshenDisplay();
     }
 
@@ -282,7 +282,7 @@ public:
     void CreateBtnClick()
     {
         options_.entries = collectEntries(*CheckListBox);
-        if (guarded([&] { ops::AppendFiles(state_.context(), state_.files(), options_); }))
+        if (guarded([&] { ops::CreateAppendFiles(state_.context(), state_.files(), options_); }))
             close();
     }
 

@@ -10,7 +10,7 @@ namespace {
 
 using namespace marlix::test;
 using marlix::ElmkException;
-using marlix::ops::AddVariable;
+using marlix::ops::RunAddVariable;
 using marlix::ops::AddVariableOptions;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -31,7 +31,7 @@ TEST_F(AddVariableTest, AppendsTheFieldToEverySpecimenAndTrimsTheTexts)
 {
     SetNames(state, DataFile(kArea, "three.lmk"), dir.file("out.lmk"));
     AddVariableOptions options{"  sex ", "\t1  "};
-    AddVariable(state.context(), state.files(), options);
+    RunAddVariable(state.context(), state.files(), options);
 
     EXPECT_EQ(options, (AddVariableOptions{"sex", "1"}));
     EXPECT_EQ(ReadBytes(dir.file("out.lmk")), Expected(kArea, "expected_sex_1.lmk"));
@@ -46,7 +46,7 @@ TEST_F(AddVariableTest, CommaDecimalUsesSemicolonSoTheValueStaysOneField)
     state.setDecimalChar(',');
     SetNames(state, DataFile(kArea, "comma.lmk"), dir.file("out.lmk"));
     AddVariableOptions options{"w", "1,5"};
-    AddVariable(state.context(), state.files(), options);
+    RunAddVariable(state.context(), state.files(), options);
     EXPECT_EQ(ReadBytes(dir.file("out.lmk")), Expected(kArea, "expected_comma_w.lmk"));
 }
 
@@ -55,9 +55,9 @@ TEST_F(AddVariableTest, RunningTwiceGivesTwoFieldsOfTheSameName)
     SetNames(state, DataFile(kArea, "comma.lmk"), dir.file("once.lmk"));
     state.setDecimalChar(',');
     AddVariableOptions options{"g", "2"};
-    AddVariable(state.context(), state.files(), options);
+    RunAddVariable(state.context(), state.files(), options);
     SetNames(state, dir.file("once.lmk"), dir.file("twice.lmk"));
-    AddVariable(state.context(), state.files(), options);
+    RunAddVariable(state.context(), state.files(), options);
     EXPECT_THAT(ReadBytes(dir.file("twice.lmk")), HasSubstr("\r\nVARIABLES=age=3;g=2;g=2\r\n"));
 }
 
@@ -75,14 +75,14 @@ TEST_F(AddVariableTest, BlankTextsAndUnreadableInputWriteNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         AddVariableOptions options = c.options;
-        EXPECT_THAT([&] { AddVariable(state.context(), state.files(), options); }, ThrowsMessage<ElmkException>(c.message));
+        EXPECT_THAT([&] { RunAddVariable(state.context(), state.files(), options); }, ThrowsMessage<ElmkException>(c.message));
     }
     EXPECT_TRUE(recorder.lines.empty());
 
     WriteBytes(dir.file("bad.lmk"), "ID=1\r\nLM=3\r\n");
     SetNames(state, dir.file("bad.lmk"), dir.file("out.lmk"));
     AddVariableOptions options{"sex", "1"};
-    EXPECT_THAT([&] { AddVariable(state.context(), state.files(), options); },
+    EXPECT_THAT([&] { RunAddVariable(state.context(), state.files(), options); },
                 ThrowsMessage<ElmkException>("Invalid format: a lmk file must begin with LM= or LM3="));
     EXPECT_FALSE(fs::exists(dir.file("out.lmk")));
     EXPECT_EQ(ReadBytes(dir.file("bad.lmk")), "ID=1\r\nLM=3\r\n");

@@ -116,7 +116,7 @@ TEST_F(ComputeAreaTest, WritesAllLandmarksByDefault)
 {
     const std::string input = copyFixture("squares.lmk");
     const std::string before = ReadBytes(input);
-    ComputeArea(context(), files(input, "areas.qmx"), {});
+    RunComputeArea(context(), files(input, "areas.qmx"), {});
 
     EXPECT_EQ(ReadBytes(path("areas.qmx")), ReadBytes(test::DataDir("ComputerAreau") / "squares_areas.qmx"));
     EXPECT_EQ(ReadBytes(input), before);
@@ -130,7 +130,7 @@ TEST_F(ComputeAreaTest, WritesAllLandmarksByDefault)
 
 TEST_F(ComputeAreaTest, ScaleFactorAndReadBack)
 {
-    ComputeArea(context(), files(copyFixture("squares.lmk"), "areas.qmx"),
+    RunComputeArea(context(), files(copyFixture("squares.lmk"), "areas.qmx"),
                 {.landmarks = std::vector<int>{1, 2, 3, 4}, .useScale = true});
     EXPECT_EQ(ReadBytes(path("areas.qmx")),
               ReadBytes(test::DataDir("ComputerAreau") / "squares_areas_scaled.qmx"));
@@ -148,7 +148,7 @@ TEST_F(ComputeAreaTest, ScaleFactorAndReadBack)
 
 TEST_F(ComputeAreaTest, QmxInput)
 {
-    ComputeArea(context(), files(copyFixture("triangle.qmx"), "areas.qmx"), {});
+    RunComputeArea(context(), files(copyFixture("triangle.qmx"), "areas.qmx"), {});
     EXPECT_EQ(ReadBytes(path("areas.qmx")), ReadBytes(test::DataDir("ComputerAreau") / "triangle_areas.qmx"));
 }
 
@@ -173,7 +173,7 @@ TEST_F(ComputeAreaTest, RefusedDefinitionsWriteNothing)
         std::filesystem::remove(path("areas.qmx"));
         listing().clear();
         try {
-            ComputeArea(context(), files(copyFixture(c.fixture), "areas.qmx"),
+            RunComputeArea(context(), files(copyFixture(c.fixture), "areas.qmx"),
                         {.landmarks = c.landmarks, .useScale = false});
             ADD_FAILURE() << "not refused";
         } catch (const ElmkException& e) {
@@ -190,7 +190,7 @@ TEST_F(ComputeAreaTest, OutputNamingTheInputIsRefused)
     const std::string input = copyFixture("squares.lmk");
     const std::string before = ReadBytes(input);
     try {
-        ComputeArea(context(), files(input, input), {});
+        RunComputeArea(context(), files(input, input), {});
         FAIL() << "not refused";
     } catch (const ElmkException& e) {
         EXPECT_STREQ(e.what(), "Input and output files are the same.");
@@ -204,17 +204,17 @@ TEST_F(ComputeAreaTest, DialogStepsKeepDataAfterARefusedCompute)
     const std::unique_ptr<TdataList> data = OpenComputeArea(context(), names);
     ASSERT_EQ(data->Count(), 3);
     EXPECT_EQ((*data)[0].nLM(), 4);
-    EXPECT_THROW(ComputeAreas(context(), names, *data, {.landmarks = std::vector<int>{1, 2}, .useScale = false}),
+    EXPECT_THROW(CreateComputeArea(context(), names, *data, {.landmarks = std::vector<int>{1, 2}, .useScale = false}),
                  ElmkException);
     // The dialog stays open with its data; Compute can be pressed again.
-    ComputeAreas(context(), names, *data, {.landmarks = std::vector<int>{4, 3, 2, 1}, .useScale = false});
+    CreateComputeArea(context(), names, *data, {.landmarks = std::vector<int>{4, 3, 2, 1}, .useScale = false});
     EXPECT_EQ(ReadBytes(path("areas.qmx")), ReadBytes(test::DataDir("ComputerAreau") / "squares_areas.qmx"));
 }
 
 TEST_F(ComputeAreaTest, UnreadableInputReportsReaderMessage)
 {
     write("bad.lmk", "LM=3\n1 2\n3 x\n5 6\n");
-    EXPECT_THROW(ComputeArea(context(), files("bad.lmk", "areas.qmx"), {}), MarlixError);
+    EXPECT_THROW(RunComputeArea(context(), files("bad.lmk", "areas.qmx"), {}), MarlixError);
     EXPECT_FALSE(std::filesystem::exists(path("areas.qmx")));
 }
 

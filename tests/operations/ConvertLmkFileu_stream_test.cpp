@@ -33,7 +33,7 @@ TEST_F(ConvertLmkStreamTest, SameBytesAndListingAsTheWholeList)
     WriteLmkFile(expected, *list, NumberFormat{});
 
     setFiles(input, path("out.lmk"));
-    ConvertLmkFile(state.context(), state.files(), {});
+    RunConvertLmkFile(state.context(), state.files(), {});
     EXPECT_EQ(ReadBytes(path("out.lmk")), expected.str());
     EXPECT_THAT(listing.lines,
                 ElementsAre("@H..... Convert file type .....", "Converting: " + input, "To: " + path("out.lmk"),
@@ -55,7 +55,7 @@ TEST_F(ConvertLmkStreamTest, RefusedInputLeavesNoFileAndNoConversionLines)
         listing.lines.clear();
         setFiles(writeFile("bad.lmk", c.bytes), path("out.lmk"));
         try {
-            ConvertLmkFile(state.context(), state.files(), {});
+            RunConvertLmkFile(state.context(), state.files(), {});
             ADD_FAILURE() << "not refused";
         } catch (const MarlixError& e) {
             if (c.message)
@@ -72,7 +72,7 @@ TEST_F(ConvertLmkStreamTest, ExistingOutputSurvivesARefusedInput)
 {
     writeFile("out.lmk", "old");
     setFiles(writeFile("bad.lmk", "LM=1\n1 2\nLM=1\n1 x\n"), path("out.lmk"));
-    EXPECT_THROW(ConvertLmkFile(state.context(), state.files(), {}), ElmkException);
+    EXPECT_THROW(RunConvertLmkFile(state.context(), state.files(), {}), ElmkException);
     EXPECT_EQ(ReadBytes(path("out.lmk")), "old");
 }
 
@@ -132,7 +132,7 @@ TEST_F(ConvertLmkToQmxStreamTest, SameBytesAsTheWholeList)
             SCOPED_TRACE(input + (options.useScale ? " scaled, ID labels" : ""));
             listing.lines.clear();
             setFiles(input, path("out.qmx"));
-            ConvertLmkFile(state.context(), state.files(), options);
+            RunConvertLmkFile(state.context(), state.files(), options);
             EXPECT_EQ(ReadBytes(path("out.qmx")), wholeListText(input, options));
             EXPECT_EQ(listing.lines.back(), "File saved.");
         }
@@ -156,7 +156,7 @@ TEST_F(ConvertLmkToQmxStreamTest, RefusalsKeepAnExistingOutput)
         const std::string input = writeFile("bad.lmk", c.bytes);
         setFiles(input, path("out.qmx"));
         try {
-            ConvertLmkFile(state.context(), state.files(), {});
+            RunConvertLmkFile(state.context(), state.files(), {});
             ADD_FAILURE() << "not refused";
         } catch (const ElmkException& e) {
             EXPECT_STREQ(e.what(), c.message);
@@ -170,7 +170,7 @@ TEST_F(ConvertLmkToQmxStreamTest, RefusalsKeepAnExistingOutput)
     // whole file is read first.
     setFiles(writeFile("bad.lmk", "LM=2\n1 2\n3 4\nLM=1\n1 2\nLM=1\n1 x\n"), path("out.qmx"));
     EXPECT_THROW(
-        try { ConvertLmkFile(state.context(), state.files(), {}); } catch (const ElmkException& e) {
+        try { RunConvertLmkFile(state.context(), state.files(), {}); } catch (const ElmkException& e) {
             EXPECT_THAT(e.what(), ::testing::StartsWith("'x' is not a valid floating point value"));
             throw;
         },

@@ -28,7 +28,7 @@ protected:
     {
         listing.lines.clear();
         setFiles(copyFixture("ConvertLmkFileu", input), path(output));
-        ConvertLmkFile(state.context(), state.files(), options);
+        RunConvertLmkFile(state.context(), state.files(), options);
     }
     std::string expected(const std::string& name) { return ReadBytes(DataDir("ConvertLmkFileu") / name); }
 };
@@ -102,7 +102,7 @@ TEST_F(ConvertLmkFileTest, OtherExtensionRefusedBeforeAnythingIsWritten)
 {
     setFiles(copyFixture("ConvertLmkFileu", "two.lmk"), path("out.txt"));
     try {
-        ConvertLmkFile(state.context(), state.files(), {});
+        RunConvertLmkFile(state.context(), state.files(), {});
         FAIL() << "not refused";
     } catch (const ElmkException& e) {
         EXPECT_STREQ(e.what(), "Output file type must be .LMK, .QMX, .M or .CSV");
@@ -118,7 +118,7 @@ TEST_F(ConvertLmkFileTest, WriterErrorLeavesNoFileAndNoSuccess)
         listing.lines.clear();
         setFiles(copyFixture("ConvertLmkFileu", "mixed_counts.lmk"), path(output));
         try {
-            ConvertLmkFile(state.context(), state.files(), {});
+            RunConvertLmkFile(state.context(), state.files(), {});
             ADD_FAILURE() << "not refused";
         } catch (const ElmkException& e) {
             EXPECT_STREQ(e.what(), "All specimens must have\nsame number of landmarks.");
@@ -158,7 +158,7 @@ TEST_F(ConvertLmkFileTest, RefusalsLeaveAnExistingOutputOfEveryKind)
             const std::string input = writeFile("bad.lmk", c.bytes);
             setFiles(input, path(output));
             try {
-                ConvertLmkFile(state.context(), state.files(), {});
+                RunConvertLmkFile(state.context(), state.files(), {});
                 ADD_FAILURE() << "not refused";
             } catch (const ElmkException& e) {
                 EXPECT_STREQ(e.what(), c.message);
@@ -218,7 +218,7 @@ TEST(DescribeConvertInput, CountsOfTheSpecimenTheReaderReturns)
 TEST_F(ConvertLmkFileTest, ReadErrorLeavesNoData)
 {
     setFiles(writeFile("bad.qmx", "1 2 6 0\n1 2 3 4 5 6\n"), path("out.lmk"));
-    EXPECT_THROW(ConvertLmkFile(state.context(), state.files(), {}), ElmkException);
+    EXPECT_THROW(RunConvertLmkFile(state.context(), state.files(), {}), ElmkException);
     EXPECT_FALSE(std::filesystem::exists(path("out.lmk")));
 }
 
@@ -227,7 +227,7 @@ TEST_F(ConvertLmkFileTest, LmkInputWithoutSpecimensIsRefused)
     const std::string input = writeFile("empty.lmk", "\n  \n");
     setFiles(input, path("out.lmk"));
     try {
-        ConvertLmkFile(state.context(), state.files(), {});
+        RunConvertLmkFile(state.context(), state.files(), {});
         FAIL() << "not refused";
     } catch (const ElmkException& e) {
         EXPECT_EQ(std::string(e.what()), "File \"" + input + "\" was not read:\nit holds no specimens");

@@ -56,7 +56,7 @@ protected:
         RunFiles files;
         files.input = "in.lmk";
         files.output = output;
-        CreateMakeLinks(run, files, links);
+        CreateMakeLinksFile(run, files, links);
     }
 
     test::TempDir dir;

@@ -77,7 +77,7 @@ protected:
         RunFiles files;
         files.input = "in.lmk";
         files.output = output;
-        CreateMakeSliders(run, files, sliders);
+        CreateMakeSlidersFile(run, files, sliders);
     }
 
     test::TempDir dir;

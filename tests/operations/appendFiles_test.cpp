@@ -13,10 +13,10 @@ namespace {
 
 using namespace marlix::test;
 using marlix::ElmkException;
-using marlix::ops::AppendFiles;
+using marlix::ops::CreateAppendFiles;
 using marlix::ops::AppendFilesOptions;
 using marlix::ops::FileEntry;
-using marlix::ops::PrepareAppendFiles;
+using marlix::ops::OpenAppendFiles;
 using testing::ElementsAre;
 using testing::ThrowsMessage;
 using testing::UnorderedElementsAre;
@@ -33,7 +33,7 @@ protected:
     {
         in.copyContents(kArea, dir);
         SetNames(state, in.file(names.empty() ? "x" : names.front()), outDir.file(out));
-        auto options = PrepareAppendFiles(state.context(), state.files());
+        auto options = OpenAppendFiles(state.context(), state.files());
         marlix::ops::TickOnly(options.entries, names);
         return options;
     }
@@ -49,7 +49,7 @@ TEST_F(AppendFilesTest, JoinsLmkFilesOf4_0_2WithBothGroupFiles)
     auto options = open("lmk", "all.lmk", {"a_four.lmk", "b_empty.lmk", "c_two.lmk"});
     marlix::ops::ChooseGroupNFile(state.context(), options, outDir.file("n.qmx"));
     marlix::ops::ChooseGroupIDFile(state.context(), options, outDir.file("id.qmx"));
-    const auto result = AppendFiles(state.context(), state.files(), options);
+    const auto result = CreateAppendFiles(state.context(), state.files(), options);
 
     const std::string out = outDir.file("all.lmk");
     EXPECT_EQ(ReadBytes(out), Expected(kArea, "expected_a_b_c.lmk"));
@@ -70,7 +70,7 @@ TEST_F(AppendFilesTest, LmkFilesWithCrOrCrCrLfLineEndsAreCopiedLineByLine)
 {
     auto options = open("line_ends", "all.lmk", {"a_cr.lmk", "b_crcrlf.lmk"});
     marlix::ops::ChooseGroupIDFile(state.context(), options, outDir.file("id.qmx"));
-    AppendFiles(state.context(), state.files(), options);
+    CreateAppendFiles(state.context(), state.files(), options);
 
     const std::string out = ReadBytes(outDir.file("all.lmk"));
     EXPECT_EQ(out, Expected(kArea, "expected_cr_crcrlf.lmk"));
@@ -86,14 +86,14 @@ TEST_F(AppendFilesTest, LmkFilesWithCrOrCrCrLfLineEndsAreCopiedLineByLine)
 TEST_F(AppendFilesTest, EmptyLastFileOmitsTheTotalAndNothingTickedGivesAnEmptyOutput)
 {
     auto options = open("lmk", "all.lmk", {"c_two.lmk", "b_empty.lmk"});
-    AppendFiles(state.context(), state.files(), options);
+    CreateAppendFiles(state.context(), state.files(), options);
     EXPECT_THAT(std::vector<std::string>(recorder.lines.end() - 4, recorder.lines.end()),
                 ElementsAre(" c_two.lmk", "     2 specimens.", " b_empty.lmk", "2 files combined"));
 
     recorder.lines.clear();
     for (auto& entry : options.entries)
         entry.ticked = false;
-    AppendFiles(state.context(), state.files(), options);
+    CreateAppendFiles(state.context(), state.files(), options);
     EXPECT_EQ(ReadBytes(outDir.file("all.lmk")), "");
     EXPECT_EQ(recorder.lines.back(), "0 files combined");
     EXPECT_EQ(recorder.lines[recorder.lines.size() - 2], "Files selected:");
@@ -104,27 +104,27 @@ TEST_F(AppendFilesTest, ListsFilesWithTheOutputExtensionButNotTheOutputItself)
     in.copyContents(kArea, "lmk");
     WriteBytes(in.path() / "UPPER.LMK", "LM=0\r\n");
     SetNames(state, in.file("a_four.lmk"), in.file("c_two.lmk"));
-    auto options = PrepareAppendFiles(state.context(), state.files());
+    auto options = OpenAppendFiles(state.context(), state.files());
     EXPECT_THAT(options.entries, UnorderedElementsAre(FileEntry{"a_four.lmk", true}, FileEntry{"b_empty.lmk", true},
                                                       FileEntry{"UPPER.LMK", true}));
     EXPECT_THAT(recorder.lines, ElementsAre("@H..... Append files ....."));
 
     SetNames(state, in.file("a_four.lmk"), in.file("d_matrix.qmx"));
-    EXPECT_TRUE(PrepareAppendFiles(state.context(), state.files()).entries.empty());
+    EXPECT_TRUE(OpenAppendFiles(state.context(), state.files()).entries.empty());
 }
 
 TEST_F(AppendFilesTest, OutputTypeOtherThanLmkOrQmxAndEmptyListAreRefused)
 {
     in.copyContents(kArea, "lmk");
     SetNames(state, in.file("a_four.lmk"), outDir.file("all.txt"));
-    EXPECT_THAT([&] { PrepareAppendFiles(state.context(), state.files()); },
+    EXPECT_THAT([&] { OpenAppendFiles(state.context(), state.files()); },
                 ThrowsMessage<ElmkException>("Output file type must be .LMK or .QMX"));
-    EXPECT_THAT([&] { AppendFiles(state.context(), state.files(), AppendFilesOptions{{{"a_four.lmk", true}}, "", ""}); },
+    EXPECT_THAT([&] { CreateAppendFiles(state.context(), state.files(), AppendFilesOptions{{{"a_four.lmk", true}}, "", ""}); },
                 ThrowsMessage<ElmkException>("Output file type must be .LMK or .QMX"));
     EXPECT_FALSE(fs::exists(outDir.file("all.txt")));
 
     SetNames(state, in.file("a_four.lmk"), outDir.file("all.lmk"));
-    EXPECT_THAT([&] { AppendFiles(state.context(), state.files(), AppendFilesOptions{}); },
+    EXPECT_THAT([&] { CreateAppendFiles(state.context(), state.files(), AppendFilesOptions{}); },
                 ThrowsMessage<ElmkException>("No files, nothing to do."));
     EXPECT_FALSE(fs::exists(outDir.file("all.lmk")));
 }
@@ -135,18 +135,18 @@ TEST_F(AppendFilesTest, OutputOrGroupFileNamingAJoinedFileIsRefusedBeforeAnythin
     const std::string original = ReadBytes(in.file("a_four.lmk"));
 
     options.groupNFile = in.file("a_four.lmk");
-    EXPECT_THAT([&] { AppendFiles(state.context(), state.files(), options); },
+    EXPECT_THAT([&] { CreateAppendFiles(state.context(), state.files(), options); },
                 ThrowsMessage<ElmkException>(
                     "The group N file must not be the output file or one of the files to append: " +
                     in.file("a_four.lmk")));
     options.groupNFile = outDir.file("g.qmx");
     options.groupIDFile = outDir.file("g.qmx");
-    EXPECT_THAT([&] { AppendFiles(state.context(), state.files(), options); },
+    EXPECT_THAT([&] { CreateAppendFiles(state.context(), state.files(), options); },
                 ThrowsMessage<ElmkException>("The group N and group ID files must be different files."));
     options.groupNFile.clear();
     options.groupIDFile.clear();
     SetNames(state, in.file("a_four.lmk"), in.file("a_four.lmk"));
-    EXPECT_THAT([&] { AppendFiles(state.context(), state.files(), options); },
+    EXPECT_THAT([&] { CreateAppendFiles(state.context(), state.files(), options); },
                 ThrowsMessage<ElmkException>("The output file cannot be one of the files to append: " +
                                              in.file("a_four.lmk")));
 
@@ -176,10 +176,10 @@ TEST_F(AppendFilesTest, StacksQmxMatrices)
         TempDir scratchOut;
         scratchIn.copyContents(kArea, c.dir);
         SetNames(state, scratchIn.file(c.names.front()), scratchOut.file("out.qmx"));
-        auto options = PrepareAppendFiles(state.context(), state.files());
+        auto options = OpenAppendFiles(state.context(), state.files());
         marlix::ops::TickOnly(options.entries, c.names);
         marlix::ops::ChooseGroupNFile(state.context(), options, scratchOut.file("n.qmx"));
-        AppendFiles(state.context(), state.files(), options);
+        CreateAppendFiles(state.context(), state.files(), options);
 
         EXPECT_EQ(ReadBytes(scratchOut.file("out.qmx")), Expected(kArea, c.expected, {{"@DIR@", scratchIn.prefix()}}));
         std::string groupN = "\" Group N file for file: " + scratchOut.file("out.qmx") + "\r\n1 " +
@@ -193,7 +193,7 @@ TEST_F(AppendFilesTest, StacksQmxMatrices)
 TEST_F(AppendFilesTest, QuotedAndEmptyQmxLabelsReadBackAsTheSameLabels)
 {
     auto options = open("qmx_quoted", "out.qmx", {"q1.qmx", "q2.qmx"});
-    AppendFiles(state.context(), state.files(), options);
+    CreateAppendFiles(state.context(), state.files(), options);
     EXPECT_EQ(recorder.lines.back(), "A total of 5 specimens.");
 
     marlix::TextReader reader(outDir.file("out.qmx"));
@@ -222,11 +222,11 @@ TEST_F(AppendFilesTest, QmxMismatchesAndBadFilesLeaveAnEmptyOutputAndNoGroupFile
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         SetNames(state, in.file(c.names.front()), outDir.file("out.qmx"));
-        auto options = PrepareAppendFiles(state.context(), state.files());
+        auto options = OpenAppendFiles(state.context(), state.files());
         marlix::ops::TickOnly(options.entries, c.names);
         options.groupNFile = outDir.file("n.qmx");
         options.groupIDFile = outDir.file("id.qmx");
-        EXPECT_THAT([&] { AppendFiles(state.context(), state.files(), options); }, ThrowsMessage<ElmkException>(c.message));
+        EXPECT_THAT([&] { CreateAppendFiles(state.context(), state.files(), options); }, ThrowsMessage<ElmkException>(c.message));
         EXPECT_EQ(ReadBytes(outDir.file("out.qmx")), "");
         EXPECT_FALSE(fs::exists(outDir.file("n.qmx")));
         EXPECT_FALSE(fs::exists(outDir.file("id.qmx")));
@@ -237,7 +237,7 @@ TEST_F(AppendFilesTest, QmxMismatchesAndBadFilesLeaveAnEmptyOutputAndNoGroupFile
 TEST_F(AppendFilesTest, ThreeDimensionalQmxFilesKeepTheirDimensionAndCoordinates)
 {
     auto options = open("qmx_3d", "out.qmx", {"a3.qmx", "b3.qmx"});
-    AppendFiles(state.context(), state.files(), options);
+    CreateAppendFiles(state.context(), state.files(), options);
 
     const std::string out = ReadBytes(outDir.file("out.qmx"));
     EXPECT_THAT(out, testing::HasSubstr("\" Output of Marlix: append QMX files\r\n1 3L 9L 0 DIM=3\r\na b c \r\n"));
@@ -277,9 +277,9 @@ TEST_F(AppendFilesTest, QmxFilesOfDifferentDimensionsAreRefused)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         SetNames(state, in.file(c.names.front()), outDir.file("out.qmx"));
-        auto options = PrepareAppendFiles(state.context(), state.files());
+        auto options = OpenAppendFiles(state.context(), state.files());
         marlix::ops::TickOnly(options.entries, c.names);
-        EXPECT_THAT([&] { AppendFiles(state.context(), state.files(), options); }, ThrowsMessage<ElmkException>(c.message));
+        EXPECT_THAT([&] { CreateAppendFiles(state.context(), state.files(), options); }, ThrowsMessage<ElmkException>(c.message));
         EXPECT_EQ(ReadBytes(outDir.file("out.qmx")), "");
     }
 }

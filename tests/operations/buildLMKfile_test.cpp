@@ -10,9 +10,9 @@ namespace {
 
 using namespace marlix::test;
 using marlix::ElmkException;
-using marlix::ops::BuildLmkFile;
+using marlix::ops::CreateBuildLmkFile;
 using marlix::ops::FileEntry;
-using marlix::ops::PrepareBuildLmkFile;
+using marlix::ops::OpenBuildLmkFile;
 using testing::ElementsAre;
 using testing::ThrowsMessage;
 using testing::UnorderedElementsAre;
@@ -38,14 +38,14 @@ protected:
 TEST_F(BuildLmkFileTest, SameDirectoryListsImagesTickedWithoutPathAndSortWritesThemInOrder)
 {
     SetNames(state, images.file("b.JPG"), images.file("out.lmk"));
-    auto options = PrepareBuildLmkFile(state.context(), state.files());
+    auto options = OpenBuildLmkFile(state.context(), state.files());
     EXPECT_EQ(marlix::ops::EntriesDirectory(state.files()), images.path().string());
     EXPECT_FALSE(options.includePath);
     EXPECT_THAT(options.entries, UnorderedElementsAre(FileEntry{"a.tif", true}, FileEntry{"b.JPG", true},
                                                       FileEntry{"c.Png", true}));
 
     marlix::ops::SortFileEntries(options.entries);
-    BuildLmkFile(state.context(), state.files(), options);
+    CreateBuildLmkFile(state.context(), state.files(), options);
 
     EXPECT_EQ(ReadBytes(images.file("out.lmk")), Expected(kArea, "expected_sorted_names.lmk"));
     EXPECT_THAT(recorder.lines,
@@ -57,7 +57,7 @@ TEST_F(BuildLmkFileTest, SameDirectoryListsImagesTickedWithoutPathAndSortWritesT
 TEST_F(BuildLmkFileTest, OtherDirectoryIncludesPathAndWritesOnlyTheTickedInTheirOrder)
 {
     SetNames(state, images.file("a.tif"), elsewhere.file("out.lmk"));
-    auto options = PrepareBuildLmkFile(state.context(), state.files());
+    auto options = OpenBuildLmkFile(state.context(), state.files());
     EXPECT_TRUE(options.includePath);
 
     marlix::ops::TickOnly(options.entries, {"c.Png", "a.tif"});
@@ -65,7 +65,7 @@ TEST_F(BuildLmkFileTest, OtherDirectoryIncludesPathAndWritesOnlyTheTickedInTheir
     EXPECT_EQ(options.entries[0], (FileEntry{"c.Png", true}));
     EXPECT_EQ(options.entries[1], (FileEntry{"a.tif", true}));
     EXPECT_EQ(options.entries[2], (FileEntry{"b.JPG", false}));
-    BuildLmkFile(state.context(), state.files(), options);
+    CreateBuildLmkFile(state.context(), state.files(), options);
 
     EXPECT_EQ(ReadBytes(elsewhere.file("out.lmk")),
               Expected(kArea, "expected_only_c_a_with_path.lmk", {{"@DIR@", images.prefix()}}));
@@ -75,10 +75,10 @@ TEST_F(BuildLmkFileTest, OtherDirectoryIncludesPathAndWritesOnlyTheTickedInTheir
 TEST_F(BuildLmkFileTest, NothingTickedLeavesAnEmptyOutputAndRaises)
 {
     SetNames(state, images.file("a.tif"), elsewhere.file("out.lmk"));
-    auto options = PrepareBuildLmkFile(state.context(), state.files());
+    auto options = OpenBuildLmkFile(state.context(), state.files());
     for (auto& entry : options.entries)
         entry.ticked = false;
-    EXPECT_THAT([&] { BuildLmkFile(state.context(), state.files(), options); },
+    EXPECT_THAT([&] { CreateBuildLmkFile(state.context(), state.files(), options); },
                 ThrowsMessage<ElmkException>("No files selected, nothing to do."));
     EXPECT_EQ(ReadBytes(elsewhere.file("out.lmk")), "");
     EXPECT_EQ(recorder.lines.back(), "0 image files selected");
@@ -87,7 +87,7 @@ TEST_F(BuildLmkFileTest, NothingTickedLeavesAnEmptyOutputAndRaises)
 TEST_F(BuildLmkFileTest, UnknownOrRepeatedNameInTheChoiceIsRefused)
 {
     SetNames(state, images.file("a.tif"), elsewhere.file("out.lmk"));
-    auto options = PrepareBuildLmkFile(state.context(), state.files());
+    auto options = OpenBuildLmkFile(state.context(), state.files());
     EXPECT_THAT([&] { marlix::ops::TickOnly(options.entries, {"a.tif", "notes.txt"}); },
                 ThrowsMessage<ElmkException>("File not in the list: notes.txt"));
     EXPECT_THAT([&] { marlix::ops::TickOnly(options.entries, {"a.tif", "a.tif"}); },
@@ -97,7 +97,7 @@ TEST_F(BuildLmkFileTest, UnknownOrRepeatedNameInTheChoiceIsRefused)
 TEST_F(BuildLmkFileTest, MissingDirectoryRaisesThePlatformError)
 {
     SetNames(state, images.file("gone/a.tif"), elsewhere.file("out.lmk"));
-    EXPECT_THAT([&] { PrepareBuildLmkFile(state.context(), state.files()); },
+    EXPECT_THAT([&] { OpenBuildLmkFile(state.context(), state.files()); },
                 ThrowsMessage<marlix::MarlixError>("The specified path was not found"));
 }
 

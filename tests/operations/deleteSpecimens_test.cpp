@@ -11,7 +11,7 @@ namespace {
 
 using namespace marlix::test;
 using marlix::ElmkException;
-using marlix::ops::DeleteSpecimens;
+using marlix::ops::CreateDeleteSpecimens;
 using marlix::ops::DeleteSpecimensOptions;
 using marlix::ops::OpenDeleteSpecimens;
 using marlix::ops::RowsFromKeepList;
@@ -38,7 +38,7 @@ protected:
         files = state.files();
     }
 
-    void create(const DeleteSpecimensOptions& options) { DeleteSpecimens(run, files, *data, options); }
+    void create(const DeleteSpecimensOptions& options) { CreateDeleteSpecimens(run, files, *data, options); }
 
     TempDir dir;
     RecordingPlatform platform;

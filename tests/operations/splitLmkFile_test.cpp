@@ -23,7 +23,7 @@ TEST_F(SplitLmkFileTest, FourAndSix)
     const std::string input = copyFixture("splitLmkFile", "ten.lmk");
     const std::string before = ReadBytes(input);
     setFiles(input, path("ten_out.LMK"));
-    SplitLmkFile(state.context(), state.files(), {.memo = std::vector<std::string>{"4", "6"}});
+    RunSplitLmkFile(state.context(), state.files(), {.memo = std::vector<std::string>{"4", "6"}});
 
     EXPECT_EQ(ReadBytes(path("ten_out_01.lmk")), ReadBytes(DataDir("splitLmkFile") / "ten_01.lmk"));
     EXPECT_EQ(ReadBytes(path("ten_out_02.lmk")), ReadBytes(DataDir("splitLmkFile") / "ten_02.lmk"));
@@ -66,7 +66,7 @@ TEST_F(SplitLmkFileTest, OpeningBeepsAndFreesTheCursorOfTheRunsPlatform)
 TEST_F(SplitLmkFileTest, GroupNFileLoadedAndSaved)
 {
     setFiles(copyFixture("splitLmkFile", "ten.lmk"), path("out.lmk"));
-    SplitLmkFile(state.context(), state.files(), {.loadGroupN = copyFixture("splitLmkFile", "group_n_4_6.qmx"),
+    RunSplitLmkFile(state.context(), state.files(), {.loadGroupN = copyFixture("splitLmkFile", "group_n_4_6.qmx"),
                          .saveGroupN = path("saved.qmx")});
     EXPECT_EQ(ReadBytes(path("out_01.lmk")), ReadBytes(DataDir("splitLmkFile") / "ten_01.lmk"));
     EXPECT_EQ(ReadBytes(path("saved.qmx")),
@@ -93,7 +93,7 @@ TEST_F(SplitLmkFileTest, RefusedSizesWriteNothing)
             c.options.loadGroupN = copyFixture("splitLmkFile", c.options.loadGroupN);
         c.options.saveGroupN = path("saved.qmx");
         try {
-            SplitLmkFile(state.context(), state.files(), c.options);
+            RunSplitLmkFile(state.context(), state.files(), c.options);
             ADD_FAILURE() << "not refused";
         } catch (const ElmkException& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
@@ -110,7 +110,7 @@ TEST_F(SplitLmkFileTest, GroupFileNamingTheInputIsRefused)
     const std::string before = ReadBytes(path("g_01.lmk"));
     setFiles(path("g_01.lmk"), path("g.lmk"));
     try {
-        SplitLmkFile(state.context(), state.files(), {.memo = std::vector<std::string>{"5", "5"}});
+        RunSplitLmkFile(state.context(), state.files(), {.memo = std::vector<std::string>{"5", "5"}});
         FAIL() << "not refused";
     } catch (const ElmkException& e) {
         EXPECT_STREQ(e.what(), "Input and output files are the same.");
@@ -123,7 +123,7 @@ TEST_F(SplitLmkFileTest, MissingInput)
 {
     setFiles(path("nowhere.lmk"), path("out.lmk"));
     try {
-        SplitLmkFile(state.context(), state.files(), {});
+        RunSplitLmkFile(state.context(), state.files(), {});
         FAIL() << "not refused";
     } catch (const ElmkException& e) {
         EXPECT_EQ(std::string(e.what()), "File not found,bad name? (" + path("nowhere.lmk") + ")");

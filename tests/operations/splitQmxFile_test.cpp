@@ -59,7 +59,7 @@ TEST_F(SplitQmxFileTest, SizesThreeEmptyLineAndTwo)
     const std::string input = copyFixture("splitQmxFile", "five_rows.qmx");
     const std::string before = ReadBytes(input);
     setFiles(input, path("split.qmx"));
-    SplitQmxFile(state.context(), state.files(), {.memo = std::vector<std::string>{"3", "", "2"}});
+    RunSplitQmxFile(state.context(), state.files(), {.memo = std::vector<std::string>{"3", "", "2"}});
 
     EXPECT_EQ(ReadBytes(path("split.qmx")), Expected("five_rows_3_2.qmx", input));
     EXPECT_EQ(ReadBytes(input), before);
@@ -77,7 +77,7 @@ TEST_F(SplitQmxFileTest, DefaultIsOneGroupOneLandmarkPerLine)
 {
     const std::string input = copyFixture("splitQmxFile", "five_rows.qmx");
     setFiles(input, path("split.qmx"));
-    SplitQmxFile(state.context(), state.files(), {.onePerLine = true, .dims = 2});
+    RunSplitQmxFile(state.context(), state.files(), {.onePerLine = true, .dims = 2});
     EXPECT_EQ(ReadBytes(path("split.qmx")), Expected("five_rows_one_per_line.qmx", input));
     EXPECT_EQ(listing.lines.back(), "1 matrix saved to file " + path("split.qmx"));
     EXPECT_EQ(ReadAllMatrices(path("split.qmx"), 1)[0].cells(5, 3), "19");
@@ -99,7 +99,7 @@ TEST_F(SplitQmxFileTest, SeparatedRowsLabelsAndMissingValues)
         SCOPED_TRACE(c.input);
         const std::string input = copyFixture("splitQmxFile", c.input);
         setFiles(input, path("split.qmx"));
-        SplitQmxFile(state.context(), state.files(), {.memo = c.memo});
+        RunSplitQmxFile(state.context(), state.files(), {.memo = c.memo});
         EXPECT_EQ(ReadBytes(path("split.qmx")), Expected(c.expected, input));
         ReadAllMatrices(path("split.qmx"), c.matrices);
     }
@@ -109,7 +109,7 @@ TEST_F(SplitQmxFileTest, GroupNFileLoadedAndSaved)
 {
     const std::string input = copyFixture("splitQmxFile", "five_rows.qmx");
     setFiles(input, path("split.qmx"));
-    SplitQmxFile(state.context(), state.files(), {.loadGroupN = copyFixture("splitQmxFile", "group_n_3_2.qmx"),
+    RunSplitQmxFile(state.context(), state.files(), {.loadGroupN = copyFixture("splitQmxFile", "group_n_3_2.qmx"),
                          .saveGroupN = path("saved.qmx")});
     EXPECT_EQ(ReadBytes(path("split.qmx")), Expected("five_rows_3_2.qmx", input));
     EXPECT_THAT(listing.lines, ::testing::IsSupersetOf(std::vector<std::string>{"Load group N file: " + path("group_n_3_2.qmx"),
@@ -121,7 +121,7 @@ TEST_F(SplitQmxFileTest, SavedGroupNFileLeavesEmptyLinesOut)
 {
     const std::string input = copyFixture("splitQmxFile", "five_rows.qmx");
     setFiles(input, path("split.qmx"));
-    SplitQmxFile(state.context(), state.files(), {.memo = std::vector<std::string>{" 3", "", "2 "}, .saveGroupN = path("saved.qmx")});
+    RunSplitQmxFile(state.context(), state.files(), {.memo = std::vector<std::string>{" 3", "", "2 "}, .saveGroupN = path("saved.qmx")});
     EXPECT_EQ(ReadBytes(path("saved.qmx")), Expected("group_n_saved_3_2.qmx", input, path("split.qmx")));
     TextReader file(path("saved.qmx"));
     QmxMatrix m;
@@ -152,7 +152,7 @@ TEST_F(SplitQmxFileTest, RefusedSizesWriteNothing)
             c.options.loadGroupN = copyFixture("splitQmxFile", c.options.loadGroupN);
         c.options.saveGroupN = path("saved.qmx");
         try {
-            SplitQmxFile(state.context(), state.files(), c.options);
+            RunSplitQmxFile(state.context(), state.files(), c.options);
             ADD_FAILURE() << "not refused";
         } catch (const MarlixError& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
@@ -166,7 +166,7 @@ TEST_F(SplitQmxFileTest, RefusedSizesWriteNothing)
 TEST_F(SplitQmxFileTest, ReadErrorLeavesNoOutputAndNoHeading)
 {
     setFiles(writeFile("bad.qmx", "1 3 2 0\n1 2\n3 4\n"), path("split.qmx"));
-    EXPECT_THROW(SplitQmxFile(state.context(), state.files(), {}), ElmkException);
+    EXPECT_THROW(RunSplitQmxFile(state.context(), state.files(), {}), ElmkException);
     EXPECT_FALSE(std::filesystem::exists(path("split.qmx")));
     EXPECT_TRUE(listing.lines.empty());
 }
@@ -180,7 +180,7 @@ TEST_F(SplitQmxFileTest, ThreeDimensionalInputKeepsItsDimensionInEveryGroup)
                                                        "-1 -2 -3 -4 -5 -6 -7 -8 -9\r\n"
                                                        "0.25 0 1 10 11 12 13 14 15\r\n");
     setFiles(input, path("split.qmx"));
-    SplitQmxFile(state.context(), state.files(), {.memo = std::vector<std::string>{"2", "1"}});
+    RunSplitQmxFile(state.context(), state.files(), {.memo = std::vector<std::string>{"2", "1"}});
 
     const std::string out = ReadBytes(path("split.qmx"));
     EXPECT_THAT(out, ::testing::HasSubstr("\r\n1 2  9  0 DIM=3\r\n1 2 3 4 5 6 7 8 9.5 \r\n"));
@@ -226,7 +226,7 @@ TEST_F(SplitQmxFileTest, GroupHeadersCarryTheInputsDimFieldAfterTheFlagOrCode)
         const std::string input = writeFile("in.qmx", c.header + std::string("\r\n") + c.rows);
         setFiles(input, path("split.qmx"));
         state.DimHeader = c.dimHeader;
-        SplitQmxFile(state.context(), state.files(), {.memo = std::vector<std::string>{"1", "1"}});
+        RunSplitQmxFile(state.context(), state.files(), {.memo = std::vector<std::string>{"1", "1"}});
         const std::string out = ReadBytes(path("split.qmx"));
         const std::size_t first = out.find(std::string("\r\n") + c.groupHeader + "\r\n");
         ASSERT_NE(first, std::string::npos) << out;

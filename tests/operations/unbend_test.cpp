@@ -32,14 +32,14 @@ protected:
     /// Opens the input; the specimens stay in the fixture.
     UnbendData open()
     {
-        OpenedUnbend opened = OpenUnbend(run, state.files());
+        OpenedUnbend opened = OpenUnbendSpecimens(run, state.files());
         specimens = std::move(opened.specimens);
         return std::move(opened.data);
     }
 
     double unbend(UnbendData& data, UnbendMethod method, bool restoreSize)
     {
-        return UnbendSpecimens(run, *specimens, data, output, method, restoreSize);
+        return ComputeUnbent(run, *specimens, data, output, method, restoreSize);
     }
 
     std::string write(const std::string& name, const std::string& text)
@@ -343,7 +343,7 @@ TEST_F(UnbendTest, RunWritesTheChosenFormatAndWarnsOnBadFit)
     state.OutputExtension = ".QMX";
     UnbendOptions options;
     options.curvePointsFile = write("curve.qmx", curvePoints({1, 2, 3, 4, 5}));
-    RunUnbend(run, state.files(), options);
+    RunUnbendSpecimens(run, state.files(), options);
 
     EXPECT_EQ(platform.errors, (std::vector<std::string>{"At least one specimen has a bad fit (R\u00b2<0.9)"}));
     EXPECT_THAT(listing.lines, testing::Contains("Saving to QMX file format."));
@@ -358,14 +358,14 @@ TEST_F(UnbendTest, RunWritesTheChosenFormatAndWarnsOnBadFit)
     state.OutputFileName = (dir / "out.lmk").string();
     state.OutputExtension = ".LMK";
     options.restoreSize = true;
-    RunUnbend(run, state.files(), options);
+    RunUnbendSpecimens(run, state.files(), options);
     EXPECT_THAT(listing.lines, testing::Contains("Saving in pixel units"));
     auto back = LoadLmkFile(dir / "out.lmk", NumberFormat{});
     EXPECT_EQ(back->Count(), 1);
 
     state.OutputFileName = (dir / "out.txt").string();
     state.OutputExtension = ".TXT";
-    EXPECT_THAT([&] { RunUnbend(run, state.files(), options); },
+    EXPECT_THAT([&] { RunUnbendSpecimens(run, state.files(), options); },
                 ThrowsMessage<ElmkException>("Output file type must be .LMK or .QMX"));
     EXPECT_FALSE(fs::exists(dir / "out.txt"));
 }

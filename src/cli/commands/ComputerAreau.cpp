@@ -11,7 +11,7 @@ void addAreaCommand(CLI::App& app, CommandContext& context)
         app, context, 17,
         "Compute area & perimeter of the polygon through chosen landmarks: one row of area, perimeter and "
         "circularity per specimen, written as a QMX matrix",
-        [options](MarlixState& state) { ops::ComputeArea(state.context(), state.files(), *options); });
+        [options](MarlixState& state) { ops::RunComputeArea(state.context(), state.files(), *options); });
     command
         ->add_option_function<std::vector<int>>(
             "--landmarks", [options](const std::vector<int>& numbers) { options->landmarks = numbers; },

@@ -18,7 +18,7 @@ void addConvertCommand(CLI::App& app, CommandContext& context)
             // The dialog offers the "QMX files" options for QMX input only.
             if (FileKindOf(state.InputExtension) == FileKind::Lmk && options->separateMatrices)
                 throw UsageError("marlix-cli: --separate-matrices needs QMX input");
-            ops::ConvertLmkFile(state.context(), state.files(), *options);
+            ops::RunConvertLmkFile(state.context(), state.files(), *options);
         });
     command->add_flag("--use-scale", options->useScale,
                       "Multiply coordinates by each specimen's scale factor (QMX, MATLAB and CSV output)");

@@ -23,7 +23,7 @@ void addMakeLinksCommand(CLI::App& app, CommandContext& context)
         for (const auto& pair : ParseLandmarkGroups(*links, '-', 2, "--links", "a-b"))
             options.links.push_back(ops::Link{pair[0], pair[1]});
         context.runOperation(10, *files, [options](MarlixState& state) {
-            ops::RunMakeLinks(state.context(), state.files(), options);
+            ops::RunMakeLinksFile(state.context(), state.files(), options);
         });
     });
 }

@@ -26,7 +26,7 @@ void addMakeSlidersCommand(CLI::App& app, CommandContext& context)
         for (const auto& triple : ParseLandmarkGroups(*sliders, ':', 3, "--sliders", "before:semi:after"))
             options.sliders.push_back(ops::Slider{triple[0], triple[1], triple[2]});
         context.runOperation(11, *files, [options](MarlixState& state) {
-            ops::RunMakeSliders(state.context(), state.files(), options);
+            ops::RunMakeSlidersFile(state.context(), state.files(), options);
         });
     });
 }

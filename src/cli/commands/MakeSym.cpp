@@ -27,7 +27,7 @@ void addMakePairsCommand(CLI::App& app, CommandContext& context)
         // Named as a file dialog would name it, so that it compares with INPUT and OUTPUT.
         options.reflected = SideFileName(*reflected);
         context.runOperation(15, *files, [options](MarlixState& state) {
-            ops::RunMakePairs(state.context(), state.files(), options);
+            ops::RunMakeSym(state.context(), state.files(), options);
         });
     });
 }

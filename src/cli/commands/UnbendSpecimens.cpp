@@ -16,7 +16,7 @@ void addUnbendCommand(CLI::App& app, CommandContext& context)
         "backbone through them and writes the landmarks relative to that curve (LMK or QMX output)",
         [options, method](MarlixState& state) {
             options->method = *method == "cubic" ? ops::UnbendMethod::Cubic : ops::UnbendMethod::Quadratic;
-            ops::RunUnbend(state.context(), state.files(), *options);
+            ops::RunUnbendSpecimens(state.context(), state.files(), *options);
         });
     command->add_option("--curve-points", options->curvePointsFile,
                         "QMX file of one column: the landmark numbers along the backbone, first and last "

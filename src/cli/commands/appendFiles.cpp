@@ -25,7 +25,7 @@ void addAppendCommand(CLI::App& app, CommandContext& context)
             RequireExistingInput(state);
             const RunContext run = state.context();
             const RunFiles files = state.files();
-            auto options = ops::PrepareAppendFiles(run, files);
+            auto options = ops::OpenAppendFiles(run, files);
             if (!choice->only.empty())
                 ops::TickOnly(options.entries, choice->only);
             if (choice->sort)
@@ -34,7 +34,7 @@ void addAppendCommand(CLI::App& app, CommandContext& context)
                 ops::ChooseGroupNFile(run, options, SideFileName(choice->groupN));
             if (!choice->groupID.empty())
                 ops::ChooseGroupIDFile(run, options, SideFileName(choice->groupID));
-            ops::AppendFiles(run, files, options);
+            ops::CreateAppendFiles(run, files, options);
         });
     command->add_option("--only", choice->only, "Comma-separated file names: only these are joined, in this order")
         ->delimiter(',');

@@ -23,14 +23,14 @@ void addBuildLmkCommand(CLI::App& app, CommandContext& context)
         "(INPUT: the directory or any file in it)",
         [choice](MarlixState& state) {
             RequireExistingInput(state);
-            auto options = ops::PrepareBuildLmkFile(state.context(), state.files());
+            auto options = ops::OpenBuildLmkFile(state.context(), state.files());
             if (!choice->only.empty())
                 ops::TickOnly(options.entries, choice->only);
             if (choice->sort)
                 ops::SortFileEntries(options.entries);
             if (choice->includePathOption->count() > 0)
                 options.includePath = choice->includePath;
-            ops::BuildLmkFile(state.context(), state.files(), options);
+            ops::CreateBuildLmkFile(state.context(), state.files(), options);
         });
     choice->includePathOption = command->add_flag(
         "--include-path,!--no-include-path", choice->includePath,

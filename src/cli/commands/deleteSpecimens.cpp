@@ -60,7 +60,7 @@ void addDeleteSpecimensCommand(CLI::App& app, CommandContext& context)
                 options = ops::RowsFromKeepList(n, *keep);
             if (!choice->keepFile.empty())
                 ops::ApplyKeepFlags(options, ops::ReadKeepDeleteFile(run, SideFileName(choice->keepFile), n));
-            ops::DeleteSpecimens(run, state.files(), *data, options);
+            ops::CreateDeleteSpecimens(run, state.files(), *data, options);
         });
     command->add_option("--keep", choice->keep,
                         "Comma-separated 1-based input numbers of the specimens to keep, in their new order "

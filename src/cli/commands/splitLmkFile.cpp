@@ -19,7 +19,7 @@ void addSplitLmkCommand(CLI::App& app, CommandContext& context)
                 chosen.memo = ops::SplitSizesList(*sizes);
             chosen.loadGroupN = SideFileName(chosen.loadGroupN);
             chosen.saveGroupN = SideFileName(chosen.saveGroupN);
-            ops::SplitLmkFile(state.context(), state.files(), chosen);
+            ops::RunSplitLmkFile(state.context(), state.files(), chosen);
         });
     CLI::Option* sizesOption = command->add_option(
         "--sizes", *sizes,

@@ -17,7 +17,7 @@ void addSplitQmxCommand(CLI::App& app, CommandContext& context)
                 chosen.memo = ops::SplitSizesList(*sizes);
             chosen.loadGroupN = SideFileName(chosen.loadGroupN);
             chosen.saveGroupN = SideFileName(chosen.saveGroupN);
-            ops::SplitQmxFile(state.context(), state.files(), chosen);
+            ops::RunSplitQmxFile(state.context(), state.files(), chosen);
         });
     CLI::Option* sizesOption = command->add_option(
         "--sizes", *sizes,

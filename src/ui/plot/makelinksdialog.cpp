@@ -278,7 +278,7 @@ private:
     {
         const bool ok = guarded([&] {
             state_.OutputDirectory = ExtractFileDir(state_.OutputFileName);
-            ops::CreateMakeLinks(state_.context(), state_.files(), links_);
+            ops::CreateMakeLinksFile(state_.context(), state_.files(), links_);
         });
         if (ok) {
             data_.reset();
@@ -321,7 +321,7 @@ private:
 
 QWidget* createMakeLinksDialog(MarlixState& state, QWidget* mainWindow)
 {
-    return new TMakeLinksFileF(state, mainWindow, ops::OpenMakeLinks(state.context(), state.files()));
+    return new TMakeLinksFileF(state, mainWindow, ops::OpenMakeLinksFile(state.context(), state.files()));
 }
 
 }  // namespace marlix::ui

@@ -318,7 +318,7 @@ private:
     {
         const bool ok = guarded([&] {
             state_.OutputDirectory = ExtractFileDir(state_.OutputFileName);
-            ops::CreateMakeSliders(state_.context(), state_.files(), sliders_);
+            ops::CreateMakeSlidersFile(state_.context(), state_.files(), sliders_);
         });
         if (ok) {
             data_.reset();
@@ -362,7 +362,7 @@ private:
 
 QWidget* createMakeSlidersDialog(MarlixState& state, QWidget* mainWindow)
 {
-    return new TMakeSlidersFileF(state, mainWindow, ops::OpenMakeSliders(state.context(), state.files()));
+    return new TMakeSlidersFileF(state, mainWindow, ops::OpenMakeSlidersFile(state.context(), state.files()));
 }
 
 }  // namespace marlix::ui

@@ -314,7 +314,7 @@ private:
         const bool ok = guarded([&] {
             if (!unbent_)
                 unbent_ = std::make_unique<TdataList>();
-            smallest = ops::UnbendSpecimens(state_.context(), *specimens_, data_, *unbent_, method,
+            smallest = ops::ComputeUnbent(state_.context(), *specimens_, data_, *unbent_, method,
                                             RestoreSizeCB->isChecked());
         });
         // The input specimens now hold standardized landmarks.
@@ -338,7 +338,7 @@ private:
     {
         if (!unbent_)
             return;
-        if (guarded([&] { ops::CreateUnbent(state_.context(), state_.files(), *unbent_, RestoreSizeCB->isChecked()); }))
+        if (guarded([&] { ops::CreateUnbendSpecimens(state_.context(), state_.files(), *unbent_, RestoreSizeCB->isChecked()); }))
             close();
     }
 
@@ -381,7 +381,7 @@ private:
 
 QWidget* createUnbendDialog(MarlixState& state, QWidget* mainWindow)
 {
-    return new TUnbendSpecimensF(state, mainWindow, ops::OpenUnbend(state.context(), state.files()));
+    return new TUnbendSpecimensF(state, mainWindow, ops::OpenUnbendSpecimens(state.context(), state.files()));
 }
 
 }  // namespace marlix::ui
