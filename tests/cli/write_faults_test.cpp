@@ -3,6 +3,7 @@
 // claiming success, and input files byte for byte as they were.
 
 #include "support/cli_runner.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -118,8 +119,6 @@ class WriteFaults : public ::testing::TestWithParam<WriteCase> {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() / ("marlix_faults_" + GetParam().name + "_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
         in_ = dir_ / "in";
         Put(in_ / "in.lmk", kRichLmk);
         Put(in_ / "in.qmx", kQmx);
@@ -139,7 +138,6 @@ protected:
         EXPECT_EQ(InputBytes(), hashes_);
         std::error_code ec;
         fs::permissions(dir_ / "ro", fs::perms::owner_all, ec);
-        fs::remove_all(dir_);
     }
 
     std::map<std::string, std::string> InputBytes() const
@@ -178,7 +176,8 @@ protected:
         EXPECT_THAT(Lower(r.out), Not(HasSubstr("saved")));
     }
 
-    fs::path dir_;
+    const test::TempDir temp_;
+    const fs::path dir_ = temp_.path();
     fs::path in_;
     std::map<std::string, std::string> hashes_;
 };
@@ -271,8 +270,8 @@ int RunWithFileSizeLimit(const std::vector<std::string>& args, rlim_t maxBytes, 
 
 TEST(RemoveImagePathsInPlace, AFailedWriteLeavesTheInputWholeAndNoTemporaryFile)
 {
-    const fs::path dir = fs::temp_directory_path() / ("marlix_inplace_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const test::TempDir temp;
+    const fs::path dir = temp.path();
     std::string text;
     for (int i = 0; i < 200; ++i)
         text += "LM=1\r\n1 2\r\nIMAGE=some/long/path/image" + std::to_string(i) + ".jpg\r\n";
@@ -291,7 +290,6 @@ TEST(RemoveImagePathsInPlace, AFailedWriteLeavesTheInputWholeAndNoTemporaryFile)
     const auto r = runCli({"remove-image-paths", in.string(), in.string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_THAT(Bytes(in), HasSubstr("IMAGE=image0.jpg\r\n"));
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -3,13 +3,13 @@
 
 #include "formats/qmx_writer.h"
 #include "model/lmkcomm.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <unistd.h>
 
 using namespace marlix;
 using testing::ThrowsMessage;
@@ -18,28 +18,13 @@ namespace {
 
 const NumberFormat point = NumberFormat::fromDecimal('.');
 
-class TempDir {
-public:
-    TempDir()
-    {
-        path_ = std::filesystem::temp_directory_path() /
-                ("marlix_landmark_file_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::filesystem::path file(const std::string& name, const std::string& bytes) const
-    {
-        const auto p = path_ / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p;
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    static inline int counter_ = 0;
-    std::filesystem::path path_;
-};
+// Writes `bytes` to `name` in `dir` and returns its full name.
+std::filesystem::path put(const test::TempDir& dir, const std::string& name, const std::string& bytes)
+{
+    const auto p = dir.path() / name;
+    test::WriteBytes(p, bytes);
+    return p;
+}
 
 const std::string lmkText = "LM=3\r\n1 2\r\n3 4\r\n5 6\r\nID=first\r\n";
 const std::string qmxText = "1 1L 6 0\r\nfirst\r\n1 2 3 4 5 6\r\n";
@@ -48,21 +33,21 @@ const std::string qmxText = "1 1L 6 0\r\nfirst\r\n1 2 3 4 5 6\r\n";
 
 TEST(LoadLandmarkFile, ChoosesTheReaderByExtension)
 {
-    TempDir dir;
+    test::TempDir dir;
     for (const char* name : {"a.lmk", "b.LMK", "c.Lmk"}) {
         SCOPED_TRACE(name);
-        const auto list = LoadLandmarkFile(dir.file(name, lmkText), point);
+        const auto list = LoadLandmarkFile(put(dir, name, lmkText), point);
         ASSERT_EQ(list->Count(), 1);
         EXPECT_EQ((*list)[0].ID(), "first ");
     }
     for (const char* name : {"a.qmx", "b.QMX", "c.txt", "lmk", "d.lmk.qmx"}) {
         SCOPED_TRACE(name);
-        const auto list = LoadLandmarkFile(dir.file(name, qmxText), point);
+        const auto list = LoadLandmarkFile(put(dir, name, qmxText), point);
         ASSERT_EQ(list->Count(), 1);
         EXPECT_EQ((*list)[0].ID(), "first");
         EXPECT_EQ((*list)[0].GetXY(3), (Tcoords{5, 6}));
     }
-    EXPECT_THAT([&] { LoadLandmarkFile(dir.file("lmk.qmx", lmkText), point); },
+    EXPECT_THAT([&] { LoadLandmarkFile(put(dir, "lmk.qmx", lmkText), point); },
                 ThrowsMessage<ElmkException>(testing::StrEq("Wrong format, perhaps this is a lmk file?")));
     EXPECT_TRUE(IsLmkFileName("x.LmK"));
     EXPECT_FALSE(IsLmkFileName("x.lmkx"));
@@ -90,8 +75,8 @@ TEST(FileKindOf, TheLastExtensionInAnyCaseDecides)
 
 TEST(LoadLandmarkFile, ReaderThatGivesUpNamesTheFile)
 {
-    TempDir dir;
-    const auto path = dir.file("stops.lmk", "LM=\r\n");
+    test::TempDir dir;
+    const auto path = put(dir, "stops.lmk", "LM=\r\n");
     EXPECT_THAT([&] { LoadLandmarkFile(path, point); },
                 ThrowsMessage<ElmkException>(testing::HasSubstr(path.string())));
     for (const char* name : {"missing.qmx", "missing.lmk"}) {
@@ -108,7 +93,7 @@ TEST(LoadLandmarkFile, RealFilesSurviveAQmxRoundTrip)
     const std::filesystem::path realDir(MARLIX_REAL_DATA_DIR);
     if (!std::filesystem::is_directory(realDir))
         GTEST_SKIP() << "no real data";
-    TempDir dir;
+    test::TempDir dir;
     int tried = 0;
     for (const auto& entry : std::filesystem::directory_iterator(realDir)) {
         if (!IsLmkFileName(entry.path()))

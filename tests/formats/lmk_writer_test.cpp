@@ -2,6 +2,7 @@
 #include "support/lmk_support.h"
 #include "formats/text_writer.h"
 #include "model/lmkcnst.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -238,11 +239,11 @@ TEST(WriteLmkFile, RoundTripKeepsEverySpecimenUnderBothDecimalCharacters)
 TEST(SaveLmkFile, WritesAFileThatLoadsBackAndReportsAFullDisk)
 {
     auto list = readLmk(richFile('.'));
-    const auto path = std::filesystem::temp_directory_path() / ("marlix_save_" + std::to_string(::getpid()) + ".lmk");
+    const TempDir dir;
+    const auto path = dir.path() / "save.lmk";
     SaveLmkFile(path, *list, kPoint);
     auto back = LoadLmkFile(path, kPoint);
     expectSameSpecimens(*list, *back);
-    std::filesystem::remove(path);
 
     if (std::filesystem::exists("/dev/full")) {
         EXPECT_THAT([&] { SaveLmkFile("/dev/full", *list, kPoint); },

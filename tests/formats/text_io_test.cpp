@@ -1,6 +1,7 @@
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
 #include "model/lmkcnst.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,10 +19,11 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::ThrowsMessage;
 
+// A name in a folder of its own, removed at the end of the run.
 std::filesystem::path tempPath(const std::string& name)
 {
-    return std::filesystem::temp_directory_path() /
-           ("marlix_textio_" + std::to_string(::getpid()) + "_" + name);
+    static const test::TempDir dir;
+    return dir.path() / name;
 }
 
 std::vector<std::string> readAllLines(TextReader& reader)

@@ -1,5 +1,7 @@
 #include "model/lmkcnst.h"
 #include "model/text_helpers.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -126,16 +128,13 @@ class MyGetFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("marlix_getfiles_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         std::filesystem::create_directories(dir_ / "sub.tif");
         for (const char* name : {"a.tif", "B.TIFF", "c.jpg", "notes.txt"})
-            std::fclose(std::fopen((dir_ / name).c_str(), "w"));
+            test::WriteBytes(dir_ / name, "");
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    std::filesystem::path dir_;
+    test::TempDir temp_;
+    const std::filesystem::path& dir_ = temp_.path();
 };
 
 TEST_F(MyGetFilesTest, ListsMatchingFilesWithFullNamesAndNoDirectories)
