@@ -328,31 +328,31 @@ TEST(ReadLmkFile, LinesWithoutEqualsShowAMessageAndKeepThePreviousKeyword)
     {
         RecordingPlatform platform;
         // Blank line where a curve's POINTS= line belongs.
-        EXPECT_EQ(readOutcome("LM=0\nCURVES=1\n\nPOINTS=1\n1 2\n"),
+        EXPECT_EQ(readOutcome("LM=0\nCURVES=1\n\nPOINTS=1\n1 2\n", platform),
                   "ElmkException: Error in file,\nPOINTS= not found");
         EXPECT_THAT(platform.errors, ElementsAre("Error in input file, \"=\" not found"));
     }
     {
         RecordingPlatform platform;
         // A stray line after an ID= line gives an ID of one blank.
-        auto list = readLmk("LM=0\nID=5\nstray text\n");
+        auto list = readLmk("LM=0\nID=5\nstray text\n", platform);
         EXPECT_EQ(list->Items(0).ID(), " ");
         EXPECT_THAT(platform.errors, ElementsAre("Error in input file, \"=\" not found"));
     }
     {
         RecordingPlatform platform;
         // A stray line after an LM= line is an empty count.
-        EXPECT_EQ(readOutcome("LM=0\nstray\n"), "false: the count on line 2 (LM=) is empty or -1");
+        EXPECT_EQ(readOutcome("LM=0\nstray\n", platform), "false: the count on line 2 (LM=) is empty or -1");
     }
     {
         RecordingPlatform platform;
-        EXPECT_EQ(readOutcome("# comment line\nLM=0\n"),
+        EXPECT_EQ(readOutcome("# comment line\nLM=0\n", platform),
                   "ElmkException: Invalid format: a lmk file must begin with LM= or LM3=");
         EXPECT_THAT(platform.errors, ElementsAre("Error in input file, \"=\" not found"));
     }
     {
         RecordingPlatform platform;
-        EXPECT_EQ(readOutcome("LM=0\nOUTLINES=1\nRADIIXY=1\n5\n"),
+        EXPECT_EQ(readOutcome("LM=0\nOUTLINES=1\nRADIIXY=1\n5\n", platform),
                   "ElmkException: '' is not a valid floating point value\nBad decimal character in XY radii?");
         EXPECT_THAT(platform.errors, ElementsAre("Too few tokens in input parameter line"));
     }
@@ -361,7 +361,7 @@ TEST(ReadLmkFile, LinesWithoutEqualsShowAMessageAndKeepThePreviousKeyword)
 TEST(ReadLmkFile, LetsEventsRunOncePerSpecimen)
 {
     RecordingPlatform platform;
-    readLmk("LM=1\n1 2\nLM=0\nLM3=1\n1 2 3\nID=x\n");
+    readLmk("LM=1\n1 2\nLM=0\nLM3=1\n1 2 3\nID=x\n", platform);
     EXPECT_EQ(platform.events, 3);
 }
 
@@ -371,7 +371,7 @@ TEST(ReadLmkFile, ReportsTheFractionReadEvery256Specimens)
     std::string text;
     for (int k = 0; k < 600; ++k)
         text += "LM=1\n1 2\n";
-    readLmk(text);
+    readLmk(text, platform);
     ASSERT_EQ(platform.fractions.size(), 2u);
     // The 256th LM= line has been read when its specimen begins.
     EXPECT_DOUBLE_EQ(platform.fractions[0], 255.0 * 9 / text.size() + 5.0 / text.size());

@@ -67,6 +67,7 @@ TEST(ReadKeywordLine, LineWithoutEqualsShowsErrorAndKeepsPreviousKeyword)
 {
     RecordingPlatform platform;
     auto reader = TextReader::fromString("no equals here\n");
+    reader.setPlatform(platform);
     std::string keyword = "ID";
     std::string value = "v";
     std::string rest = "r";

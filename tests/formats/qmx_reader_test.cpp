@@ -24,9 +24,10 @@ const NumberFormat comma = NumberFormat::fromDecimal(',');
 using Labels = std::optional<std::vector<std::string>>;
 using Table = std::vector<std::vector<std::string>>;
 
-QmxMatrix readMatrix(const std::string& text, NumberFormat format = point)
+QmxMatrix readMatrix(const std::string& text, NumberFormat format = point, Platform& platform = SilentPlatform())
 {
     auto in = TextReader::fromString(text);
+    in.setPlatform(platform);
     QmxMatrix m;
     EXPECT_TRUE(ReadQmxMatrix(in, format, m));
     return m;
@@ -189,7 +190,7 @@ TEST(ReadQmxMatrix, LetsEventsRunBeforeEvery200thRow)
     for (int k = 0; k < 450; ++k)
         text += "1\n";
     test::RecordingPlatform counting;
-    readMatrix(text);
+    readMatrix(text, point, counting);
     EXPECT_EQ(counting.events, 2);
 }
 

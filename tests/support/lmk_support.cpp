@@ -22,9 +22,10 @@ std::string WithLineEnds(std::string_view text, const std::string& end)
     return out;
 }
 
-std::unique_ptr<TdataList> readLmk(const std::string& text, NumberFormat fmt)
+std::unique_ptr<TdataList> readLmk(const std::string& text, NumberFormat fmt, Platform& platform)
 {
     auto reader = TextReader::fromString(text, 13);
+    reader.setPlatform(platform);
     auto list = std::make_unique<TdataList>();
     TSpecimen* first = nullptr;
     std::string why;
@@ -36,9 +37,10 @@ std::unique_ptr<TdataList> readLmk(const std::string& text, NumberFormat fmt)
     return list;
 }
 
-std::string readOutcome(const std::string& text, NumberFormat fmt)
+std::string readOutcome(const std::string& text, NumberFormat fmt, Platform& platform)
 {
     auto reader = TextReader::fromString(text, 13);
+    reader.setPlatform(platform);
     auto list = std::make_unique<TdataList>();
     TSpecimen* first = nullptr;
     std::string why;

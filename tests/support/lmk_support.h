@@ -23,11 +23,21 @@ inline const std::vector<std::string> kOtherLineEnds = {"\r\n", "\r", "\r\r\n", 
 std::string WithLineEnds(std::string_view text, const std::string& end);
 
 /// Reads `text` through a small buffer so that lines straddle refills.
-/// Fails the test when the reader returns false.
-std::unique_ptr<TdataList> readLmk(const std::string& text, NumberFormat fmt = kPoint);
+/// Fails the test when the reader returns false. The reader's boxes, events
+/// and progress go to `platform`.
+std::unique_ptr<TdataList> readLmk(const std::string& text, NumberFormat fmt = kPoint,
+                                   Platform& platform = SilentPlatform());
+inline std::unique_ptr<TdataList> readLmk(const std::string& text, Platform& platform)
+{
+    return readLmk(text, kPoint, platform);
+}
 
 /// What reading `text` gives: "true", "false: <why>", or "<error kind>: <message>".
-std::string readOutcome(const std::string& text, NumberFormat fmt = kPoint);
+std::string readOutcome(const std::string& text, NumberFormat fmt = kPoint, Platform& platform = SilentPlatform());
+inline std::string readOutcome(const std::string& text, Platform& platform)
+{
+    return readOutcome(text, kPoint, platform);
+}
 
 /// The canonical text of `list`.
 std::string writeLmk(TdataList& list, NumberFormat fmt = kPoint);

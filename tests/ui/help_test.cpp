@@ -2,6 +2,7 @@
 
 #include "ui/dialogs_a.h"
 #include "ui/help.h"
+#include "ui/qtplatform.h"
 #include "ui/plot/plotdialogs.h"
 
 #include "model/platform.h"

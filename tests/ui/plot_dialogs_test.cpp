@@ -4,11 +4,13 @@
 
 #include "ui/dialogbase.h"
 #include "ui/plot/plotdialog.h"
+#include "ui/qtplatform.h"
 #include "ui/plot/plotdialogs.h"
 #include "ui/plot/plotwidget.h"
 
 #include "model/lmkcomm.h"
 #include "model/platform.h"
+#include "shell/marlix_globals.h"
 #include "shell/settings.h"
 
 #include <QAction>
@@ -199,6 +201,25 @@ private slots:
         QVERIFY(gone(d));
         QCOMPARE(readFile(dir->filePath("links.qmx")), QByteArray("\" links file\r\n1 2 2 0\r\n1 2\r\n3 7\r\n"));
         QVERIFY(listing.contains("Links:"));
+    }
+
+    void createRefusedWhileAnotherOperationRuns()
+    {
+        setUpState("ring12.lmk", "links.qmx");
+        QPointer<QWidget> d = createMakeLinksDialog(*state, nullptr);
+        PaintBox* box = shown(d);
+        drag(box, {lm(box, 7), lm(box, 3)});
+        {
+            const OperationRun other(*state);
+            QTest::mouseClick(child<QPushButton>(d, "CreateBtn"), Qt::LeftButton);
+        }
+        QCOMPARE(rec.errors, QStringList("Another operation is still running."));
+        QVERIFY(!gone(d));
+        QVERIFY(!QFile::exists(dir->filePath("links.qmx")));
+        // Once the other has finished, the same click creates the file.
+        QTest::mouseClick(child<QPushButton>(d, "CreateBtn"), Qt::LeftButton);
+        QVERIFY(gone(d));
+        QCOMPARE(readFile(dir->filePath("links.qmx")), QByteArray("\" links file\r\n1 1 2 0\r\n3 7\r\n"));
     }
 
     void rubberBandInvertsAndRestores()
