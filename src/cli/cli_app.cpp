@@ -4,12 +4,15 @@
 #include "commands/commands.h"
 #include "console_platform.h"
 #include "shell/dispatch.h"
+#include "shell/operation_table.h"
 #include "shell/settings.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
+#include <array>
 #include <exception>
+#include <stdexcept>
 #include <sstream>
 
 namespace marlix::cli {
@@ -20,6 +23,44 @@ constexpr const char* Footer =
     "program; the listing goes to standard output.\n"
     "Exit status: 0 done, 1 an error was reported (its message on standard error),\n"
     "2 a usage error.";
+
+using CommandRegistrar = void (*)(CLI::App& app, CommandContext& context);
+
+/// The commands with options of their own, by operation code; the others
+/// take INPUT and OUTPUT only and are built from their table row.
+constexpr std::array<CommandRegistrar, OperationCount> CommandsWithOptions = [] {
+    std::array<CommandRegistrar, OperationCount> commands{};
+    commands[toInt(OpCode::ScrambleOrder)] = addScrambleCommand;
+    commands[toInt(OpCode::BuildLmkFile)] = addBuildLmkCommand;
+    commands[toInt(OpCode::AddVariable)] = addAddVariableCommand;
+    commands[toInt(OpCode::AppendFiles)] = addAppendCommand;
+    commands[toInt(OpCode::DeleteLandmarks)] = addDeleteLandmarksCommand;
+    commands[toInt(OpCode::ConvertLmkFile)] = addConvertCommand;
+    commands[toInt(OpCode::SplitQmxFile)] = addSplitQmxCommand;
+    commands[toInt(OpCode::MakeLinksFile)] = addMakeLinksCommand;
+    commands[toInt(OpCode::MakeSlidersFile)] = addMakeSlidersCommand;
+    commands[toInt(OpCode::UnbendSpecimens)] = addUnbendCommand;
+    commands[toInt(OpCode::MakeSym)] = addMakePairsCommand;
+    commands[toInt(OpCode::DeleteSpecimens)] = addDeleteSpecimensCommand;
+    commands[toInt(OpCode::ComputeArea)] = addAreaCommand;
+    commands[toInt(OpCode::SplitLmkFile)] = addSplitLmkCommand;
+    return commands;
+}();
+
+/// The operation commands, in the order of the operation codes.
+void addOperationCommands(CLI::App& app, CommandContext& context)
+{
+    for (const TOperationInfo& row : OperationTable()) {
+        const CommandRegistrar add = CommandsWithOptions[static_cast<std::size_t>(row.code)];
+        // Every operation has its command, one way or the other.
+        if ((add != nullptr) == !row.commandSummary.empty())
+            throw std::logic_error(fmt::format("operation {} needs a command summary or a command of its own", row.code));
+        if (add)
+            add(app, context);
+        else
+            addOperationCommand(app, context, row.code, std::string(row.commandSummary));
+    }
+}
 
 }  // namespace
 
@@ -46,27 +87,7 @@ int run(int argc, char** argv, std::FILE* out, std::FILE* err)
     app.add_flag("--dim-header", context.global.dimHeader,
                  "End the header of every 2-D landmark matrix written as QMX with DIM=2, as some readers require");
 
-    addScrambleCommand(app, context);
-    addRestoreOrderCommand(app, context);
-    addBuildLmkCommand(app, context);
-    addAddVariableCommand(app, context);
-    addVariableMatrixCommand(app, context);
-    addAppendCommand(app, context);
-    addDeleteLandmarksCommand(app, context);
-    addDeleteOutlinesCommand(app, context);
-    addConvertCommand(app, context);
-    addSplitQmxCommand(app, context);
-    addMakeLinksCommand(app, context);
-    addMakeSlidersCommand(app, context);
-    addUnbendCommand(app, context);
-    addOutlineToLandmarksCommand(app, context);
-    addCurvesToLandmarksCommand(app, context);
-    addMakePairsCommand(app, context);
-    addDeleteSpecimensCommand(app, context);
-    addAreaCommand(app, context);
-    addListImagesCommand(app, context);
-    addSplitLmkCommand(app, context);
-    addRemoveImagePathsCommand(app, context);
+    addOperationCommands(app, context);
     addInfoCommand(app, context);
     addListCommand(app, context);
 

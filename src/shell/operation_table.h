@@ -68,6 +68,10 @@ struct TOperationInfo {
     bool outputIsDirectory;    // the output names a directory and a base name
     std::string_view commandName;   // the marlix-cli subcommand
     std::string_view helpPage;      // its page in the manual
+    /// The one-line help of a command that takes only INPUT and OUTPUT,
+    /// which marlix-cli then builds from this row; empty when the command
+    /// has options of its own (its file under src/cli/commands adds it).
+    std::string_view commandSummary;
     /// The input's required extension (upper case, with its dot) and the
     /// refusal when it differs; empty when any input will do.
     std::string_view requiredInputExtension;
