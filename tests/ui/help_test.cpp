@@ -3,6 +3,7 @@
 #include "ui/dialogs_a.h"
 #include "ui/help.h"
 #include "ui/plot/plotdialogs.h"
+#include "ui/qtplatform.h"
 
 #include "model/platform.h"
 #include "shell/operation_table.h"

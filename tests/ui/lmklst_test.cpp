@@ -1,6 +1,7 @@
 #include "ui_test_registry.h"
 
 #include "ui/lmklst.h"
+#include "ui/qtplatform.h"
 
 #include "model/platform.h"
 
