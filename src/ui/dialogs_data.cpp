@@ -184,13 +184,13 @@ public:
 
         DispPanel = new QWidget;
         DispPanel->setObjectName("DispPanel");
-        Label1 = label("Label1", "File to be created:");
+        FileToCreateLab = label("Label1", "File to be created:");
         FNlabel = fileNameLabel("FNlabel", "---");
         nLab = label("nLab", "n=");
         pLab = label("pLab", "p =");
         auto* disp = new QVBoxLayout(DispPanel);
         disp->setContentsMargins(4, 0, 0, 0);
-        disp->addWidget(Label1);
+        disp->addWidget(FileToCreateLab);
         disp->addWidget(FNlabel);
         disp->addWidget(nLab);
         disp->addWidget(pLab);
@@ -334,7 +334,7 @@ private:
     QPushButton* CancelBtn;
     QPushButton* LoadBtn;
     QLabel* FileLabel;
-    QLabel* Label1;
+    QLabel* FileToCreateLab;
     QLabel* FNlabel;
     QLabel* nLab;
     QLabel* pLab;
@@ -348,18 +348,18 @@ public:
         : OperationDialog(state, mainWindow, "ConvertLmkFileF")
     {
         setWindowTitle("Convert lmk/qmx file");
-        GroupBox1 = new QGroupBox("Options");
-        GroupBox1->setObjectName("GroupBox1");
+        OptionsGroup = new QGroupBox("Options");
+        OptionsGroup->setObjectName("GroupBox1");
         UseScaleCB = new QCheckBox("Use scale factor");
         UseScaleCB->setObjectName("UseScaleCB");
-        (new QVBoxLayout(GroupBox1))->addWidget(UseScaleCB);
+        (new QVBoxLayout(OptionsGroup))->addWidget(UseScaleCB);
 
-        GroupBox2 = new QGroupBox("Actions");
-        GroupBox2->setObjectName("GroupBox2");
+        ActionsGroup = new QGroupBox("Actions");
+        ActionsGroup->setObjectName("GroupBox2");
         CreateBtn = button("CreateBtn", "Create", "");
         CreateBtn->setDefault(true);
         CancelBtn = button("CancelBtn", "Cancel", "");
-        auto* actions = new QVBoxLayout(GroupBox2);
+        auto* actions = new QVBoxLayout(ActionsGroup);
         actions->addWidget(CreateBtn);
         actions->addWidget(CancelBtn);
 
@@ -378,23 +378,23 @@ public:
 
         NumDimsGroup = radioGroup("NumDimsGroup", "No. dimensions", {"2D landmarks", "3D landmarks"});
 
-        Label1 = label("Label1", "File to be created:");
+        FileToCreateLab = label("Label1", "File to be created:");
         FNlabel = fileNameLabel("FNlabel", "---");
-        Label2 = label("Label2", "Number of specimens = ");
-        Label3 = label("Label3", "Number of landmarks = ");
+        NumSpecimensLab = label("Label2", "Number of specimens = ");
+        NumLandmarksLab = label("Label3", "Number of landmarks = ");
 
         auto* grid = new QGridLayout;
-        grid->addWidget(GroupBox1, 0, 0);
-        grid->addWidget(GroupBox2, 0, 1, 2, 1);
+        grid->addWidget(OptionsGroup, 0, 0);
+        grid->addWidget(ActionsGroup, 0, 1, 2, 1);
         grid->addWidget(QMXrowlabelsBox, 1, 0);
         grid->addWidget(QMXgroupBox, 2, 0);
         grid->addWidget(NumDimsGroup, 2, 1);
         auto* outer = new QVBoxLayout(this);
         outer->addLayout(grid);
-        outer->addWidget(Label1);
+        outer->addWidget(FileToCreateLab);
         outer->addWidget(FNlabel);
-        outer->addWidget(Label2);
-        outer->addWidget(Label3);
+        outer->addWidget(NumSpecimensLab);
+        outer->addWidget(NumLandmarksLab);
         outer->setSizeConstraint(QLayout::SetFixedSize);
 
         connect(SeparateMatricesCB, &QCheckBox::toggled, this, [this](bool on) {
@@ -415,8 +415,8 @@ public:
         const ops::ConvertLmkFileInfo info = ops::DescribeConvertInput(*data_, state_.InputExtension);
         QMXgroupBox->setEnabled(info.qmxOptionsEnabled);
         setRadioIndex(NumDimsGroup, info.nDims == 3 ? 1 : 0);
-        Label2->setText(QStringLiteral("Number of specimens = %1").arg(info.nSpecimens));
-        Label3->setText(QStringLiteral("Number of landmarks = %1").arg(info.nLM));
+        NumSpecimensLab->setText(QStringLiteral("Number of specimens = %1").arg(info.nSpecimens));
+        NumLandmarksLab->setText(QStringLiteral("Number of landmarks = %1").arg(info.nLM));
         // Nothing read: there is nothing to convert, so the dialog goes.
         if (!data_)
             QTimer::singleShot(0, this, &QWidget::close);
@@ -448,9 +448,9 @@ protected:
 
 private:
     std::unique_ptr<TdataList> data_;
-    QGroupBox* GroupBox1;
+    QGroupBox* OptionsGroup;
     QCheckBox* UseScaleCB;
-    QGroupBox* GroupBox2;
+    QGroupBox* ActionsGroup;
     QPushButton* CreateBtn;
     QPushButton* CancelBtn;
     QGroupBox* QMXrowlabelsBox;
@@ -458,10 +458,10 @@ private:
     QCheckBox* SeparateMatricesCB;
     QCheckBox* oneperlineCB;
     QGroupBox* NumDimsGroup;
-    QLabel* Label1;
+    QLabel* FileToCreateLab;
     QLabel* FNlabel;
-    QLabel* Label2;
-    QLabel* Label3;
+    QLabel* NumSpecimensLab;
+    QLabel* NumLandmarksLab;
 };
 
 // ---------------------------------------------------------------------------
@@ -472,11 +472,11 @@ public:
         : OperationDialog(state, mainWindow, "ComputeAreaF")
     {
         setWindowTitle("Compute areas & perimeter");
-        GroupBox1 = new QGroupBox("Options");
-        GroupBox1->setObjectName("GroupBox1");
+        OptionsGroup = new QGroupBox("Options");
+        OptionsGroup->setObjectName("GroupBox1");
         UseScaleCB = new QCheckBox("Use scale factor");
         UseScaleCB->setObjectName("UseScaleCB");
-        (new QVBoxLayout(GroupBox1))->addWidget(UseScaleCB);
+        (new QVBoxLayout(OptionsGroup))->addWidget(UseScaleCB);
         QMXrowlabelsBox = radioGroup("QMXrowlabelsBox", "QMX row labels", {"Image name", "ID field"});
 
         LandmarksPanel = new QGroupBox("Area definition");
@@ -486,13 +486,13 @@ public:
         LMCheckListBox->setColumnCount(1);
         MoveUpBtn = button("MoveUpBtn", "Move up", "");
         MoveDnBtn = button("MoveDnBtn", "Move down", "");
-        Button1 = button("Button1", "Exclude all", "");
-        Button2 = button("Button2", "Include all", "");
+        ExcludeAllBtn = button("Button1", "Exclude all", "");
+        IncludeAllBtn = button("Button2", "Include all", "");
         auto* lmButtons = new QVBoxLayout;
         lmButtons->addWidget(MoveUpBtn);
         lmButtons->addWidget(MoveDnBtn);
-        lmButtons->addWidget(Button1);
-        lmButtons->addWidget(Button2);
+        lmButtons->addWidget(ExcludeAllBtn);
+        lmButtons->addWidget(IncludeAllBtn);
         lmButtons->addStretch(1);
         auto* lm = new QHBoxLayout(LandmarksPanel);
         lm->addWidget(LMCheckListBox, 1);
@@ -500,22 +500,22 @@ public:
 
         ComputeAreas = button("ComputeAreas", "Compute", "");
         ComputeAreas->setDefault(true);
-        BitBtn1 = button("BitBtn1", "Cancel", "");
+        CancelBtn = button("BitBtn1", "Cancel", "");
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
         buttons->addWidget(ComputeAreas);
-        buttons->addWidget(BitBtn1);
+        buttons->addWidget(CancelBtn);
 
-        Label1 = label("Label1", "File to be created:");
+        FileToCreateLbl = label("Label1", "File to be created:");
         FNlabel = label("FNlabel", "---");
-        Label2 = label("Label2", "N specimens: ");
+        NumSpecimensCaptionLbl = label("Label2", "N specimens: ");
         NumSpecimensLbl = label("NumSpecimensLbl", "");
         auto* count = new QHBoxLayout;
-        count->addWidget(Label2);
+        count->addWidget(NumSpecimensCaptionLbl);
         count->addWidget(NumSpecimensLbl, 1);
 
         auto* left = new QVBoxLayout;
-        left->addWidget(GroupBox1);
+        left->addWidget(OptionsGroup);
         left->addWidget(QMXrowlabelsBox);
         left->addStretch(1);
         auto* top = new QHBoxLayout;
@@ -523,17 +523,17 @@ public:
         top->addWidget(LandmarksPanel, 1);
         auto* outer = new QVBoxLayout(this);
         outer->addLayout(top, 1);
-        outer->addWidget(Label1);
+        outer->addWidget(FileToCreateLbl);
         outer->addWidget(FNlabel);
         outer->addLayout(count);
         outer->addLayout(buttons);
 
         connect(MoveUpBtn, &QPushButton::clicked, this, [this] { LMCheckListBox->moveSelectedUp(); });
         connect(MoveDnBtn, &QPushButton::clicked, this, [this] { LMCheckListBox->moveSelectedDown(); });
-        connect(Button1, &QPushButton::clicked, this, [this] { LMCheckListBox->setAllTicked(false); });
-        connect(Button2, &QPushButton::clicked, this, [this] { LMCheckListBox->setAllTicked(true); });
+        connect(ExcludeAllBtn, &QPushButton::clicked, this, [this] { LMCheckListBox->setAllTicked(false); });
+        connect(IncludeAllBtn, &QPushButton::clicked, this, [this] { LMCheckListBox->setAllTicked(true); });
         connect(ComputeAreas, &QPushButton::clicked, this, [this] { ComputeAreasClick(); });
-        connect(BitBtn1, &QPushButton::clicked, this, &QDialog::close);
+        connect(CancelBtn, &QPushButton::clicked, this, &QDialog::close);
 
         resize(420, 330);
         restorePlacement();
@@ -573,20 +573,20 @@ protected:
 private:
     /// The specimens read when the dialog opened; released once written.
     std::unique_ptr<TdataList> data_;
-    QGroupBox* GroupBox1;
+    QGroupBox* OptionsGroup;
     QCheckBox* UseScaleCB;
     QGroupBox* QMXrowlabelsBox;
     QGroupBox* LandmarksPanel;
     CheckList* LMCheckListBox;
     QPushButton* MoveUpBtn;
     QPushButton* MoveDnBtn;
-    QPushButton* Button1;
-    QPushButton* Button2;
+    QPushButton* ExcludeAllBtn;
+    QPushButton* IncludeAllBtn;
     QPushButton* ComputeAreas;
-    QPushButton* BitBtn1;
-    QLabel* Label1;
+    QPushButton* CancelBtn;
+    QLabel* FileToCreateLbl;
     QLabel* FNlabel;
-    QLabel* Label2;
+    QLabel* NumSpecimensCaptionLbl;
     QLabel* NumSpecimensLbl;
 };
 

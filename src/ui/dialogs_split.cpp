@@ -51,21 +51,21 @@ public:
         Memo->setMinimumWidth(90);
         Memo->setMaximumWidth(140);
 
-        GroupBox1 = new QGroupBox("Load");
-        GroupBox1->setObjectName("GroupBox1");
+        LoadGroup = new QGroupBox("Load");
+        LoadGroup->setObjectName("GroupBox1");
         LoadGroupNbtn = button("LoadGroupNbtn", "Group N ...", "");
-        (new QVBoxLayout(GroupBox1))->addWidget(LoadGroupNbtn);
-        GroupBox2 = new QGroupBox("Save");
-        GroupBox2->setObjectName("GroupBox2");
+        (new QVBoxLayout(LoadGroup))->addWidget(LoadGroupNbtn);
+        SaveGroup = new QGroupBox("Save");
+        SaveGroup->setObjectName("GroupBox2");
         SaveGroupnbtn = button("SaveGroupnbtn", "Group N ...", "");
-        (new QVBoxLayout(GroupBox2))->addWidget(SaveGroupnbtn);
+        (new QVBoxLayout(SaveGroup))->addWidget(SaveGroupnbtn);
         CreateBtn = button("CreateBtn", "Create", "");
         CreateBtn->setDefault(true);
         CancelBtn = button("CancelBtn", "Cancel", "");
 
-        Label1 = label("Label1", "Input file:");
+        inputCaptionLab = label("Label1", "Input file:");
         inputLab = label("inputLab", "");
-        Label2 = label("Label2", "Output file:");
+        outputCaptionLab = label("Label2", "Output file:");
         outputLab = label("outputLab", "");
         nMxsLab = label("nMxsLab", "");
         nSumLab = label("nSumLab", "");
@@ -143,9 +143,9 @@ protected:
     void finishLayout(QWidget* formatGroup, QLabel* countA, QLabel* countB)
     {
         auto* files = new QGridLayout;
-        files->addWidget(Label1, 0, 0);
+        files->addWidget(inputCaptionLab, 0, 0);
         files->addWidget(inputLab, 0, 1);
-        files->addWidget(Label2, 1, 0);
+        files->addWidget(outputCaptionLab, 1, 0);
         files->addWidget(outputLab, 1, 1);
         files->setColumnStretch(1, 1);
 
@@ -158,8 +158,8 @@ protected:
         counts->addStretch(1);
 
         auto* groups = new QVBoxLayout;
-        groups->addWidget(GroupBox1);
-        groups->addWidget(GroupBox2);
+        groups->addWidget(LoadGroup);
+        groups->addWidget(SaveGroup);
         if (formatGroup)
             groups->addWidget(formatGroup);
         groups->addStretch(1);
@@ -194,15 +194,15 @@ protected:
 
     long long total_ = 0;
     QPlainTextEdit* Memo;
-    QGroupBox* GroupBox1;
+    QGroupBox* LoadGroup;
     QPushButton* LoadGroupNbtn;
-    QGroupBox* GroupBox2;
+    QGroupBox* SaveGroup;
     QPushButton* SaveGroupnbtn;
     QPushButton* CreateBtn;
     QPushButton* CancelBtn;
-    QLabel* Label1;
+    QLabel* inputCaptionLab;
     QLabel* inputLab;
-    QLabel* Label2;
+    QLabel* outputCaptionLab;
     QLabel* outputLab;
     QLabel* nMxsLab;
     QLabel* nSumLab;
@@ -216,8 +216,8 @@ public:
     TSplitQmxFileF(MarlixState& state, QWidget* mainWindow) : GroupSizeDialog(state, mainWindow, "SplitQmxFileF")
     {
         setWindowTitle("Split QMX file by rows");
-        GroupBox3 = new QGroupBox("Output format");
-        GroupBox3->setObjectName("GroupBox3");
+        OutputFormatGroup = new QGroupBox("Output format");
+        OutputFormatGroup->setObjectName("GroupBox3");
         oneLMperlineCB = new QCheckBox("One landmark/line");
         oneLMperlineCB->setObjectName("oneLMperlineCB");
         oneLMperlineCB->setToolTip("Output coordinates one/line");
@@ -228,7 +228,7 @@ public:
         RB_3D = new QRadioButton("3D");
         RB_3D->setObjectName("RB_3D");
         RB_3D->setToolTip("Select if 3D data");
-        auto* format = new QVBoxLayout(GroupBox3);
+        auto* format = new QVBoxLayout(OutputFormatGroup);
         format->addWidget(oneLMperlineCB);
         auto* dims = new QHBoxLayout;
         dims->addWidget(RB_2D);
@@ -236,7 +236,7 @@ public:
         format->addLayout(dims);
         nRowsLab = label("nRowsLab", "");
         nColsLab = label("nColsLab", "");
-        finishLayout(GroupBox3, nRowsLab, nColsLab);
+        finishLayout(OutputFormatGroup, nRowsLab, nColsLab);
 
         resize(460, 300);
         restorePlacement();
@@ -261,7 +261,7 @@ public:
 
 private:
     ops::SplitQmxInput input_;
-    QGroupBox* GroupBox3;
+    QGroupBox* OutputFormatGroup;
     QCheckBox* oneLMperlineCB;
     QRadioButton* RB_2D;
     QRadioButton* RB_3D;

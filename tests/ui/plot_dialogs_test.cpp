@@ -7,6 +7,7 @@
 #include "ui/qtplatform.h"
 #include "ui/plot/plotdialogs.h"
 #include "ui/plot/plotwidget.h"
+#include "ui/qtplatform.h"
 
 #include "model/lmkcomm.h"
 #include "model/platform.h"

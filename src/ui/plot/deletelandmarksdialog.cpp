@@ -52,8 +52,8 @@ public:
         ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
         ListView->installEventFilter(this);
 
-        GroupBox1 = new QGroupBox("Actions");
-        GroupBox1->setObjectName("GroupBox1");
+        ActionsGroup = new QGroupBox("Actions");
+        ActionsGroup->setObjectName("GroupBox1");
         MoveUpBtn = makeButton("MoveUpBtn", "Move up", "Move landmark up");
         MoveDownBtn = makeButton("MoveDownBtn", "Move down", "Move landmark down");
         ExcludeAllBtn = makeButton("ExcludeAllBtn", "Exclude all", "Exclude all from list");
@@ -64,13 +64,13 @@ public:
         NewNamesCB = new QCheckBox("Plot new nums");
         NewNamesCB->setObjectName("NewNamesCB");
         NewNamesCB->setChecked(true);
-        auto* actions = new QVBoxLayout(GroupBox1);
+        auto* actions = new QVBoxLayout(ActionsGroup);
         for (QWidget* w : std::initializer_list<QWidget*>{MoveUpBtn, MoveDownBtn, ExcludeAllBtn, IncludeAllBtn,
                                                           CreateBtn, CancelBtn, NewNamesCB})
             actions->addWidget(w);
         actions->addStretch();
 
-        Label1 = makeLabel("Label1", "File to be created:");
+        FileToCreateLab = makeLabel("Label1", "File to be created:");
         FNlabel = makeLabel("FNlabel", toQString(ExtractFileName(state_.OutputFileName)));
         QFont arial("Arial");
         arial.setPointSizeF(FNlabel->font().pointSizeF());
@@ -78,14 +78,14 @@ public:
 
         auto* top = new QHBoxLayout;
         top->addWidget(ListView);
-        top->addWidget(GroupBox1);
+        top->addWidget(ActionsGroup);
         LeftPanel = new QWidget;
         LeftPanel->setObjectName("LeftPanel");
         LeftPanel->setFixedWidth(220);
         auto* left = new QVBoxLayout(LeftPanel);
         left->setContentsMargins(4, 4, 4, 4);
         left->addLayout(top, 1);
-        left->addWidget(Label1);
+        left->addWidget(FileToCreateLab);
         left->addWidget(FNlabel);
 
         // A tall specimen makes the plot taller than the window: it scrolls.
@@ -266,7 +266,7 @@ private:
     bool shiftOrCtrl_ = false;
 
     QTreeWidget* ListView;
-    QGroupBox* GroupBox1;
+    QGroupBox* ActionsGroup;
     QPushButton* MoveUpBtn;
     QPushButton* MoveDownBtn;
     QPushButton* ExcludeAllBtn;
@@ -274,7 +274,7 @@ private:
     QPushButton* CreateBtn;
     QPushButton* CancelBtn;
     QCheckBox* NewNamesCB;
-    QLabel* Label1;
+    QLabel* FileToCreateLab;
     QLabel* FNlabel;
     QWidget* LeftPanel;
     QScrollArea* PlotArea;

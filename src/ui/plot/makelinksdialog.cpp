@@ -48,13 +48,13 @@ public:
         Preview->SpecIDLab->clear();
         Preview->installEventFilter(this);
 
-        GroupBox1 = new QGroupBox("Actions");
-        GroupBox1->setObjectName("GroupBox1");
+        ActionsGroup = new QGroupBox("Actions");
+        ActionsGroup->setObjectName("GroupBox1");
         LoadLinksBtn = makeButton("LoadLinksBtn", "Load links", "Load previous link file");
         CreateBtn = makeButton("CreateBtn", "Create", "Create file and close this window.");
         CreateBtn->setDefault(true);
         CancelBtn = makeButton("CancelBtn", "Cancel", "Close this window without creating file");
-        auto* actions = new QVBoxLayout(GroupBox1);
+        auto* actions = new QVBoxLayout(ActionsGroup);
         actions->addWidget(LoadLinksBtn);
         actions->addWidget(CreateBtn);
         actions->addWidget(CancelBtn);
@@ -63,13 +63,13 @@ public:
         MessageLab = makeLabel("MessageLab", "");
         ReduceLabel = makeReduceLabel();
 
-        Panel1 = new QWidget;
-        Panel1->setObjectName("Panel1");
-        Panel1->setFixedWidth(130);
-        auto* panel = new QVBoxLayout(Panel1);
+        RightPanel = new QWidget;
+        RightPanel->setObjectName("Panel1");
+        RightPanel->setFixedWidth(130);
+        auto* panel = new QVBoxLayout(RightPanel);
         panel->setContentsMargins(4, 4, 4, 4);
         panel->addWidget(Preview);
-        panel->addWidget(GroupBox1);
+        panel->addWidget(ActionsGroup);
         panel->addWidget(nLinksLab);
         panel->addWidget(MessageLab);
         panel->addWidget(ReduceLabel);
@@ -79,11 +79,11 @@ public:
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(0);
         l->addWidget(ScrollBox, 1);
-        l->addWidget(Panel1);
+        l->addWidget(RightPanel);
         resize(383, 272);
         // Qt's fonts need more room than the original's; the panel must not squash.
         setMinimumHeight(330);
-        GroupBox1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        ActionsGroup->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         Preview->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
         PopupMenu = new QMenu(this);
@@ -128,7 +128,7 @@ private:
             mapping_.setLandmarks(plotPoints((*data_)[current - 1], p_));
         else
             mapping_.setLandmarks({});
-        const PlotBox box = mapping_.HeightDrivenFit(Panel1->height());
+        const PlotBox box = mapping_.HeightDrivenFit(RightPanel->height());
         PaintBox->setFixedSize(std::max(box.width, 1), std::max(box.height, 1));
         PaintBox->invalidate();
         // The hint shows exactly when the plot is wider than its window.
@@ -302,9 +302,9 @@ private:
 
     ui::PaintBox* PaintBox;
     QScrollArea* ScrollBox;
-    QWidget* Panel1;
+    QWidget* RightPanel;
     PreviewSelector* Preview;
-    QGroupBox* GroupBox1;
+    QGroupBox* ActionsGroup;
     QPushButton* LoadLinksBtn;
     QPushButton* CreateBtn;
     QPushButton* CancelBtn;

@@ -47,13 +47,13 @@ public:
         Preview = new PreviewSelector;
         Preview->setSpecimenCount(data_->Count());
 
-        GroupBox1 = new QGroupBox("Actions");
-        GroupBox1->setObjectName("GroupBox1");
+        ActionsGroup = new QGroupBox("Actions");
+        ActionsGroup->setObjectName("GroupBox1");
         LoadSemiBtn = makeButton("LoadSemiBtn", "Load Semi.", "Load previous sliders file");
         CreateBtn = makeButton("CreateBtn", "Create", "Create file and close this window.");
         CreateBtn->setDefault(true);
         CancelBtn = makeButton("CancelBtn", "Cancel", "Close this window without creating LMK file");
-        auto* actions = new QVBoxLayout(GroupBox1);
+        auto* actions = new QVBoxLayout(ActionsGroup);
         actions->addWidget(LoadSemiBtn);
         actions->addWidget(CreateBtn);
         actions->addWidget(CancelBtn);
@@ -62,13 +62,13 @@ public:
         MessageLab = makeLabel("MessageLab", "");
         ReduceLabel = makeReduceLabel();
 
-        Panel1 = new QWidget;
-        Panel1->setObjectName("Panel1");
-        Panel1->setFixedWidth(130);
-        auto* panel = new QVBoxLayout(Panel1);
+        RightPanel = new QWidget;
+        RightPanel->setObjectName("Panel1");
+        RightPanel->setFixedWidth(130);
+        auto* panel = new QVBoxLayout(RightPanel);
         panel->setContentsMargins(4, 4, 4, 4);
         panel->addWidget(Preview);
-        panel->addWidget(GroupBox1);
+        panel->addWidget(ActionsGroup);
         panel->addWidget(nSemiLab);
         panel->addWidget(MessageLab);
         panel->addWidget(ReduceLabel);
@@ -78,11 +78,11 @@ public:
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(0);
         l->addWidget(ScrollBox, 1);
-        l->addWidget(Panel1);
+        l->addWidget(RightPanel);
         resize(374, 259);
         // Qt's fonts need more room than the original's; the panel must not squash.
         setMinimumHeight(330);
-        GroupBox1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        ActionsGroup->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         Preview->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
         PopupMenu = new QMenu(this);
@@ -118,7 +118,7 @@ private:
             mapping_.setLandmarks(plotPoints((*data_)[current - 1], p_));
         else
             mapping_.setLandmarks({});
-        const PlotBox box = mapping_.HeightDrivenFit(Panel1->height());
+        const PlotBox box = mapping_.HeightDrivenFit(RightPanel->height());
         PaintBox->setFixedSize(std::max(box.width, 1), std::max(box.height, 1));
         PaintBox->invalidate();
         QTimer::singleShot(0, this, [this] {
@@ -343,9 +343,9 @@ private:
 
     ui::PaintBox* PaintBox;
     QScrollArea* ScrollBox;
-    QWidget* Panel1;
+    QWidget* RightPanel;
     PreviewSelector* Preview;
-    QGroupBox* GroupBox1;
+    QGroupBox* ActionsGroup;
     QPushButton* LoadSemiBtn;
     QPushButton* CreateBtn;
     QPushButton* CancelBtn;

@@ -48,13 +48,13 @@ public:
         ScrollBox->setWidgetResizable(false);
         ScrollBox->setBackgroundRole(QPalette::Window);
 
-        GroupBox1 = new QGroupBox("Actions");
-        GroupBox1->setObjectName("GroupBox1");
+        ActionsGroup = new QGroupBox("Actions");
+        ActionsGroup->setObjectName("GroupBox1");
         SaveReflBtn = makeButton("SaveReflBtn", "Reflected", "Save reflected data");
         CreateBtn = makeButton("CreateBtn", "Create", "Create file and close this window.");
         CreateBtn->setDefault(true);
         CancelBtn = makeButton("CancelBtn", "Cancel", "Close this window without creating file");
-        auto* actions = new QVBoxLayout(GroupBox1);
+        auto* actions = new QVBoxLayout(ActionsGroup);
         actions->addWidget(SaveReflBtn);
         actions->addWidget(CreateBtn);
         actions->addWidget(CancelBtn);
@@ -65,16 +65,16 @@ public:
         CopyPlotBtn->setEnabled(false);
         rcLab = makeLabel("rcLab", "rc=");
 
-        Panel1 = new QWidget;
-        Panel1->setObjectName("Panel1");
-        Panel1->setFixedWidth(110);
-        auto* panel1 = new QVBoxLayout(Panel1);
-        panel1->setContentsMargins(4, 4, 4, 4);
-        panel1->addWidget(GroupBox1);
-        panel1->addWidget(Preview);
-        panel1->addWidget(CopyPlotBtn);
-        panel1->addWidget(rcLab);
-        panel1->addStretch();
+        ControlPanel = new QWidget;
+        ControlPanel->setObjectName("Panel1");
+        ControlPanel->setFixedWidth(110);
+        auto* controls = new QVBoxLayout(ControlPanel);
+        controls->setContentsMargins(4, 4, 4, 4);
+        controls->addWidget(ActionsGroup);
+        controls->addWidget(Preview);
+        controls->addWidget(CopyPlotBtn);
+        controls->addWidget(rcLab);
+        controls->addStretch();
 
         LMList = new QListWidget;
         LMList->setObjectName("LMList");
@@ -84,12 +84,12 @@ public:
         LMList->viewport()->installEventFilter(this);
         nLab = makeLabel("nLab", QStringLiteral("n = %1").arg(input_.n));
         pLab = makeLabel("pLab", QStringLiteral("p = %1").arg(input_.p));
-        GroupBox3 = new QGroupBox("Upaired landmarks");
-        GroupBox3->setObjectName("GroupBox3");
-        auto* g3 = new QVBoxLayout(GroupBox3);
-        g3->addWidget(LMList, 1);
-        g3->addWidget(nLab);
-        g3->addWidget(pLab);
+        UnpairedGroup = new QGroupBox("Upaired landmarks");
+        UnpairedGroup->setObjectName("GroupBox3");
+        auto* unpaired = new QVBoxLayout(UnpairedGroup);
+        unpaired->addWidget(LMList, 1);
+        unpaired->addWidget(nLab);
+        unpaired->addWidget(pLab);
 
         StringGrid = new QTableWidget(pairs_.RowCount(), 2);
         StringGrid->setObjectName("StringGrid");
@@ -100,24 +100,24 @@ public:
         StringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
         StringGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         StringGrid->viewport()->installEventFilter(this);
-        GroupBox2 = new QGroupBox("Landmark pairs");
-        GroupBox2->setObjectName("GroupBox2");
-        (new QVBoxLayout(GroupBox2))->addWidget(StringGrid);
+        PairsGroup = new QGroupBox("Landmark pairs");
+        PairsGroup->setObjectName("GroupBox2");
+        (new QVBoxLayout(PairsGroup))->addWidget(StringGrid);
 
-        Panel2 = new QWidget;
-        Panel2->setObjectName("Panel2");
-        Panel2->setFixedWidth(250);
-        auto* panel2 = new QHBoxLayout(Panel2);
-        panel2->setContentsMargins(2, 4, 4, 4);
-        panel2->addWidget(GroupBox3);
-        panel2->addWidget(GroupBox2, 1);
+        PairingPanel = new QWidget;
+        PairingPanel->setObjectName("Panel2");
+        PairingPanel->setFixedWidth(250);
+        auto* pairing = new QHBoxLayout(PairingPanel);
+        pairing->setContentsMargins(2, 4, 4, 4);
+        pairing->addWidget(UnpairedGroup);
+        pairing->addWidget(PairsGroup, 1);
 
         auto* l = new QHBoxLayout(this);
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(0);
         l->addWidget(ScrollBox, 1);
-        l->addWidget(Panel1);
-        l->addWidget(Panel2);
+        l->addWidget(ControlPanel);
+        l->addWidget(PairingPanel);
         resize(608, 345);
 
         refresh();
@@ -245,7 +245,7 @@ private:
             }
         } else
             mapping_.setLandmarks({});
-        const PlotBox box = mapping_.HeightDrivenFit(Panel1->height());
+        const PlotBox box = mapping_.HeightDrivenFit(ControlPanel->height());
         PaintBox->setFixedSize(std::max(box.width, 1), std::max(box.height, 1));
         PaintBox->invalidate();
     }
@@ -306,11 +306,11 @@ private:
 
     ui::PaintBox* PaintBox;
     QScrollArea* ScrollBox;
-    QWidget* Panel1;
-    QWidget* Panel2;
-    QGroupBox* GroupBox1;
-    QGroupBox* GroupBox2;
-    QGroupBox* GroupBox3;
+    QWidget* ControlPanel;
+    QWidget* PairingPanel;
+    QGroupBox* ActionsGroup;
+    QGroupBox* PairsGroup;
+    QGroupBox* UnpairedGroup;
     QPushButton* SaveReflBtn;
     QPushButton* CreateBtn;
     QPushButton* CancelBtn;

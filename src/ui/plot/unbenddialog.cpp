@@ -59,8 +59,8 @@ public:
         RestoreSizeCB = new QCheckBox("Restore size");
         RestoreSizeCB->setObjectName("RestoreSizeCB");
 
-        GroupBox1 = new QGroupBox("Actions");
-        GroupBox1->setObjectName("GroupBox1");
+        ActionsGroup = new QGroupBox("Actions");
+        ActionsGroup->setObjectName("GroupBox1");
         LoadRefPtsBtn = makeButton("LoadRefPtsBtn", "Curve pts.", "Load points to define curve");
         LoadLinksBtn = makeButton("LoadLinksBtn", "Links", "Load links");
         UnbendBtn = makeButton("UnbendBtn", "Unbend", "Unbend the configurations");
@@ -69,7 +69,7 @@ public:
         CreateBtn->setDefault(true);
         CreateBtn->setEnabled(false);
         CancelBtn = makeButton("CancelBtn", "Cancel", "Close this window without creating file");
-        auto* actions = new QVBoxLayout(GroupBox1);
+        auto* actions = new QVBoxLayout(ActionsGroup);
         for (QWidget* w : std::initializer_list<QWidget*>{LoadRefPtsBtn, LoadLinksBtn, UnbendBtn, CreateBtn, CancelBtn})
             actions->addWidget(w);
 
@@ -90,7 +90,7 @@ public:
         right->addWidget(Preview);
         right->addWidget(MethodCB);
         right->addWidget(RestoreSizeCB);
-        right->addWidget(GroupBox1);
+        right->addWidget(ActionsGroup);
         for (QWidget* w : std::initializer_list<QWidget*>{pLab, nLab, nBackboneLab, R2Lab, CopyPlotBtn})
             right->addWidget(w);
         right->addStretch();
@@ -364,7 +364,7 @@ private:
     PreviewSelector* Preview;
     QComboBox* MethodCB;
     QCheckBox* RestoreSizeCB;
-    QGroupBox* GroupBox1;
+    QGroupBox* ActionsGroup;
     QPushButton* LoadRefPtsBtn;
     QPushButton* LoadLinksBtn;
     QPushButton* UnbendBtn;
