@@ -4,7 +4,6 @@
 #include "ui/help.h"
 #include "ui/qtplatform.h"
 #include "ui/plot/plotdialogs.h"
-#include "ui/qtplatform.h"
 
 #include "model/platform.h"
 #include "shell/operation_table.h"

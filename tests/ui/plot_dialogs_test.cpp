@@ -7,7 +7,6 @@
 #include "ui/qtplatform.h"
 #include "ui/plot/plotdialogs.h"
 #include "ui/plot/plotwidget.h"
-#include "ui/qtplatform.h"
 
 #include "model/lmkcomm.h"
 #include "model/platform.h"
