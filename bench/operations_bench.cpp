@@ -258,7 +258,7 @@ void BM_ComputeAreaPerimeter(benchmark::State& s)
     for (auto _ : s) {
         double sum = 0;
         for (const TSpecimen& specimen : list.all())
-            sum += ComputeAreaPerimeter(specimen, polygon, true).area;
+            sum += ops::ComputeAreaPerimeter(specimen, polygon, true).area;
         benchmark::DoNotOptimize(sum);
     }
     s.SetItemsProcessed(static_cast<std::int64_t>(s.iterations()) * list.Count());

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TextReader reader = TextReader::fromString(std::string(reinterpret_cast<const char*>(data), size),
                                                    size % 3 ? TextReader::kDefaultBufferSize : 5);
         reader.setPlatform(fuzz::Quiet());
-        const SplitQmxInput in = ReadSplitQmxMatrix(reader, fmt);
+        const ops::SplitQmxInput in = ops::ReadSplitQmxMatrix(reader, fmt);
         for (int r = 1; r <= in.nRows; ++r)
             for (int c = 1; c <= in.nCols; ++c)
                 (void)in.cells.cell(static_cast<std::size_t>(r), static_cast<std::size_t>(c));
