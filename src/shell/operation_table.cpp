@@ -122,14 +122,14 @@ constexpr std::array<TOperationInfo, OperationCount> Table{{
      ops::RemoveImagePaths},
 }};
 
-// Row i is the operation with code i, every operation has its row, and a
-// batch operation (and only one) has its work.
+// Row i is the operation with code i, and every operation has its row. (That
+// a batch row, and only one, has its runner is a test: a sanitizing build
+// cannot compare function addresses at compile time.)
 constexpr bool rowsInCodeOrder()
 {
     for (std::size_t i = 0; i < Table.size(); ++i)
         if (Table[i].code != static_cast<int>(i) || Table[i].listItem.empty() || Table[i].commandName.empty() ||
-            Table[i].inputDialog.filter.empty() || Table[i].outputDialog.filter.empty() ||
-            Table[i].isBatch != (Table[i].runner != nullptr))
+            Table[i].inputDialog.filter.empty() || Table[i].outputDialog.filter.empty())
             return false;
     return true;
 }

@@ -29,6 +29,14 @@ TEST(OperationTable, ListPositionsMapToCodesInDisplayOrder)
     EXPECT_THROW(marlix::OperationInfo(21), marlix::RangeError);
 }
 
+TEST(OperationTable, BatchRowsAndOnlyTheyHaveTheirRunner)
+{
+    for (const marlix::TOperationInfo& row : marlix::OperationTable()) {
+        SCOPED_TRACE(row.code);
+        EXPECT_EQ(row.isBatch, row.runner != nullptr);
+    }
+}
+
 TEST(OperationTable, DialogSettingsFollowCodeAndInputType)
 {
     struct Case {
