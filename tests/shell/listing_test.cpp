@@ -1,6 +1,7 @@
 #include "shell/listing.h"
 
 #include "model/platform.h"
+#include "support/files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,13 +19,7 @@ std::string throughFile(marlix::AddProc (*make)(std::FILE*))
         sink(line);
     std::fflush(f);
     std::rewind(f);
-    std::string text;
-    char buffer[256];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
-    std::fclose(f);
-    return text;
+    return marlix::test::ReadStream(f);
 }
 
 TEST(Listing, ConsoleShowsHeadingsAfterEmptyLineWithoutMarker)
