@@ -39,10 +39,20 @@ using SpecimenSink = std::function<void(std::unique_ptr<TSpecimen>)>;
 bool ReadLmkFileEach(TextReader& file, const SpecimenSink& take, NumberFormat fmt,
                      std::string* whyStopped = nullptr);
 
+/// ReadLmkFileEach for a piece of a file that begins with a specimen and
+/// follows `specimensBefore` specimens: specimen numbers and default IDs,
+/// in the specimens and in the messages, are those of the whole file. Lets
+/// a tool read a file piece by piece and still say what the reader says.
+bool ReadLmkFilePart(TextReader& file, const SpecimenSink& take, NumberFormat fmt, int specimensBefore,
+                     std::string* whyStopped = nullptr);
+
 /// Writes `list` in the canonical form (CR LF line ends). Before a specimen
 /// without an image name is written, its ranges are recomputed and baseY is
 /// set to yMax. Write failures raise FileError.
 void WriteLmkFile(TextWriter& file, TdataList& list, NumberFormat fmt);
+
+/// The message of a file the reader stopped on without an error.
+std::string LmkNotReadMessage(const std::filesystem::path& path, const std::string& whyStopped);
 
 /// Opens and reads `path`. A file the reader stops on without an error
 /// raises ElmkException naming the file; errors pass unchanged.

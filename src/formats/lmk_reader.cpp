@@ -20,8 +20,9 @@ struct StopReading {
 
 class LmkReader {
 public:
-    LmkReader(TextReader& file, TdataList& list, NumberFormat fmt, const SpecimenSink* sink = nullptr)
-        : f_(file), list_(list), fmt_(fmt), sink_(sink)
+    LmkReader(TextReader& file, TdataList& list, NumberFormat fmt, const SpecimenSink* sink = nullptr,
+              int specimensBefore = 0)
+        : f_(file), list_(list), fmt_(fmt), sink_(sink), counter_(specimensBefore)
     {
     }
 
@@ -416,15 +417,26 @@ bool ReadLmkFile(TextReader& file, TSpecimen*& firstSpecimen, std::unique_ptr<Td
 
 bool ReadLmkFileEach(TextReader& file, const SpecimenSink& take, NumberFormat fmt, std::string* whyStopped)
 {
+    return ReadLmkFilePart(file, take, fmt, 0, whyStopped);
+}
+
+bool ReadLmkFilePart(TextReader& file, const SpecimenSink& take, NumberFormat fmt, int specimensBefore,
+                     std::string* whyStopped)
+{
     TdataList current;
     try {
-        LmkReader(file, current, fmt, &take).run();
+        LmkReader(file, current, fmt, &take, specimensBefore).run();
     } catch (const StopReading& stop) {
         if (whyStopped)
             *whyStopped = stop.reason;
         return false;
     }
     return true;
+}
+
+std::string LmkNotReadMessage(const std::filesystem::path& path, const std::string& whyStopped)
+{
+    return "File \"" + path.string() + "\" was not read:\n" + whyStopped;
 }
 
 std::unique_ptr<TdataList> LoadLmkFile(const std::filesystem::path& path, NumberFormat fmt, Platform& platform)
@@ -435,7 +447,7 @@ std::unique_ptr<TdataList> LoadLmkFile(const std::filesystem::path& path, Number
     TSpecimen* first = nullptr;
     std::string why;
     if (!ReadLmkFile(reader, first, list, fmt, &why))
-        throw ElmkException("File \"" + path.string() + "\" was not read:\n" + why);
+        throw ElmkException(LmkNotReadMessage(path, why));
     return list;
 }
 

@@ -62,6 +62,9 @@ public:
 
     /// 1-based number of the line holding the current position.
     long long lineNumber() const { return line_; }
+    /// Numbers lines from `line` on: for a piece of a longer text, so that
+    /// line numbers (also in messages) are those of the whole text.
+    void setLineNumber(long long line) { line_ = line; }
     /// Bytes consumed so far.
     std::uint64_t position() const { return consumed_ + pos_; }
     /// The size of the file when it was opened (of the text for a string);
