@@ -1,0 +1,567 @@
+#include "formats/landmark_check.h"
+
+#include "formats/landmark_file.h"
+#include "formats/lmk_file.h"
+#include "formats/qmx_reader.h"
+#include "formats/text_reader.h"
+#include "model/lmkcomm.h"
+#include "model/platform.h"
+#include "model/text_helpers.h"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace marlix {
+
+namespace {
+
+/// A piece grown past this size (a count that swallows the following
+/// specimens) is not grown further: the error found so far is reported.
+constexpr std::size_t kMaxPieceBytes = std::size_t{64} << 20;
+
+bool IsSpecimenLine(std::string_view line)
+{
+    const std::string_view t = TrimBlanks(line);
+    return StartsWithNoCase(t, "LM=") || StartsWithNoCase(t, "LM3=");
+}
+
+/// The value after `keyword` ("ID=") when the line is that keyword line.
+bool KeywordValue(std::string_view line, std::string_view keyword, std::string& value)
+{
+    const std::string_view t = TrimBlanks(line);
+    if (!StartsWithNoCase(t, keyword))
+        return false;
+    value.assign(TrimBlanks(t.substr(keyword.size())));
+    return true;
+}
+
+/// The lines of one specimen that the warnings point at (0 when absent).
+struct SpecimenLines {
+    long long lm = 0;
+    long long id = 0;
+    long long image = 0;
+    long long scale = 0;
+    long long variables = 0;
+    std::string idText;
+    std::string imageText;
+
+    std::string name() const { return !idText.empty() ? idText : imageText; }
+};
+
+/// Lines of the file from one line that begins a specimen up to the next,
+/// joined with LF, as the reader would meet them.
+struct Piece {
+    long long firstLine = 0;
+    std::string text;
+    std::vector<std::size_t> lineStarts;
+    std::vector<SpecimenLines> specimens;
+    bool blank = true;
+
+    /// Adds the lines of `next`, which follow this piece's.
+    void append(const Piece& next)
+    {
+        if (lineStarts.empty())
+            firstLine = next.firstLine;
+        const std::size_t base = text.size();
+        text += next.text;
+        for (const std::size_t start : next.lineStarts)
+            lineStarts.push_back(base + start);
+        specimens.insert(specimens.end(), next.specimens.begin(), next.specimens.end());
+        blank = blank && next.blank;
+    }
+    void clear()
+    {
+        firstLine = 0;
+        text.clear();
+        lineStarts.clear();
+        specimens.clear();
+        blank = true;
+    }
+    /// The file's line holding byte `offset` of the text.
+    long long lineAt(std::size_t offset) const
+    {
+        const auto it = std::upper_bound(lineStarts.begin(), lineStarts.end(), offset);
+        return firstLine + static_cast<long long>(it - lineStarts.begin()) - 1;
+    }
+    /// The line of the last byte the reader consumed.
+    long long lineReached(const TextReader& reader) const
+    {
+        const std::uint64_t pos = reader.position();
+        return lineAt(pos == 0 ? 0 : static_cast<std::size_t>(pos - 1));
+    }
+    /// The specimen whose lines hold `line`, or -1 before the first.
+    int specimenAt(long long line) const
+    {
+        int k = -1;
+        for (std::size_t i = 0; i < specimens.size() && specimens[i].lm <= line; ++i)
+            k = static_cast<int>(i);
+        return k;
+    }
+};
+
+/// Cuts the file into pieces, each beginning at a line that begins a
+/// specimen (the first piece holds whatever comes before the first one).
+class PieceSource {
+public:
+    explicit PieceSource(TextReader& file) : file_(file) {}
+
+    bool more() { return pending_ || !file_.eof(); }
+
+    /// Reads the next piece into `piece`. False when the file has no more lines.
+    bool read(Piece& piece)
+    {
+        piece.clear();
+        if (!more())
+            return false;
+        bool first = true;
+        std::string value;
+        while (true) {
+            long long number = 0;
+            if (pending_) {
+                number = pendingNumber_;
+                line_ = std::move(pendingLine_);
+                pending_ = false;
+            } else {
+                if (file_.eof())
+                    break;
+                number = file_.lineNumber();
+                line_.assign(file_.readLine());
+            }
+            const bool starts = IsSpecimenLine(line_);
+            if (starts && !first) {
+                pending_ = true;
+                pendingNumber_ = number;
+                pendingLine_ = std::move(line_);
+                break;
+            }
+            if (piece.lineStarts.empty())
+                piece.firstLine = number;
+            first = false;
+            piece.lineStarts.push_back(piece.text.size());
+            piece.text += line_;
+            piece.text += '\n';
+            if (!TrimBlanks(line_).empty())
+                piece.blank = false;
+            if (starts) {
+                piece.specimens.push_back(SpecimenLines{});
+                piece.specimens.back().lm = number;
+            } else if (!piece.specimens.empty()) {
+                SpecimenLines& s = piece.specimens.back();
+                if (!s.id && KeywordValue(line_, "ID=", value)) {
+                    s.id = number;
+                    s.idText = value;
+                } else if (!s.image && KeywordValue(line_, "IMAGE=", value)) {
+                    s.image = number;
+                    s.imageText = value;
+                } else if (!s.scale && StartsWithNoCase(TrimBlanks(line_), "SCALE=")) {
+                    s.scale = number;
+                } else if (!s.variables && StartsWithNoCase(TrimBlanks(line_), "VARIABLES=")) {
+                    s.variables = number;
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    TextReader& file_;
+    bool pending_ = false;
+    long long pendingNumber_ = 0;
+    std::string pendingLine_;
+    std::string line_;
+};
+
+/// Takes the reader's message boxes (it shows one and reads on) as warnings.
+class BoxCatcher : public Platform {
+public:
+    std::function<void(std::string_view)> onError;
+    void showError(std::string_view message) override
+    {
+        if (onError)
+            onError(message);
+    }
+    bool askYesNo(std::string_view) override { return false; }
+};
+
+/// Some specimens have a line, others not: told once, at the first
+/// specimen without it.
+struct Presence {
+    long long with = 0;
+    long long without = 0;
+    long long firstWithout = 0;
+    long long firstWithoutLine = 0;
+    std::string firstWithoutName;
+
+    void add(bool has, long long specimen, long long line, const std::string& name)
+    {
+        if (has) {
+            ++with;
+            return;
+        }
+        if (without++ == 0) {
+            firstWithout = specimen;
+            firstWithoutLine = line;
+            firstWithoutName = name;
+        }
+    }
+};
+
+class LmkChecker {
+public:
+    LmkChecker(const std::filesystem::path& path, NumberFormat format, const CheckProblemSink& report,
+               CheckTotals& totals)
+        : path_(path), format_(format), report_(report), totals_(totals)
+    {
+    }
+
+    void run(TextReader& file);
+
+private:
+    struct Outcome {
+        bool failed = false;
+        bool atEnd = false;
+        std::string message;
+        long long line = 0;
+        std::vector<std::unique_ptr<TSpecimen>> specimens;
+        std::vector<std::pair<long long, std::string>> boxes;
+    };
+
+    Outcome readPiece(const Piece& piece);
+    void warnAbout(const TSpecimen& s, const SpecimenLines& lines, long long number);
+    void finish();
+
+    // A piece's problems are told in the order of their lines.
+    void emit(bool error, long long line, std::string message, long long specimen, std::string name)
+    {
+        ++(error ? totals_.errors : totals_.warnings);
+        held_.push_back(CheckProblem{error, line, std::move(message), specimen, std::move(name)});
+    }
+    void tellHeld()
+    {
+        std::stable_sort(held_.begin(), held_.end(),
+                         [](const CheckProblem& a, const CheckProblem& b) { return a.line < b.line; });
+        for (const CheckProblem& p : held_)
+            report_(p);
+        held_.clear();
+    }
+    void warn(long long line, std::string message, long long specimen, const SpecimenLines& lines)
+    {
+        emit(false, line, std::move(message), specimen, lines.name());
+    }
+
+    const std::filesystem::path& path_;
+    NumberFormat format_;
+    const CheckProblemSink& report_;
+    CheckTotals& totals_;
+    long long specimensBefore_ = 0;
+    std::vector<CheckProblem> held_;
+
+    // What the warnings need, nothing per coordinate.
+    bool haveFirst_ = false;
+    int firstLM_ = 0;
+    int firstDims_ = 0;
+    std::unordered_map<std::size_t, long long> ids_;
+    std::unordered_map<std::size_t, long long> images_;
+    std::unordered_map<std::string, std::string> variableNames_;  // upper case -> first spelling
+    std::unordered_set<std::string> namesTold_;
+    Presence idPresence_;
+    Presence imagePresence_;
+    Presence scalePresence_;
+    std::vector<std::string> fields_;
+    std::string key_;
+    std::string value_;
+};
+
+LmkChecker::Outcome LmkChecker::readPiece(const Piece& piece)
+{
+    Outcome out;
+    TextReader reader = TextReader::fromString(piece.text);
+    reader.setLineNumber(piece.firstLine);
+    BoxCatcher boxes;
+    boxes.onError = [&](std::string_view message) {
+        out.boxes.emplace_back(piece.lineReached(reader), std::string(message));
+    };
+    reader.setPlatform(boxes);
+    const SpecimenSink take = [&out](std::unique_ptr<TSpecimen> s) { out.specimens.push_back(std::move(s)); };
+    std::string why;
+    try {
+        if (!ReadLmkFilePart(reader, take, format_, static_cast<int>(specimensBefore_), &why)) {
+            out.failed = true;
+            out.message = LmkNotReadMessage(path_, why);
+        }
+    } catch (const std::exception& e) {
+        out.failed = true;
+        out.message = e.what();
+    }
+    if (out.failed) {
+        out.line = piece.lineReached(reader);
+        out.atEnd = reader.eof();
+    }
+    return out;
+}
+
+void LmkChecker::run(TextReader& file)
+{
+    PieceSource source(file);
+    Piece piece;
+    Piece next;
+    bool haveNext = false;
+    while (true) {
+        if (haveNext) {
+            std::swap(piece, next);
+            haveNext = false;
+        } else if (!source.read(piece)) {
+            break;
+        }
+        if (piece.specimens.empty() && piece.blank)
+            continue;
+        Outcome outcome = readPiece(piece);
+        // The reader stopped at the end of the piece: on the whole file it
+        // might have read on into the next one, so it is given that too.
+        // When that changes nothing, the next piece stays a piece of its own.
+        while (outcome.failed && outcome.atEnd && piece.text.size() < kMaxPieceBytes && source.read(next)) {
+            Piece merged = piece;
+            merged.append(next);
+            Outcome longer = readPiece(merged);
+            if (longer.failed && longer.line == outcome.line && longer.message == outcome.message) {
+                haveNext = true;
+                break;
+            }
+            piece = std::move(merged);
+            outcome = std::move(longer);
+        }
+        for (const auto& [line, message] : outcome.boxes) {
+            const int k = piece.specimenAt(line);
+            emit(false, line, OneLineMessage(message), k < 0 ? 0 : specimensBefore_ + k + 1,
+                 k < 0 ? std::string() : piece.specimens[static_cast<std::size_t>(k)].name());
+        }
+        for (std::size_t k = 0; k < outcome.specimens.size() && k < piece.specimens.size(); ++k)
+            warnAbout(*outcome.specimens[k], piece.specimens[k], specimensBefore_ + static_cast<long long>(k) + 1);
+        if (outcome.failed) {
+            const int k = piece.specimenAt(outcome.line);
+            emit(true, outcome.line, OneLineMessage(outcome.message), k < 0 ? 0 : specimensBefore_ + k + 1,
+                 k < 0 ? std::string() : piece.specimens[static_cast<std::size_t>(k)].name());
+        }
+        tellHeld();
+        specimensBefore_ += static_cast<long long>(piece.specimens.size());
+    }
+    totals_.specimens += specimensBefore_;
+    finish();
+}
+
+void LmkChecker::warnAbout(const TSpecimen& s, const SpecimenLines& lines, long long number)
+{
+    if (!haveFirst_) {
+        haveFirst_ = true;
+        firstLM_ = s.nLM();
+        firstDims_ = s.nDims();
+    } else {
+        if (s.nDims() != firstDims_)
+            warn(lines.lm, fmt::format("{} dimensions, the first specimen has {}", s.nDims(), firstDims_), number,
+                 lines);
+        if (s.nLM() != firstLM_)
+            warn(lines.lm, fmt::format("{} landmarks, the first specimen has {}", s.nLM(), firstLM_), number,
+                 lines);
+    }
+
+    const std::hash<std::string> hash;
+    if (lines.id) {
+        const auto [it, isNew] = ids_.emplace(hash(s.ID()), number);
+        if (!isNew)
+            warn(lines.id, fmt::format("ID \"{}\" repeats the ID of specimen {}", lines.idText, it->second), number,
+                 lines);
+    }
+    if (!s.ImageFn().empty()) {
+        const auto [it, isNew] = images_.emplace(hash(s.ImageFn()), number);
+        if (!isNew)
+            warn(lines.image, fmt::format("image \"{}\" repeats the image of specimen {}", s.ImageFn(), it->second),
+                 number, lines);
+    }
+    idPresence_.add(lines.id != 0, number, lines.lm, lines.name());
+    imagePresence_.add(lines.image != 0, number, lines.lm, lines.name());
+    scalePresence_.add(lines.scale != 0, number, lines.lm, lines.name());
+
+    // Landmarks: the first negative coordinate, and points met before.
+    const int n = s.nLM();
+    const int d = s.nDims() == 2 ? 2 : 3;
+    int negatives = 0;
+    int firstNegative = 0;
+    double negativeValue = 0;
+    std::unordered_map<std::string, int> points;
+    char key[3 * sizeof(double)];
+    for (int i = 1; i <= n; ++i) {
+        double c[3] = {0, 0, 0};
+        if (d == 2) {
+            const Tcoords p = s.xy()->data()[static_cast<std::size_t>(i - 1)];
+            c[0] = p.x;
+            c[1] = p.y;
+        } else {
+            const Tcoords3 p = s.xyz()->data()[static_cast<std::size_t>(i - 1)];
+            c[0] = p.x;
+            c[1] = p.y;
+            c[2] = p.z;
+        }
+        for (int j = 0; j < d; ++j) {
+            if (c[j] < 0 && negatives++ == 0) {
+                firstNegative = i;
+                negativeValue = c[j];
+            }
+            c[j] += 0.0;  // -0 and 0 are one point
+        }
+        std::memcpy(key, c, sizeof key);
+        const auto [it, isNew] = points.emplace(std::string(key, sizeof key), i);
+        if (!isNew)
+            warn(lines.lm + i, fmt::format("landmarks {} and {} are on the same point", it->second, i), number, lines);
+    }
+    if (negatives > 0)
+        warn(lines.lm + firstNegative,
+             fmt::format("{} negative coordinate{}, the first {} of landmark {}: often a marker of a missing landmark",
+                         negatives, negatives == 1 ? "" : "s", negativeValue, firstNegative),
+             number, lines);
+
+    if (lines.variables && !s.Variables().empty()) {
+        SplitFields(s.Variables(), format_.listSeparator, fields_);
+        for (const std::string& field : fields_) {
+            if (!SplitAtChar(field, '=', key_, value_))
+                continue;
+            const auto [it, isNew] = variableNames_.emplace(ToUpperAscii(key_), key_);
+            if (!isNew && it->second != key_ && namesTold_.insert(key_).second)
+                warn(lines.variables,
+                     fmt::format("variable name \"{}\" is also written \"{}\"", key_, it->second), number, lines);
+        }
+    }
+}
+
+void LmkChecker::finish()
+{
+    const auto tell = [this](const Presence& p, const char* what) {
+        if (p.with == 0 || p.without == 0)
+            return;
+        ++totals_.warnings;
+        const long long total = p.with + p.without;
+        report_(CheckProblem{
+            false, p.firstWithoutLine,
+            p.without == 1 ? fmt::format("no {}, while {} of {} specimens have one", what, p.with, total)
+                           : fmt::format("no {} here nor in {} later specimens, while {} of {} have one", what,
+                                         p.without - 1, p.with, total),
+            p.firstWithout, p.firstWithoutName});
+    };
+    tell(idPresence_, "ID");
+    tell(imagePresence_, "IMAGE");
+    tell(scalePresence_, "SCALE");
+}
+
+bool EndsWithLineEnd(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in || in.tellg() <= 0)
+        return false;
+    in.seekg(-1, std::ios::end);
+    const int last = in.get();
+    return last == '\n' || last == '\r';
+}
+
+/// QMX landmark data: the reader reads the whole matrix or raises; the rows
+/// it made are then checked as specimens.
+void CheckQmxFile(const std::filesystem::path& path, NumberFormat format, const CheckProblemSink& report,
+                  CheckTotals& totals, TextReader& reader)
+{
+    TdataList list;
+    TSpecimen* last = nullptr;
+    try {
+        if (!ReadQmxLandmarks(reader, format, last, list)) {
+            // A matrix without rows: the loader's own words for it.
+            LoadLandmarkFile(path, format);
+            return;
+        }
+    } catch (const std::exception& e) {
+        ++totals.errors;
+        // The reader takes whole lines: the line it stopped in is the one
+        // before, unless it stopped in a last line without a line end.
+        const bool inLastLine = reader.eof() && !EndsWithLineEnd(path);
+        report(CheckProblem{true, std::max(1LL, reader.lineNumber() - (inLastLine ? 0 : 1)), OneLineMessage(e.what()),
+                            0, {}});
+        return;
+    }
+    totals.specimens += list.Count();
+    std::unordered_map<std::string, long long> ids;
+    for (int r = 0; r < list.Count(); ++r) {
+        const TSpecimen& s = list.Items(r);
+        const auto [it, isNew] = ids.emplace(s.ID(), r + 1);
+        if (!isNew) {
+            ++totals.warnings;
+            report(CheckProblem{false, 0, fmt::format("row label \"{}\" repeats the label of row {}", s.ID(), it->second),
+                                r + 1, s.ID()});
+        }
+    }
+}
+
+}  // namespace
+
+void CheckLandmarkFile(const std::filesystem::path& path, NumberFormat format, const CheckProblemSink& report,
+                       CheckTotals& totals)
+{
+    ++totals.files;
+    std::unique_ptr<TextReader> reader;
+    try {
+        reader = std::make_unique<TextReader>(OpenLandmarkInput(path));
+    } catch (const std::exception& e) {
+        ++totals.errors;
+        report(CheckProblem{true, 0, OneLineMessage(e.what()), 0, {}});
+        return;
+    }
+    try {
+        if (IsLmkFileName(path))
+            LmkChecker(path, format, report, totals).run(*reader);
+        else
+            CheckQmxFile(path, format, report, totals, *reader);
+    } catch (const std::exception& e) {
+        // Reading the file itself failed (a line too long, an input error).
+        ++totals.errors;
+        report(CheckProblem{true, reader->lineNumber(), OneLineMessage(e.what()), 0, {}});
+    }
+}
+
+std::string OneLineMessage(std::string_view message)
+{
+    std::string out;
+    out.reserve(message.size());
+    for (const char c : message) {
+        if (c == '\n')
+            out += " / ";
+        else if (c != '\r')
+            out += c;
+    }
+    return out;
+}
+
+std::vector<std::string> FormatCheckProblem(std::string_view fileName, const CheckProblem& problem)
+{
+    std::vector<std::string> lines;
+    const char* kind = problem.error ? "error" : "warning";
+    if (problem.line > 0)
+        lines.push_back(fmt::format("{}:{}: {}: {}", fileName, problem.line, kind, problem.message));
+    else
+        lines.push_back(fmt::format("{}: {}: {}", fileName, kind, problem.message));
+    if (problem.specimen > 0) {
+        if (problem.name.empty())
+            lines.push_back(fmt::format("  specimen {}", problem.specimen));
+        else
+            lines.push_back(fmt::format("  specimen {} ({})", problem.specimen, problem.name));
+    }
+    return lines;
+}
+
+std::string FormatCheckTotals(const CheckTotals& totals)
+{
+    return fmt::format("files: {}, specimens: {}, errors: {}, warnings: {}", totals.files, totals.specimens,
+                       totals.errors, totals.warnings);
+}
+
+}  // namespace marlix
