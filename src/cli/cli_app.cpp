@@ -90,6 +90,8 @@ int run(int argc, char** argv, std::FILE* out, std::FILE* err)
     addOperationCommands(app, context);
     addInfoCommand(app, context);
     addListCommand(app, context);
+    addCheckCommand(app, context);
+    addRepairCommand(app, context);
 
     try {
         app.parse(argc, argv);
@@ -109,6 +111,8 @@ int run(int argc, char** argv, std::FILE* out, std::FILE* err)
     try {
         if (context.pendingAction())
             context.pendingAction()();
+    } catch (const QuietFailure&) {
+        status = 1;
     } catch (const UsageError& e) {
         std::fflush(out);
         fmt::print(err, "{}\n", e.what());

@@ -44,6 +44,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// Ends the run with exit status 1 and nothing more on stderr: the command
+/// has already printed why (a report with its errors).
+class QuietFailure : public std::runtime_error {
+public:
+    QuietFailure() : std::runtime_error("") {}
+};
+
 /// The command name of operation `code` (0..20), as scripts call it.
 std::string_view CommandName(int code);
 

@@ -24,5 +24,7 @@ void addAreaCommand(CLI::App& app, CommandContext& context);                  //
 void addSplitLmkCommand(CLI::App& app, CommandContext& context);              // splitLmkFile.cpp
 void addInfoCommand(CLI::App& app, CommandContext& context);                  // info.cpp
 void addListCommand(CLI::App& app, CommandContext& context);                  // list.cpp
+void addCheckCommand(CLI::App& app, CommandContext& context);                 // check.cpp
+void addRepairCommand(CLI::App& app, CommandContext& context);                // repair.cpp
 
 }  // namespace marlix::cli

@@ -1,0 +1,54 @@
+#include "commands/commands.h"
+
+#include "formats/lmk_repair.h"
+
+#include <fmt/core.h>
+
+#include <memory>
+#include <string>
+
+namespace marlix::cli {
+
+void addRepairCommand(CLI::App& app, CommandContext& context)
+{
+    struct Args {
+        std::string input;
+        std::string output;
+        std::string missing;
+    };
+    auto args = std::make_shared<Args>();
+    CLI::App* command = app.add_subcommand(
+        "repair", "Writes an LMK file in the canonical form, fixing what other programs write; lists each fix");
+    command->add_option("INPUT", args->input, "LMK file to read (never changed)")->required();
+    command->add_option("OUTPUT", args->output, "LMK file to write (nothing is written on an error)")->required();
+    command->add_option("--missing", args->missing,
+                        "Number written for a missing coordinate (NA, nan, an empty field); without it they are errors");
+    context.onRun(command, [&context, args, command] {
+        const NumberFormat format = NumberFormat::fromDecimal(context.global.decimal);
+        RepairOptions options;
+        if (command->count("--missing") > 0)
+            options.missing = args->missing;
+        RepairResult result;
+        try {
+            result = RepairLmkFile(args->input, args->output, format, options, [&](const RepairNote& note) {
+                const char* kind = note.error ? "error" : "fixed";
+                if (note.line > 0)
+                    fmt::print(context.out, "{}:{}: {}: {}\n", args->input, note.line, kind, note.text);
+                else
+                    fmt::print(context.out, "{}: {}: {}\n", args->input, kind, note.text);
+            });
+        } catch (const MarlixError& e) {
+            throw ExactMessageError(e.what());
+        }
+        fmt::print(context.out, "specimens: {}, fixes: {}, errors: {}\n", result.specimens, result.fixes,
+                   result.errors);
+        if (result.errors > 0) {
+            if (result.missing > 0 && !options.missing)
+                fmt::print(context.out, "--missing VALUE writes VALUE for each missing coordinate\n");
+            fmt::print(context.out, "{} was not written\n", args->output);
+            throw QuietFailure();
+        }
+    });
+}
+
+}  // namespace marlix::cli

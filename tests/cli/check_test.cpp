@@ -1,0 +1,88 @@
+// check and repair on the command line: the report on standard output,
+// the exit status the contract gives.
+
+#include "support/cli_runner.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using marlix::test::ReadBytes;
+using marlix::test::runCli;
+
+class CheckRepair : public testing::Test {
+protected:
+    std::string write(const std::string& name, const std::string& text) const
+    {
+        marlix::test::WriteBytes(dir / name, text);
+        return (dir / name).string();
+    }
+    marlix::test::TempDir temp;
+    fs::path dir = temp.path();
+};
+
+TEST_F(CheckRepair, HelpListsBothCommands)
+{
+    const auto r = runCli({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_THAT(r.out, testing::HasSubstr("check"));
+    EXPECT_THAT(r.out, testing::HasSubstr("repair"));
+}
+
+TEST_F(CheckRepair, CheckReportsEveryFileAndExitsByErrorsAndStrictWarnings)
+{
+    const std::string good = write("good.lmk", "LM=3\n0 0\n1 0\n0 1\n");
+    const std::string warned = write("warned.lmk", "LM=3\n0 0\n1 0\n0 0\n");
+    const std::string bad = write("bad.lmk", "LM=3\n0 0\nFOO=1\n");
+
+    auto r = runCli({"check", good});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "files: 1, specimens: 1, errors: 0, warnings: 0\n");
+
+    r = runCli({"check", good, warned});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, warned + ":4: warning: landmarks 1 and 3 are on the same point\n  specimen 1\n"
+                              "files: 2, specimens: 2, errors: 0, warnings: 1\n");
+    EXPECT_EQ(runCli({"check", "--strict", warned}).status, 1);
+
+    r = runCli({"check", bad, good});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, bad + ":3: error: Error in reading coordinates: FOO=1\n  specimen 1\n"
+                           "files: 2, specimens: 2, errors: 1, warnings: 0\n");
+    EXPECT_EQ(r.err, "");
+
+    EXPECT_EQ(runCli({"check"}).status, 2);
+}
+
+TEST_F(CheckRepair, RepairListsItsFixesAndWritesNothingOnAnError)
+{
+    const std::string in = write("in.lmk", "lm=3\tP-1\n0 0\nnan 1\n0 1\n");
+    const std::string out = (dir / "out.lmk").string();
+
+    auto r = runCli({"repair", in, out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.out, testing::HasSubstr(in + ":3: error: missing coordinate (nan) of landmark 2 of specimen 1"));
+    EXPECT_THAT(r.out, testing::EndsWith("specimens: 1, fixes: 1, errors: 1\n"
+                                         "--missing VALUE writes VALUE for each missing coordinate\n" +
+                                         out + " was not written\n"));
+    EXPECT_FALSE(fs::exists(out));
+
+    r = runCli({"repair", "--missing", "-9", in, out});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, in + ":1: fixed: the name \"P-1\" after the count made the ID of specimen 1\n" + in +
+                         ":3: fixed: missing coordinate (nan) of landmark 2 of specimen 1 written as -9\n"
+                         "specimens: 1, fixes: 2, errors: 0\n");
+    EXPECT_EQ(ReadBytes(out), "LM=3\r\n0.00000 0.00000\r\n-9.00000 1.00000\r\n0.00000 1.00000\r\nID=P-1 \r\n");
+
+    EXPECT_EQ(runCli({"repair", "--missing", "x", in, out}).status, 1);
+    EXPECT_EQ(runCli({"repair", in}).status, 2);
+    EXPECT_EQ(runCli({"check", (dir / "none.lmk").string()}).status, 1);
+}
+
+}  // namespace
