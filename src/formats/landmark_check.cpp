@@ -281,7 +281,8 @@ private:
 LmkChecker::Outcome LmkChecker::readPiece(const Piece& piece)
 {
     Outcome out;
-    TextReader reader = TextReader::fromString(piece.text);
+    // A buffer of the piece's size: a file's default one would be allocated per specimen.
+    TextReader reader = TextReader::fromString(piece.text, piece.text.size() + 1);
     reader.setLineNumber(piece.firstLine);
     BoxCatcher boxes;
     boxes.onError = [&](std::string_view message) {

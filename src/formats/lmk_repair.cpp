@@ -448,7 +448,8 @@ void Repairer::readWithReader(const Piece& piece, TextWriter* out)
         text += line;
         text += '\n';
     }
-    TextReader reader = TextReader::fromString(std::move(text));
+    const std::size_t size = text.size() + 1;
+    TextReader reader = TextReader::fromString(std::move(text), size);
     reader.setLineNumber(piece.numbers.front());
     const auto lineReached = [&] {
         const std::uint64_t pos = reader.position();
