@@ -11,6 +11,7 @@
 #include "qtplatform.h"
 #include "windowsstylesdialog.h"
 
+#include "formats/landmark_check.h"
 #include "shell/listing.h"
 #include "shell/operation_table.h"
 
@@ -280,6 +281,7 @@ void TMarlixF::buildMenus()
     InputFileItem = file->addAction("Input file ...", this, &TMarlixF::InputBtnClick);
     OutputFileItem = file->addAction("Output file ...", this, &TMarlixF::OutputBtnClick);
     ViewListingItem = file->addAction("View listing ...", this, &TMarlixF::ViewListingClick);
+    CheckFileItem = file->addAction("Check file ...", this, &TMarlixF::CheckFileClick);
     file->addSeparator();
     ExitItem = file->addAction("e&Xit", this, &QWidget::close);
 
@@ -546,6 +548,39 @@ void TMarlixF::ViewListingClick()
     lmkLstF_->show();
     lmkLstF_->raise();
     lmkLstF_->activateWindow();
+}
+
+void TMarlixF::CheckFileClick()
+{
+    if (running_)
+        return;
+    constexpr FileDialogSettings settings{"LMK files (*.LMK)|*.LMK|QMX files (*.QMX)|*.QMX|All files (*.*)|*.*", "",
+                                          "Check file", ""};
+    std::optional<std::string> name;
+    guarded([&] { name = inputDialog_(settings, state_.CurrentDirectory); });
+    if (name)
+        checkFile(fromFileName(*name));
+}
+
+void TMarlixF::checkFile(const QString& fileName)
+{
+    if (running_)
+        return;
+    guarded([&] {
+        const std::string name = toFileName(fileName);
+        BusyCursorGuard busy(state_.platform());
+        state_.Listing("@H..... Check file .....");
+        CheckTotals totals;
+        CheckLandmarkFile(name, NumberFormat::fromDecimal(state_.DecimalChar),
+                          [&](const CheckProblem& problem) {
+                              for (const std::string& line : FormatCheckProblem(name, problem))
+                                  state_.Listing(line);
+                          },
+                          totals);
+        state_.Listing(FormatCheckTotals(totals));
+        state_.Listing("-----------------");
+    });
+    ViewListingClick();
 }
 
 void TMarlixF::WindowsStyleClick()

@@ -65,6 +65,9 @@ public:
     bool runCompute();
     /// The text of the last error shown by Compute (empty after a success).
     const QString& lastError() const { return lastError_; }
+    /// File > Check file... with `fileName` chosen: the check's report in
+    /// the listing window, which is shown.
+    void checkFile(const QString& fileName);
     /// The open operation dialogs.
     QList<QWidget*> operationDialogs() const;
 
@@ -84,6 +87,7 @@ public:
     QAction* InputFileItem = nullptr;
     QAction* OutputFileItem = nullptr;
     QAction* ViewListingItem = nullptr;
+    QAction* CheckFileItem = nullptr;
     QAction* ExitItem = nullptr;
     QList<QAction*> OperationItems;  // codes 0..12
     QAction* DecimalPointItem = nullptr;
@@ -100,6 +104,7 @@ public slots:
     void OutputBtnClick();
     void ComputeBtnClick();
     void ViewListingClick();
+    void CheckFileClick();
     void WindowsStyleClick();
     void ContentsClick();
     void WebSiteClick();
