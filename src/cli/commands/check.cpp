@@ -18,7 +18,7 @@ void addCheckCommand(CLI::App& app, CommandContext& context)
     };
     auto args = std::make_shared<Args>();
     CLI::App* command = app.add_subcommand(
-        "check", "Reports every problem of LMK or QMX files (any extension but .lmk), each with its line");
+        "check", "Reports every problem of LMK files (.lmk) or QMX landmark data (other names), each with its line");
     command->add_option("FILE", args->files, "LMK or QMX files")->required();
     command->add_flag("--strict", args->strict, "Count warnings as errors for the exit status");
     context.onRun(command, [&context, args] {
