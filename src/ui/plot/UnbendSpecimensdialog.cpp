@@ -3,6 +3,7 @@
 // arrows to the unbent positions.
 
 #include "plotdialog.h"
+#include "ui/widgets.h"
 #include "plotdialogs.h"
 #include "plotwidget.h"
 
@@ -42,7 +43,7 @@ struct Similarity {
 class TUnbendSpecimensF : public PlotDialog {
 public:
     TUnbendSpecimensF(MarlixState& state, QWidget* mainWindow, ops::OpenedUnbend opened)
-        : PlotDialog(state, mainWindow, "UnbendSpecimensF"),
+        : PlotDialog(state, mainWindow, {"UnbendSpecimensF"}),
           specimens_(std::move(opened.specimens)),
           n_(specimens_->Count()),
           data_(std::move(opened.data))
@@ -61,25 +62,25 @@ public:
 
         ActionsGroup = new QGroupBox("Actions");
         ActionsGroup->setObjectName("GroupBox1");
-        LoadRefPtsBtn = makeButton("LoadRefPtsBtn", "Curve pts.", "Load points to define curve");
-        LoadLinksBtn = makeButton("LoadLinksBtn", "Links", "Load links");
-        UnbendBtn = makeButton("UnbendBtn", "Unbend", "Unbend the configurations");
+        LoadRefPtsBtn = panelButton("LoadRefPtsBtn", "Curve pts.", "Load points to define curve");
+        LoadLinksBtn = panelButton("LoadLinksBtn", "Links", "Load links");
+        UnbendBtn = panelButton("UnbendBtn", "Unbend", "Unbend the configurations");
         UnbendBtn->setEnabled(false);
-        CreateBtn = makeButton("CreateBtn", "Create", "Create file and close this window.");
+        CreateBtn = panelButton("CreateBtn", "Create", "Create file and close this window.");
         CreateBtn->setDefault(true);
         CreateBtn->setEnabled(false);
-        CancelBtn = makeButton("CancelBtn", "Cancel", "Close this window without creating file");
+        CancelBtn = panelButton("CancelBtn", "Cancel", "Close this window without creating file");
         auto* actions = new QVBoxLayout(ActionsGroup);
         for (QWidget* w : std::initializer_list<QWidget*>{LoadRefPtsBtn, LoadLinksBtn, UnbendBtn, CreateBtn, CancelBtn})
             actions->addWidget(w);
 
-        pLab = makeLabel("pLab", QStringLiteral("p = %1").arg(data_.p));
-        nLab = makeLabel("nLab", QStringLiteral("n = %1").arg(n_));
-        nBackboneLab = makeLabel("nBackboneLab", "No curve points defined");
+        pLab = label("pLab", QStringLiteral("p = %1").arg(data_.p));
+        nLab = label("nLab", QStringLiteral("n = %1").arg(n_));
+        nBackboneLab = label("nBackboneLab", "No curve points defined");
         nBackboneLab->setWordWrap(true);
-        R2Lab = makeLabel("R2Lab", "");
+        R2Lab = label("R2Lab", "");
         R2Lab->setToolTip("R2 value for backbone");
-        CopyPlotBtn = makeButton("CopyPlotBtn", "Copy plot", "Copy plot as a metafile");
+        CopyPlotBtn = panelButton("CopyPlotBtn", "Copy plot", "Copy plot as a metafile");
         CopyPlotBtn->setEnabled(false);
 
         RightPanel = new QWidget;
@@ -346,7 +347,7 @@ private:
     {
         specimens_.reset();
         unbent_.reset();
-        PlotDialog::released();
+        OperationDialog::released();
     }
 
     std::unique_ptr<TdataList> specimens_;
@@ -358,23 +359,14 @@ private:
     std::vector<bool> standardized_;
     std::vector<Similarity> similarity_;
 
-    QWidget* PlotPanel;
+    QWidget *PlotPanel, *RightPanel;
     ui::PaintBox* PaintBox;
-    QWidget* RightPanel;
     PreviewSelector* Preview;
     QComboBox* MethodCB;
     QCheckBox* RestoreSizeCB;
     QGroupBox* ActionsGroup;
-    QPushButton* LoadRefPtsBtn;
-    QPushButton* LoadLinksBtn;
-    QPushButton* UnbendBtn;
-    QPushButton* CreateBtn;
-    QPushButton* CancelBtn;
-    QPushButton* CopyPlotBtn;
-    QLabel* pLab;
-    QLabel* nLab;
-    QLabel* nBackboneLab;
-    QLabel* R2Lab;
+    QPushButton *LoadRefPtsBtn, *LoadLinksBtn, *UnbendBtn, *CreateBtn, *CancelBtn, *CopyPlotBtn;
+    QLabel *pLab, *nLab, *nBackboneLab, *R2Lab;
 };
 
 }  // namespace
