@@ -3,12 +3,11 @@
 // errors shown in the application's error box, the busy guard around the
 // core's work, F1 help and one close path.
 
+#include "model/specimen.h"
 #include "shell/dispatch.h"
 #include "shell/marlix_globals.h"
 
 #include <QDialog>
-
-#include "model/specimen.h"
 
 #include <functional>
 #include <memory>

@@ -43,11 +43,7 @@ public:
         specimens_ = std::move(opened.data);
         setWindowTitle("Make symmetry file");
         PaintBox = new ui::PaintBox;
-        ScrollBox = new QScrollArea;
-        ScrollBox->setObjectName("ScrollBox");
-        ScrollBox->setWidget(PaintBox);
-        ScrollBox->setWidgetResizable(false);
-        ScrollBox->setBackgroundRole(QPalette::Window);
+        ScrollBox = scrollingPlot("ScrollBox", PaintBox);
 
         ActionsGroup = new QGroupBox("Actions");
         ActionsGroup->setObjectName("GroupBox1");

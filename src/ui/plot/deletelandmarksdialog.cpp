@@ -85,14 +85,10 @@ public:
         left->addWidget(FNlabel);
 
         // A tall specimen makes the plot taller than the window: it scrolls.
-        PlotArea = new QScrollArea;
-        PlotArea->setObjectName("PlotArea");
+        PaintBox = new ui::PaintBox;
+        PlotArea = scrollingPlot("PlotArea", PaintBox);
         PlotArea->setFrameShape(QFrame::NoFrame);
         PlotArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        PlotArea->setBackgroundRole(QPalette::Window);
-        PaintBox = new ui::PaintBox;
-        PlotArea->setWidget(PaintBox);
-        PlotArea->setWidgetResizable(false);
 
         auto* l = new QHBoxLayout(this);
         l->setContentsMargins(0, 0, 0, 0);

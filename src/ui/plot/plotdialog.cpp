@@ -1,5 +1,6 @@
 #include "plotdialog.h"
 #include "plotdialogs.h"
+#include "plotwidget.h"
 
 #include "model/lmkcomm.h"
 
@@ -63,6 +64,16 @@ void PlotDialog::growToShowPlot()
     }
     setGeometry(r);
     relayout();
+}
+
+QScrollArea* PlotDialog::scrollingPlot(const QString& objectName, PaintBox* plot)
+{
+    auto* area = new QScrollArea;
+    area->setObjectName(objectName);
+    area->setWidget(plot);
+    area->setWidgetResizable(false);
+    area->setBackgroundRole(QPalette::Window);
+    return area;
 }
 
 bool PlotDialog::restorePlacement()

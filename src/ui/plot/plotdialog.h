@@ -5,7 +5,11 @@
 
 #include "ui/dialogbase.h"
 
+class QScrollArea;
+
 namespace marlix::ui {
+
+class PaintBox;
 
 class PlotDialog : public OperationDialog {
     Q_OBJECT
@@ -21,6 +25,9 @@ protected:
     /// Puts the window where it was last closed; the first time (nothing
     /// saved yet) it opens at a size that shows the whole first specimen.
     bool restorePlacement() override;
+    /// The plot in a scroll area named `objectName`: a specimen larger than
+    /// the window scrolls.
+    static QScrollArea* scrollingPlot(const QString& objectName, PaintBox* plot);
 
 private:
     /// Grows the window, within the screen's available area, until the plot's

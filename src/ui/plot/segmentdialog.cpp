@@ -32,10 +32,7 @@ SegmentDialog::SegmentDialog(MarlixState& state, QWidget* mainWindow, ops::Dialo
     specimens_ = std::move(input.data);
     setWindowTitle(kind.title);
     PaintBox = new ui::PaintBox;
-    ScrollBox = named<QScrollArea>("ScrollBox");
-    ScrollBox->setWidget(PaintBox);
-    ScrollBox->setWidgetResizable(false);
-    ScrollBox->setBackgroundRole(QPalette::Window);
+    ScrollBox = scrollingPlot("ScrollBox", PaintBox);
 
     Preview = new PreviewSelector;
     Preview->setSpecimenCount(specimens_->Count());
