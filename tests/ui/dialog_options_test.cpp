@@ -6,6 +6,7 @@
 #include "support/cli_runner.h"
 #include "ui/dialogbase.h"
 #include "ui/operation_dialogs.h"
+#include "ui/qtext.h"
 #include "ui/qtplatform.h"
 
 #include "model/platform.h"
@@ -13,6 +14,7 @@
 #include "operations/ComputerAreau.h"
 #include "operations/ConvertLmkFileu.h"
 #include "operations/buildLMKfile.h"
+#include "operations/file_entries.h"
 #include "operations/deleteSpecimens.h"
 #include "operations/deletelandmarks.h"
 #include "operations/splitQmxFile.h"
@@ -88,11 +90,13 @@ bool handsBack(QWidget* w, const Options& expected)
 struct Case {
     const char* what;
     OpCode code;
-    const char* input;  // under tests/data
+    const char* input;  // under tests/data; or, with `siblings`, the first of them
     const char* output;
     std::vector<std::string> cli;
     std::function<void(QWidget*)> choose;
     std::function<bool(QWidget*)> options;
+    /// Files made beside the input (a directory of images).
+    std::vector<const char*> siblings = {};
 };
 
 }  // namespace
@@ -158,15 +162,35 @@ private slots:
                  expected.memo = std::vector<std::string>{"2", "3"};
                  return handsBack(w, expected);
              }},
+            // Both Sort buttons order as --sort does: only ASCII letters are upper-cased.
+            {"build lmk, sorted", OpCode::BuildLmkFile, nullptr, "new.lmk", {"build-lmk", "--sort"},
+             [](QWidget* w) { child<QPushButton>(w, "SortBtn")->click(); },
+             [](QWidget* w) {
+                 ops::FileEntries sorted;
+                 for (const char* name : {"a.tif", "b.JPG", "C.tif", "_d.tif", "\xC3\x89.tif", "\xC3\xA9.tif"})
+                     sorted.push_back({name, true});
+                 return handsBack(w, ops::BuildLmkFileOptions{sorted, true});
+             },
+             {"\xC3\xA9.tif", "b.JPG", "_d.tif", "C.tif", "\xC3\x89.tif", "a.tif"}},
         };
         for (const Case& c : cases) {
             QTemporaryDir dir;
-            const QString input = dir.filePath(QFileInfo(QString(c.input)).fileName());
-            QVERIFY(QFile::copy(kData + '/' + c.input, input));
+            QString input;
+            if (c.siblings.empty()) {
+                input = dir.filePath(QFileInfo(QString(c.input)).fileName());
+                QVERIFY(QFile::copy(kData + '/' + c.input, input));
+            }
+            QVERIFY(QDir(dir.path()).mkpath("images"));
+            for (const char* name : c.siblings) {
+                QFile image(dir.filePath(QString("images/") + QString::fromUtf8(name)));
+                QVERIFY(image.open(QIODevice::WriteOnly) && image.write("x") == 1);
+                if (input.isEmpty())
+                    input = image.fileName();
+            }
             QVERIFY(QDir(dir.path()).mkpath("cli") && QDir(dir.path()).mkpath("dialog"));
 
             std::vector<std::string> args = c.cli;
-            args.push_back(input.toStdString());
+            args.push_back(toFileName(input));
             args.push_back(dir.filePath(QString("cli/") + c.output).toStdString());
             args.insert(args.begin(), {"--quiet", "--yes"});
             const marlix::test::CliResult cli = marlix::test::runCli(args);
@@ -179,11 +203,11 @@ private slots:
             state.Listing = [](std::string_view) {};
             const QString output = dir.filePath(QString("dialog/") + c.output);
             state.OptCode = toInt(c.code);
-            state.InputFileName = input.toStdString();
+            state.InputFileName = toFileName(input);
             state.OutputFileName = output.toStdString();
             state.InputExtension = "." + QFileInfo(input).suffix().toUpper().toStdString();
             state.OutputExtension = "." + QFileInfo(output).suffix().toUpper().toStdString();
-            state.InputDirectory = dir.path().toStdString();
+            state.InputDirectory = toFileName(QFileInfo(input).path());
             state.OutputDirectory = QFileInfo(output).path().toStdString();
             state.CurrentDirectory = dir.path().toStdString();
             QPointer<QWidget> w = createOperationDialog(toInt(c.code), state, nullptr);
