@@ -40,14 +40,14 @@ struct Similarity {
     double oy = 0;
 };
 
-class TUnbendSpecimensF : public PlotDialog {
+class TUnbendSpecimensF : public PlotDialog, public OptionsDialog<ops::UnbendOptions> {
 public:
     TUnbendSpecimensF(MarlixState& state, QWidget* mainWindow, ops::OpenedUnbend opened)
         : PlotDialog(state, mainWindow, {"UnbendSpecimensF"}),
-          specimens_(std::move(opened.specimens)),
-          n_(specimens_->Count()),
+          n_(opened.specimens->Count()),
           data_(std::move(opened.data))
     {
+        specimens_ = std::move(opened.specimens);
         setWindowTitle("Unbend specimens - 1.82");
         PlotPanel = new QWidget;
         PlotPanel->setObjectName("PlotPanel");
@@ -115,6 +115,13 @@ public:
         connect(CancelBtn, &QPushButton::clicked, this, &QDialog::close);
         connect(CopyPlotBtn, &QPushButton::clicked, this, [this] { CopyPlotToClipboard(*PaintBox); });
         restorePlacement();
+    }
+
+    /// The method and size of the Unbend button and the curve points read.
+    ops::UnbendOptions options() const override
+    {
+        return {curvePointsFile_, cubic() ? ops::UnbendMethod::Cubic : ops::UnbendMethod::Quadratic,
+                RestoreSizeCB->isChecked()};
     }
 
 private:
@@ -288,6 +295,7 @@ private:
         if (!name)
             return;
         const bool ok = guarded([&] { ops::ReadCurvePointsFile(state_.context(), data_, *name); });
+        curvePointsFile_ = ok ? *name : std::string();
         if (ok) {
             nBackboneLab->setText(QStringLiteral("Curve pts. = %1").arg(data_.CurvePoints.size()));
             UnbendBtn->setEnabled(true);
@@ -311,12 +319,12 @@ private:
     {
         CreateBtn->setEnabled(false);
         double smallest = 1;
-        const auto method = cubic() ? ops::UnbendMethod::Cubic : ops::UnbendMethod::Quadratic;
+        const ops::UnbendOptions options = this->options();
         const bool ok = guarded([&] {
             if (!unbent_)
                 unbent_ = std::make_unique<TdataList>();
-            smallest = ops::ComputeUnbent(state_.context(), *specimens_, data_, *unbent_, method,
-                                            RestoreSizeCB->isChecked());
+            smallest = ops::ComputeUnbent(state_.context(), *specimens_, data_, *unbent_, options.method,
+                                          options.restoreSize);
         });
         // The input specimens now hold standardized landmarks.
         standardized_.assign(static_cast<std::size_t>(n_), true);
@@ -345,14 +353,14 @@ private:
 
     void released() override
     {
-        specimens_.reset();
         unbent_.reset();
         OperationDialog::released();
     }
 
-    std::unique_ptr<TdataList> specimens_;
     /// The unbent copies, from the first Unbend on.
     std::unique_ptr<TdataList> unbent_;
+    /// The curve points file last read without error.
+    std::string curvePointsFile_;
     int n_;
     ops::UnbendData data_;
     PlotMapping mapping_{25, 25};
