@@ -7,6 +7,7 @@
 #include "model/specimen.h"
 #include "operations/groupSizes.h"
 #include "operations/landmarkInput.h"
+#include "operations/segments.h"
 
 #include <fmt/format.h>
 
@@ -28,19 +29,17 @@ TLinkAdd AddDraggedLink(TLinkList& links, int start, int end)
 
 void DeleteLink(TLinkList& links, int hit)
 {
-    if (hit >= 1 && hit <= static_cast<int>(links.size()))
-        links.erase(links.begin() + (hit - 1));
+    DeleteSegment(links, hit);
 }
 
 void DeleteLastLink(TLinkList& links)
 {
-    if (!links.empty())
-        links.pop_back();
+    DeleteLastSegment(links);
 }
 
 std::string LinkCountText(const TLinkList& links)
 {
-    return fmt::format("Num. links = {}", links.size());
+    return SegmentCountText("links", links.size());
 }
 
 namespace {
@@ -57,10 +56,10 @@ void CheckAnyLinks(const TLinkList& links)
 void WriteLinksFile(TextWriter& f, const TLinkList& links)
 {
     CheckAnyLinks(links);
-    f.writeLine("\" links file");
-    f.writeLine(fmt::format("1 {} 2 0", links.size()));
+    SegmentRows rows;
     for (const Link& link : links)
-        f.writeLine(fmt::format("{} {}", link.from, link.to));
+        rows.push_back({link.from, link.to});
+    WriteSegmentsFile(f, "\" links file", 2, rows);
 }
 
 int LandmarkCell(std::string_view cell, std::string_view what, int row, int p)
@@ -74,24 +73,9 @@ int LandmarkCell(std::string_view cell, std::string_view what, int row, int p)
 
 TLinkList ReadLinksFile(const RunContext& run, const std::string& fileName, int p)
 {
-    QmxMatrix matrix;
-    {
-        CheckCanOpen(fileName);
-        TextReader file{std::filesystem::path(fileName)};
-        file.setPlatform(run.platform);
-        ReadQmxMatrix(file, run.format, matrix);
-    }
-    if (matrix.nCols != 2)
-        throw ElmkException("Links file must have 2 columns.");
-    if (matrix.missingFlag != 0)
-        throw ElmkException("Links file must not have missing values.");
     TLinkList links;
-    for (int r = 1; r <= matrix.nRows; ++r) {
-        const auto row = static_cast<std::size_t>(r);
-        const int from = LandmarkCell(matrix.cells(row, 1), "Links", r, p);
-        const int to = LandmarkCell(matrix.cells(row, 2), "Links", r, p);
-        links.push_back(Link{from, to});
-    }
+    for (const std::vector<int>& row : ReadSegmentsFile(run, fileName, p, 2, "Links"))
+        links.push_back(Link{row[0], row[1]});
     return links;
 }
 

@@ -7,6 +7,7 @@
 #include "model/specimen.h"
 #include "operations/MakeLinksFile.h"
 #include "operations/landmarkInput.h"
+#include "operations/segments.h"
 
 #include <fmt/format.h>
 
@@ -50,19 +51,17 @@ TSliderAdd AddDraggedSlider(TSliderList& sliders, int start, int semi, int end)
 
 void DeleteSlider(TSliderList& sliders, int hit)
 {
-    if (hit >= 1 && hit <= static_cast<int>(sliders.size()))
-        sliders.erase(sliders.begin() + (hit - 1));
+    DeleteSegment(sliders, hit);
 }
 
 void DeleteLastSlider(TSliderList& sliders)
 {
-    if (!sliders.empty())
-        sliders.pop_back();
+    DeleteLastSegment(sliders);
 }
 
 std::string SliderCountText(const TSliderList& sliders)
 {
-    return fmt::format("Num. sliders = {}", sliders.size());
+    return SegmentCountText("sliders", sliders.size());
 }
 
 void CheckSlidersInput(int p)
@@ -85,34 +84,17 @@ void CheckAnySliders(const TSliderList& sliders)
 void WriteSlidersFile(TextWriter& f, const TSliderList& sliders)
 {
     CheckAnySliders(sliders);
-    f.writeLine("\" Sliders file");
-    f.writeLine(fmt::format("1 {} 3 0", sliders.size()));
+    SegmentRows rows;
     for (const Slider& s : sliders)
-        f.writeLine(fmt::format("{} {} {}", s.before, s.slider, s.after));
+        rows.push_back({s.before, s.slider, s.after});
+    WriteSegmentsFile(f, "\" Sliders file", 3, rows);
 }
 
 TSliderList ReadSlidersFile(const RunContext& run, const std::string& fileName, int p)
 {
-    QmxMatrix matrix;
-    {
-        CheckCanOpen(fileName);
-        TextReader file{std::filesystem::path(fileName)};
-        file.setPlatform(run.platform);
-        ReadQmxMatrix(file, run.format, matrix);
-    }
-    if (matrix.nCols != 3)
-        throw ElmkException("Sliders file must have 3 columns.");
-    if (matrix.missingFlag != 0)
-        throw ElmkException("Sliders file must not have missing values.");
     TSliderList sliders;
-    for (int r = 1; r <= matrix.nRows; ++r) {
-        const auto row = static_cast<std::size_t>(r);
-        Slider s;
-        s.before = LandmarkCell(matrix.cells(row, 1), "Sliders", r, p);
-        s.slider = LandmarkCell(matrix.cells(row, 2), "Sliders", r, p);
-        s.after = LandmarkCell(matrix.cells(row, 3), "Sliders", r, p);
-        sliders.push_back(s);
-    }
+    for (const std::vector<int>& row : ReadSegmentsFile(run, fileName, p, 3, "Sliders"))
+        sliders.push_back(Slider{row[0], row[1], row[2]});
     return sliders;
 }
 

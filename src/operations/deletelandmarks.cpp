@@ -44,61 +44,6 @@ TLandmarkRows TLandmarkRows::FromKeepList(int p, const std::vector<int>& keep)
     return rows;
 }
 
-TLandmarkRow& TLandmarkRows::Row(int i)
-{
-    if (i < 1 || i > Count())
-        throw ListIndexError(i - 1);
-    return FRows[static_cast<std::size_t>(i - 1)];
-}
-
-const TLandmarkRow& TLandmarkRows::Row(int i) const
-{
-    return const_cast<TLandmarkRows*>(this)->Row(i);
-}
-
-void TLandmarkRows::ExchangeItems(int i, int j)
-{
-    std::swap(Row(i), Row(j));
-}
-
-void TLandmarkRows::MoveUp()
-{
-    if (Count() == 0 || Row(1).selected)
-        return;
-    for (int b = 2; b <= Count(); ++b)
-        if (Row(b).selected)
-            ExchangeItems(b, b - 1);
-}
-
-void TLandmarkRows::MoveDown()
-{
-    if (Count() == 0 || Row(Count()).selected)
-        return;
-    for (int a = Count() - 1; a >= 1; --a)
-        if (Row(a).selected)
-            ExchangeItems(a, a + 1);
-}
-
-void TLandmarkRows::ExcludeAll()
-{
-    for (auto& row : FRows)
-        row.ticked = false;
-}
-
-void TLandmarkRows::IncludeAll()
-{
-    for (auto& row : FRows)
-        row.ticked = true;
-}
-
-void TLandmarkRows::PropagateTick(int i)
-{
-    const bool ticked = Row(i).ticked;
-    for (auto& row : FRows)
-        if (row.selected)
-            row.ticked = ticked;
-}
-
 std::vector<int> TLandmarkRows::KeepList() const
 {
     std::vector<int> keep;

@@ -4,6 +4,7 @@
 
 #include "model/lmkcnst.h"
 #include "model/run_context.h"
+#include "model/ticked_rows.h"
 #include "operations/landmarkInput.h"
 
 #include <memory>
@@ -30,8 +31,9 @@ struct TLandmarkRow {
     bool operator==(const TLandmarkRow&) const = default;
 };
 
-/// The rows of the landmark list in display order, rows counted from 1.
-class TLandmarkRows {
+/// The rows of the landmark list in display order, rows counted from 1; the
+/// row commands are the ticked list's.
+class TLandmarkRows : public TickedRows<TLandmarkRow> {
 public:
     TLandmarkRows() = default;
     /// p rows, row i holding landmark i, all ticked, none selected.
@@ -42,31 +44,11 @@ public:
     /// list must pass CheckKeepList.
     static TLandmarkRows FromKeepList(int p, const std::vector<int>& keep);
 
-    int Count() const { return static_cast<int>(FRows.size()); }
-    /// Row i (1-based); ListIndexError outside 1..Count().
-    TLandmarkRow& Row(int i);
-    const TLandmarkRow& Row(int i) const;
-
-    /// Swaps rows i and j completely (number, tick and selection).
-    void ExchangeItems(int i, int j);
-    /// A block of selected rows moves up by one; nothing when row 1 is selected.
-    void MoveUp();
-    /// A block of selected rows moves down by one; nothing when the last row is selected.
-    void MoveDown();
-    void ExcludeAll();
-    void IncludeAll();
-    /// Gives every selected row the tick of row i (Shift or Ctrl held while
-    /// the tick of row i changed).
-    void PropagateTick(int i);
-
     /// Source numbers of the ticked rows, in row order.
     std::vector<int> KeepList() const;
     /// The number row i's landmark gets in the output: its position among the
     /// ticked rows; 0 for an unticked row.
     int NewNumber(int i) const;
-
-private:
-    std::vector<TLandmarkRow> FRows;
 };
 
 /// Refuses a keep list that names a landmark outside 1..p or one landmark

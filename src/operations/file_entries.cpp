@@ -3,6 +3,7 @@
 #include "model/lmkcnst.h"
 #include "model/text_helpers.h"
 #include "model/file_names.h"
+#include "model/ticked_rows.h"
 
 #include <algorithm>
 #include <system_error>
@@ -24,14 +25,7 @@ FileEntries ListFileEntries(const std::string& directory, std::string_view masks
 
 void SortFileEntries(FileEntries& entries)
 {
-    std::vector<std::pair<std::string, FileEntry>> keyed;
-    keyed.reserve(entries.size());
-    for (auto& e : entries)
-        keyed.emplace_back(ToUpperAscii(e.name), std::move(e));
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        entries[i] = std::move(keyed[i].second);
+    SortCaseBlind(entries, [](const FileEntry& e) -> const std::string& { return e.name; });
 }
 
 void TickOnly(FileEntries& entries, const std::vector<std::string>& names)

@@ -2,25 +2,17 @@
 
 #include "errorbox.h"
 #include "filedialogs.h"
-#include "placement.h"
+#include "help.h"
 #include "qtext.h"
-#include "qtplatform.h"
+#include "placement.h"
 
 #include "model/lmkcnst.h"
-#include "model/platform.h"
 #include "model/text_helpers.h"
 #include "shell/settings.h"
 
 #include <QCloseEvent>
-#include <QFont>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QPushButton>
-#include <QStyle>
 
-#include <algorithm>
+#include <filesystem>
 #include <new>
 
 namespace marlix::ui {
@@ -66,13 +58,15 @@ std::optional<std::string> runSideFileDialog(QWidget* parent, const FileDialogSe
     return runFileDialog(parent, settings, startDirectory, save);
 }
 
-OperationDialog::OperationDialog(MarlixState& state, QWidget* mainWindow, std::string windowName, bool freeOnClose)
-    : QDialog(mainWindow), state_(state), windowName_(std::move(windowName)), freeOnClose_(freeOnClose)
+OperationDialog::OperationDialog(MarlixState& state, QWidget* mainWindow, const DialogDescriptor& descriptor)
+    : QDialog(mainWindow), state_(state), windowName_(descriptor.windowName), freeOnClose_(descriptor.freeOnClose)
 {
     setObjectName(QString::fromStdString(windowName_));
     setModal(false);
     if (freeOnClose_)
         setAttribute(Qt::WA_DeleteOnClose);
+    if (descriptor.helpTopic != 0)
+        installHelpShortcut(this, descriptor.helpTopic);
 }
 
 void OperationDialog::reject()
@@ -91,13 +85,14 @@ void OperationDialog::closeEvent(QCloseEvent* e)
         closed_ = true;
         released();
     }
-    // Not QDialog's: it would reject() again from inside the close.
+    // Not QDialog's: it would reject() again from inside the close and,
+    // finding the window still visible, refuse every close but the frame's.
     e->accept();
 }
 
-void OperationDialog::restorePlacement()
+bool OperationDialog::restorePlacement()
 {
-    restoreWindowPlacement(this, state_.IniFile, windowName_);
+    return restoreWindowPlacement(this, state_.IniFile, windowName_);
 }
 
 bool OperationDialog::guarded(const std::function<void()>& work)
@@ -113,219 +108,24 @@ std::string OperationDialog::lastDirectory() const
     return StripTrailingBackslash(dir);
 }
 
-QLabel* fileNameLabel(const QString& objectName, const QString& text)
+std::optional<std::string> OperationDialog::chooseFile(const FileDialogSettings& settings, bool save)
 {
-    auto* l = new QLabel(text);
-    l->setObjectName(objectName);
-    QFont f = l->font();
-    f.setPointSizeF(f.pointSizeF() * 1.25);
-    f.setBold(true);
-    l->setFont(f);
-    l->setTextFormat(Qt::PlainText);
-    return l;
+    std::string dir = lastDirectory();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec))
+        dir.clear();
+    return runSideFileDialog(this, settings, dir, save);
 }
 
-QPushButton* button(const QString& objectName, const QString& text, const QString& hint)
+void OperationDialog::storeDirectory()
 {
-    auto* b = new QPushButton(text);
-    b->setObjectName(objectName);
-    b->setAutoDefault(false);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
-}
-
-// ---------------------------------------------------------------------------
-
-CheckList::CheckList(const QString& objectName, QWidget* parent) : QTreeWidget(parent)
-{
-    setObjectName(objectName);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSortingEnabled(false);
-    header()->setSectionsClickable(false);
-    header()->setSectionsMovable(false);
-    viewport()->installEventFilter(this);
-    connect(this, &QTreeWidget::itemChanged, this, &CheckList::onItemChanged);
-}
-
-QTreeWidgetItem* CheckList::addRow(const QStringList& texts, bool on)
-{
-    auto* item = new QTreeWidgetItem(texts);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren);
-    item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
-    addTopLevelItem(item);
-    return item;
-}
-
-bool CheckList::ticked(int row) const
-{
-    return topLevelItem(row)->checkState(0) == Qt::Checked;
-}
-
-void CheckList::setTicked(int row, bool on)
-{
-    topLevelItem(row)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
-}
-
-void CheckList::setAllTicked(bool on)
-{
-    propagating_ = true;
-    const int n = topLevelItemCount();
-    for (int i = 0; i < n; ++i) {
-        setTicked(i, on);
-        if (i % 200 == 199)
-            platform().processEvents();
+    if (!state_.IniFile)
+        return;
+    try {
+        state_.IniFile->WriteString("Files", "Directory", state_.CurrentDirectory);
+    } catch (const MarlixError&) {
+        // The folder is a convenience; a settings file that cannot be written loses nothing else.
     }
-    propagating_ = false;
-}
-
-void CheckList::setSelectedTicked(bool on)
-{
-    propagating_ = true;
-    for (QTreeWidgetItem* item : selectedItems())
-        item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
-    propagating_ = false;
-}
-
-int CheckList::tickedCount() const
-{
-    int n = 0;
-    for (int i = 0; i < topLevelItemCount(); ++i)
-        n += ticked(i) ? 1 : 0;
-    return n;
-}
-
-QString CheckList::text(int row, int column) const
-{
-    return topLevelItem(row)->text(column);
-}
-
-bool CheckList::isRowSelected(int row) const
-{
-    return topLevelItem(row)->isSelected();
-}
-
-void CheckList::ExchangeItems(int i, int j)
-{
-    if (i == j)
-        return;
-    const int lo = std::min(i, j) - 1;
-    const int hi = std::max(i, j) - 1;
-    // Taken and put back, the items keep their texts, ticks and selections.
-    // Selection is the view's, so it is read before the items leave it.
-    const bool aSel = topLevelItem(lo)->isSelected();
-    const bool bSel = topLevelItem(hi)->isSelected();
-    QTreeWidgetItem* b = takeTopLevelItem(hi);
-    QTreeWidgetItem* a = takeTopLevelItem(lo);
-    insertTopLevelItem(lo, b);
-    insertTopLevelItem(hi, a);
-    a->setSelected(aSel);
-    b->setSelected(bSel);
-}
-
-void CheckList::moveSelectedUp()
-{
-    const int n = topLevelItemCount();
-    if (n == 0 || isRowSelected(0))
-        return;
-    QTreeWidgetItem* current = currentItem();
-    for (int p = 1; p < n; ++p)
-        if (isRowSelected(p))
-            ExchangeItems(p + 1, p);
-    if (current)
-        setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
-}
-
-void CheckList::moveSelectedDown()
-{
-    const int n = topLevelItemCount();
-    if (n == 0 || isRowSelected(n - 1))
-        return;
-    QTreeWidgetItem* current = currentItem();
-    for (int p = n - 2; p >= 0; --p)
-        if (isRowSelected(p))
-            ExchangeItems(p + 1, p + 2);
-    if (current)
-        setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
-}
-
-void CheckList::sortRows()
-{
-    QList<QTreeWidgetItem*> items;
-    while (topLevelItemCount() > 0) {
-        QTreeWidgetItem* item = takeTopLevelItem(0);
-        items.append(item);
-    }
-    std::stable_sort(items.begin(), items.end(), [](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-        return a->text(0).toUpper().toStdString() < b->text(0).toUpper().toStdString();
-    });
-    addTopLevelItems(items);
-}
-
-void CheckList::fitColumns()
-{
-    for (int c = 0; c < columnCount(); ++c)
-        resizeColumnToContents(c);
-}
-
-bool CheckList::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == viewport() && e->type() == QEvent::MouseButtonPress) {
-        auto* me = static_cast<QMouseEvent*>(e);
-        const bool held = me->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
-        QTreeWidgetItem* item = itemAt(me->position().toPoint());
-        if (held && item && me->button() == Qt::LeftButton) {
-            // A Shift or Ctrl click on a check box ticks the selected rows
-            // alike and leaves the selection as it is.
-            const QRect r = visualItemRect(item);
-            const int box = style()->pixelMetric(QStyle::PM_IndicatorWidth) + 8;
-            if (me->position().x() < r.left() + box) {
-                const bool on = item->checkState(0) != Qt::Checked;
-                shiftOrCtrl_ = true;
-                item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
-                shiftOrCtrl_ = false;
-                return true;
-            }
-        }
-    }
-    if (watched == viewport() && e->type() == QEvent::MouseButtonRelease)
-        shiftOrCtrl_ = false;
-    return QTreeWidget::eventFilter(watched, e);
-}
-
-void CheckList::keyPressEvent(QKeyEvent* e)
-{
-    shiftOrCtrl_ = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
-    QTreeWidget::keyPressEvent(e);
-}
-
-void CheckList::keyReleaseEvent(QKeyEvent* e)
-{
-    QTreeWidget::keyReleaseEvent(e);
-    shiftOrCtrl_ = false;
-}
-
-void CheckList::onItemChanged(QTreeWidgetItem* item, int column)
-{
-    if (column != 0 || propagating_ || !shiftOrCtrl_)
-        return;
-    propagate(item);
-}
-
-void CheckList::propagate(QTreeWidgetItem* from)
-{
-    propagating_ = true;
-    const Qt::CheckState state = from->checkState(0);
-    setUpdatesEnabled(false);
-    for (QTreeWidgetItem* item : selectedItems())
-        item->setCheckState(0, state);
-    setUpdatesEnabled(true);
-    propagating_ = false;
 }
 
 }  // namespace marlix::ui

@@ -1,20 +1,18 @@
 #pragma once
-// What the operation dialogs share: placement kept in the settings, errors
-// shown in the application's error box, the busy guard around the core's
-// work, and the ticked lists with their row commands.
+// The one base of the operation dialogs: placement kept in the settings,
+// errors shown in the application's error box, the busy guard around the
+// core's work, F1 help and one close path.
 
+#include "model/specimen.h"
 #include "shell/dispatch.h"
 #include "shell/marlix_globals.h"
 
 #include <QDialog>
-#include <QTreeWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
-
-class QLabel;
-class QPushButton;
 
 namespace marlix::ui {
 
@@ -31,78 +29,64 @@ bool runCoreStep(QWidget* dialog, MarlixState& state, const std::function<void()
 std::optional<std::string> runSideFileDialog(QWidget* parent, const FileDialogSettings& settings,
                                              const std::string& startDirectory, bool save);
 
-/// A modeless operation dialog. Closing it saves its placement and, unless
-/// it is only hidden (`freeOnClose` false), releases what it holds and frees it.
+/// A dialog that can say what its Create would run with: the options struct
+/// the command line fills for the same operation. Reads the widgets only.
+template <class Options>
+class OptionsDialog {
+public:
+    virtual ~OptionsDialog() = default;
+    virtual Options options() const = 0;
+};
+
+/// What the base needs to know of a dialog: the window name its placement is
+/// kept under (also its object name), its F1 page, and whether closing frees it.
+struct DialogDescriptor {
+    const char* windowName;
+    /// A HelpTopic (ui/help.h); 0: F1 does nothing.
+    int helpTopic = 0;
+    /// False for a dialog that is only hidden on close and lives on.
+    bool freeOnClose = true;
+};
+
+/// A modeless operation dialog, the base of every operation's dialog (the plot
+/// dialogs add their plot through PlotDialog). Closing it, by its close box,
+/// Escape or its own Cancel/Create buttons (all through close()), saves its
+/// placement and, when it is freed on close, releases what it holds once.
 class OperationDialog : public QDialog {
     Q_OBJECT
 public:
-    OperationDialog(MarlixState& state, QWidget* mainWindow, std::string windowName, bool freeOnClose = true);
+    OperationDialog(MarlixState& state, QWidget* mainWindow, const DialogDescriptor& descriptor);
 
     /// Escape and the Cancel buttons close like the window's close box.
     void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-    /// Called once when the dialog closes for good.
-    virtual void released() {}
-    /// Puts the window where it was last closed (after its layout is set).
-    void restorePlacement();
-    /// Runs the core's work; a MarlixError goes to the error box. False on error
-    /// or when another operation is running.
+    /// Called once when the dialog closes for good: drops the specimens and
+    /// whatever else the dialog holds.
+    virtual void released() { specimens_.reset(); }
+    /// Puts the window where it was last closed (after its layout is set);
+    /// false when nothing was saved for it.
+    virtual bool restorePlacement();
+    /// Runs the core's work inside the one OperationRun; a MarlixError (or an
+    /// operation already running) goes to the error box. False on error.
     bool guarded(const std::function<void()>& work);
     /// The directory the side-file dialogs start in: the one last used.
     std::string lastDirectory() const;
+    /// The side-file dialog, starting in lastDirectory() when it still exists.
+    std::optional<std::string> chooseFile(const FileDialogSettings& settings, bool save);
+    /// Writes `CurrentDirectory` to the settings under Files/Directory.
+    void storeDirectory();
 
     MarlixState& state_;
+    /// The specimens the dialog read when it opened and hands to Create; none
+    /// for a dialog that reads at Create.
+    std::unique_ptr<TdataList> specimens_;
 
 private:
     std::string windowName_;
     bool freeOnClose_;
     bool closed_ = false;
-};
-
-/// A label showing a file name in a larger face.
-QLabel* fileNameLabel(const QString& objectName, const QString& text);
-QPushButton* button(const QString& objectName, const QString& text, const QString& hint);
-
-/// A list of ticked rows: several rows selectable, nothing editable, moves that
-/// keep tick and selection, and a tick given to every selected row when it is
-/// changed with Shift or Ctrl held.
-class CheckList : public QTreeWidget {
-    Q_OBJECT
-public:
-    explicit CheckList(const QString& objectName, QWidget* parent = nullptr);
-
-    QTreeWidgetItem* addRow(const QStringList& texts, bool ticked = true);
-    bool ticked(int row) const;
-    void setTicked(int row, bool on);
-    void setAllTicked(bool on);
-    /// Ticks or unticks the selected rows.
-    void setSelectedTicked(bool on);
-    int tickedCount() const;
-    QString text(int row, int column = 0) const;
-    bool isRowSelected(int row) const;
-
-    /// Swaps rows i and j (1-based) with their texts, ticks and selections.
-    void ExchangeItems(int i, int j);
-    /// A selected block moves one place; nothing moves when it touches the end.
-    void moveSelectedUp();
-    void moveSelectedDown();
-    /// Sorts by the first column, case ignored (ordinal on the upper-cased texts).
-    void sortRows();
-    void fitColumns();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void keyReleaseEvent(QKeyEvent* e) override;
-
-private:
-    void onItemChanged(QTreeWidgetItem* item, int column);
-    void propagate(QTreeWidgetItem* from);
-
-    bool shiftOrCtrl_ = false;
-    bool propagating_ = false;
 };
 
 }  // namespace marlix::ui

@@ -1,6 +1,5 @@
 #include "operation_dialogs.h"
 
-#include "dialogs_a.h"
 #include "plot/plotdialogs.h"
 
 #include "shell/operation_table.h"

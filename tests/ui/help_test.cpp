@@ -1,6 +1,6 @@
 #include "ui_test_registry.h"
 
-#include "ui/dialogs_a.h"
+#include "ui/operation_dialogs.h"
 #include "ui/help.h"
 #include "ui/qtplatform.h"
 #include "ui/plot/plotdialogs.h"

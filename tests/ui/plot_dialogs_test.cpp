@@ -10,6 +10,7 @@
 
 #include "model/lmkcomm.h"
 #include "model/platform.h"
+#include "operations/UnbendSpecimens.h"
 #include "shell/marlix_globals.h"
 #include "shell/settings.h"
 
@@ -500,6 +501,13 @@ private slots:
         QVERIFY(unbend->isEnabled());
         QTest::mouseClick(child<QPushButton>(d, "LoadLinksBtn"), Qt::LeftButton);
         QCOMPARE(titles, QStringList({"Backbone file", "Links file"}));
+        // What the command line's --curve-points, --method and --restore-size would give.
+        child<QCheckBox>(d, "RestoreSizeCB")->setChecked(true);
+        const auto* options = dynamic_cast<const OptionsDialog<ops::UnbendOptions>*>(d.data());
+        QVERIFY(options);
+        QVERIFY(options->options() ==
+                (ops::UnbendOptions{dataFile("curve7.qmx").toStdString(), ops::UnbendMethod::Quadratic, true}));
+        child<QCheckBox>(d, "RestoreSizeCB")->setChecked(false);
         QVERIFY(rec.errors.isEmpty());
         // Curve points are filled blue before unbending.
         QCOMPARE(box->picture().pixelColor(lm(box, 2)), QColor(Qt::blue));

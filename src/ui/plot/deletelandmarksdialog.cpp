@@ -3,9 +3,11 @@
 // what stays and the number each landmark will get.
 
 #include "plotdialog.h"
+#include "ui/widgets.h"
 #include "plotdialogs.h"
 #include "plotwidget.h"
 
+#include "ui/checklist.h"
 #include "ui/help.h"
 #include "ui/qtext.h"
 
@@ -31,36 +33,30 @@ namespace marlix::ui {
 
 namespace {
 
-class TDeleteLandmarksF : public PlotDialog {
+constexpr int SourceNumberRole = Qt::UserRole;
+
+class TDeleteLandmarksF : public PlotDialog, public OptionsDialog<ops::DeleteLandmarksOptions> {
 public:
     TDeleteLandmarksF(MarlixState& state, QWidget* mainWindow, ops::DialogInput opened)
-        : PlotDialog(state, mainWindow, "DeleteLandmarksF"),
-          data_(std::move(opened.data)),
-          p_(opened.p),
-          rows_(opened.p)
+        : PlotDialog(state, mainWindow, {"DeleteLandmarksF", DeleteLandmarksTopic}),
+          p_(opened.p)
     {
+        specimens_ = std::move(opened.data);
         setWindowTitle("Delete landmarks");
-        installHelpShortcut(this, DeleteLandmarksTopic);
-        ListView = new QTreeWidget;
-        ListView->setObjectName("ListView");
+        ListView = new CheckList("ListView");
         ListView->setToolTip("Check selected, enlarge winow to see more.");
         ListView->setColumnCount(1);
         ListView->setHeaderHidden(true);
-        ListView->setRootIsDecorated(false);
-        ListView->setUniformRowHeights(true);
-        ListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        ListView->installEventFilter(this);
 
         ActionsGroup = new QGroupBox("Actions");
         ActionsGroup->setObjectName("GroupBox1");
-        MoveUpBtn = makeButton("MoveUpBtn", "Move up", "Move landmark up");
-        MoveDownBtn = makeButton("MoveDownBtn", "Move down", "Move landmark down");
-        ExcludeAllBtn = makeButton("ExcludeAllBtn", "Exclude all", "Exclude all from list");
-        IncludeAllBtn = makeButton("IncludeAllBtn", "Include all", "Include all in list");
-        CreateBtn = makeButton("CreateBtn", "Create", "Create LMK file and close this window.");
+        MoveUpBtn = panelButton("MoveUpBtn", "Move up", "Move landmark up");
+        MoveDownBtn = panelButton("MoveDownBtn", "Move down", "Move landmark down");
+        ExcludeAllBtn = panelButton("ExcludeAllBtn", "Exclude all", "Exclude all from list");
+        IncludeAllBtn = panelButton("IncludeAllBtn", "Include all", "Include all in list");
+        CreateBtn = panelButton("CreateBtn", "Create", "Create LMK file and close this window.");
         CreateBtn->setDefault(true);
-        CancelBtn = makeButton("CancelBtn", "Cancel", "Close this window without creating LMK file");
+        CancelBtn = panelButton("CancelBtn", "Cancel", "Close this window without creating LMK file");
         NewNamesCB = new QCheckBox("Plot new nums");
         NewNamesCB->setObjectName("NewNamesCB");
         NewNamesCB->setChecked(true);
@@ -70,8 +66,8 @@ public:
             actions->addWidget(w);
         actions->addStretch();
 
-        FileToCreateLab = makeLabel("Label1", "File to be created:");
-        FNlabel = makeLabel("FNlabel", toQString(ExtractFileName(state_.OutputFileName)));
+        FileToCreateLab = label("Label1", "File to be created:");
+        FNlabel = label("FNlabel", toQString(ExtractFileName(state_.OutputFileName)));
         QFont arial("Arial");
         arial.setPointSizeF(FNlabel->font().pointSizeF());
         FNlabel->setFont(arial);
@@ -89,14 +85,10 @@ public:
         left->addWidget(FNlabel);
 
         // A tall specimen makes the plot taller than the window: it scrolls.
-        PlotArea = new QScrollArea;
-        PlotArea->setObjectName("PlotArea");
+        PaintBox = new ui::PaintBox;
+        PlotArea = scrollingPlot("PlotArea", PaintBox);
         PlotArea->setFrameShape(QFrame::NoFrame);
         PlotArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        PlotArea->setBackgroundRole(QPalette::Window);
-        PaintBox = new ui::PaintBox;
-        PlotArea->setWidget(PaintBox);
-        PlotArea->setWidgetResizable(false);
 
         auto* l = new QHBoxLayout(this);
         l->setContentsMargins(0, 0, 0, 0);
@@ -105,24 +97,30 @@ public:
         l->addWidget(PlotArea, 1);
         resize(509, 357);
 
-        fillList();
+        const ops::TLandmarkRows rows(p_);
+        for (const ops::TLandmarkRow& row : rows.rows())
+            ListView->addRow({toQString(row.caption())}, row.ticked)->setData(0, SourceNumberRole, row.SourceNumber);
         ListView->resizeColumnToContents(0);
         rowsExist_ = true;
 
         PaintBox->setMapping(&mapping_);
         PaintBox->setPaintFn([this](QPainter& painter, QSize size) { PaintBoxPaint(painter, size); });
-        connect(ListView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { ListViewItemChecked(item); });
-        connect(ListView, &QTreeWidget::itemSelectionChanged, this, [this] { takeSelection(); });
-        connect(MoveUpBtn, &QPushButton::clicked, this, [this] { rowCommand([this] { rows_.MoveUp(); }); });
-        connect(MoveDownBtn, &QPushButton::clicked, this, [this] { rowCommand([this] { rows_.MoveDown(); }); });
+        connect(ListView, &QTreeWidget::itemChanged, this, [this] { PaintBox->invalidate(); });
+        connect(ListView, &CheckList::rowsChanged, this, [this] { PaintBox->invalidate(); });
+        connect(MoveUpBtn, &QPushButton::clicked, this, [this] {
+            ListView->moveSelectedUp();
+            ListView->setFocus();
+        });
+        connect(MoveDownBtn, &QPushButton::clicked, this, [this] {
+            ListView->moveSelectedDown();
+            ListView->setFocus();
+        });
         connect(ExcludeAllBtn, &QPushButton::clicked, this, [this] {
-            rows_.ExcludeAll();
-            fillList();
+            ListView->setAllTicked(false);
             relayout();
         });
         connect(IncludeAllBtn, &QPushButton::clicked, this, [this] {
-            rows_.IncludeAll();
-            fillList();
+            ListView->setAllTicked(true);
             relayout();
         });
         connect(NewNamesCB, &QCheckBox::toggled, this, [this] { PaintBox->invalidate(); });
@@ -131,78 +129,25 @@ public:
         restorePlacement();
     }
 
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (o == ListView && e->type() == QEvent::KeyPress) {
-            const auto* k = static_cast<QKeyEvent*>(e);
-            // A press of Shift itself does not carry the Shift modifier.
-            shiftOrCtrl_ = k->key() == Qt::Key_Shift || k->key() == Qt::Key_Control ||
-                           (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) != 0;
-        } else if (o == ListView && e->type() == QEvent::KeyRelease) {
-            shiftOrCtrl_ = false;
-        }
-        return PlotDialog::eventFilter(o, e);
-    }
+    ops::DeleteLandmarksOptions options() const override { return {landmarkRows().KeepList()}; }
 
 private:
-    void fillList()
+    /// The landmark rows as the list shows them; each item carries its landmark's number.
+    ops::TLandmarkRows landmarkRows() const
     {
-        const QSignalBlocker block(ListView);
-        if (ListView->topLevelItemCount() != rows_.Count()) {
-            ListView->clear();
-            for (int i = 1; i <= rows_.Count(); ++i)
-                ListView->addTopLevelItem(new QTreeWidgetItem);
-        }
-        for (int i = 1; i <= rows_.Count(); ++i) {
-            const ops::TLandmarkRow& row = rows_.Row(i);
-            QTreeWidgetItem* item = ListView->topLevelItem(i - 1);
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-            item->setText(0, toQString(row.caption()));
-            item->setCheckState(0, row.ticked ? Qt::Checked : Qt::Unchecked);
-            item->setSelected(row.selected);
-        }
-    }
-
-    void takeSelection()
-    {
-        for (int i = 1; i <= rows_.Count(); ++i)
-            rows_.Row(i).selected = ListView->topLevelItem(i - 1)->isSelected();
-    }
-
-    void ListViewItemChecked(QTreeWidgetItem* item)
-    {
-        if (!rowsExist_ || propagating_)
-            return;
-        const int i = ListView->indexOfTopLevelItem(item) + 1;
-        if (i < 1)
-            return;
-        takeSelection();
-        rows_.Row(i).ticked = item->checkState(0) == Qt::Checked;
-        if (shiftOrCtrl_) {
-            propagating_ = true;
-            rows_.PropagateTick(i);
-            fillList();
-            propagating_ = false;
-        }
-        PaintBox->invalidate();
-    }
-
-    void rowCommand(const std::function<void()>& command)
-    {
-        takeSelection();
-        command();
-        fillList();
-        ListView->setFocus();
-        PaintBox->invalidate();
+        const TickedRows<CheckRow> listed = ListView->rows();
+        ops::TLandmarkRows rows;
+        for (const CheckRow& row : listed.rows())
+            rows.Add({row.item->data(0, SourceNumberRole).toInt(), row.ticked, row.selected});
+        return rows;
     }
 
     void relayout() override
     {
         if (!rowsExist_)
             return;
-        if (data_ && data_->Count() > 0)
-            mapping_.setLandmarks(plotPoints((*data_)[0], p_));
+        if (specimens_ && specimens_->Count() > 0)
+            mapping_.setLandmarks(plotPoints((*specimens_)[0], p_));
         else
             mapping_.setLandmarks({});
         const PlotBox box = mapping_.WidthDrivenFit(frameGeometry().width(), LeftPanel->width());
@@ -217,9 +162,9 @@ private:
             return;
         const int shown = static_cast<int>(mapping_.pixels().size());
         const bool newNumbers = NewNamesCB->isChecked();
+        const ops::TLandmarkRows rows = landmarkRows();
         int c = 0;
-        for (int i = 1; i <= rows_.Count(); ++i) {
-            const ops::TLandmarkRow& row = rows_.Row(i);
+        for (const ops::TLandmarkRow& row : rows.rows()) {
             if (row.ticked)
                 ++c;
             if (row.SourceNumber < 1 || row.SourceNumber > shown)
@@ -239,43 +184,26 @@ private:
 
     void CreateBtnClick()
     {
-        takeSelection();
-        if (!data_)
+        if (!specimens_)
             return;
         bool written = false;
         const bool ok = guarded([&] {
             state_.OutputDirectory = ExtractFileDir(state_.OutputFileName);
-            written = ops::CreateDeleteLandmarks(state_.context(), state_.files(), *data_, rows_, p_);
+            written = ops::CreateDeleteLandmarks(state_.context(), state_.files(), *specimens_, landmarkRows(), p_);
         });
         if (ok && written)
             close();
     }
 
-    void released() override
-    {
-        data_.reset();
-        PlotDialog::released();
-    }
-
-    std::unique_ptr<TdataList> data_;
     int p_;
-    ops::TLandmarkRows rows_;
     PlotMapping mapping_{20, 12};
     bool rowsExist_ = false;
-    bool propagating_ = false;
-    bool shiftOrCtrl_ = false;
 
-    QTreeWidget* ListView;
+    CheckList* ListView;
     QGroupBox* ActionsGroup;
-    QPushButton* MoveUpBtn;
-    QPushButton* MoveDownBtn;
-    QPushButton* ExcludeAllBtn;
-    QPushButton* IncludeAllBtn;
-    QPushButton* CreateBtn;
-    QPushButton* CancelBtn;
+    QPushButton *MoveUpBtn, *MoveDownBtn, *ExcludeAllBtn, *IncludeAllBtn, *CreateBtn, *CancelBtn;
     QCheckBox* NewNamesCB;
-    QLabel* FileToCreateLab;
-    QLabel* FNlabel;
+    QLabel *FileToCreateLab, *FNlabel;
     QWidget* LeftPanel;
     QScrollArea* PlotArea;
     ui::PaintBox* PaintBox;

@@ -1,65 +1,20 @@
 #include "plotdialog.h"
 #include "plotdialogs.h"
+#include "plotwidget.h"
 
-#include "ui/dialogbase.h"
-#include "ui/errorbox.h"
-#include "ui/filedialogs.h"
-#include "ui/placement.h"
-#include "ui/qtext.h"
-
-#include "model/lmkcnst.h"
 #include "model/lmkcomm.h"
-#include "model/platform.h"
-#include "model/text_helpers.h"
-#include "shell/settings.h"
 
-#include <QCloseEvent>
 #include <QResizeEvent>
 #include <QShowEvent>
-#include <QLabel>
 #include <QLayout>
-#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 
-#include <filesystem>
-#include <new>
-
 namespace marlix::ui {
 
-PlotDialog::PlotDialog(MarlixState& state, QWidget* mainWindow, const char* windowName)
-    : QDialog(mainWindow),
-      state_(state),
-      windowName_(windowName)
+PlotDialog::PlotDialog(MarlixState& state, QWidget* mainWindow, const DialogDescriptor& descriptor)
+    : OperationDialog(state, mainWindow, descriptor)
 {
-    setObjectName(windowName);
-    setModal(false);
-    setAttribute(Qt::WA_DeleteOnClose);
-}
-
-PlotDialog::~PlotDialog() = default;
-
-void PlotDialog::reject()
-{
-    close();
-}
-
-void PlotDialog::closeEvent(QCloseEvent* e)
-{
-    if (savePlacement_) {
-        try {
-            saveWindowPlacement(this, state_.IniFile, windowName_);
-        } catch (const MarlixError&) {
-            // A settings file that cannot be written must not keep the window open.
-        }
-    }
-    if (!released_) {
-        released_ = true;
-        released();
-    }
-    // Not QDialog's: it would reject() again from inside the close and,
-    // finding the window still visible, refuse every close but the frame's.
-    e->accept();
 }
 
 void PlotDialog::resizeEvent(QResizeEvent* e)
@@ -111,39 +66,20 @@ void PlotDialog::growToShowPlot()
     relayout();
 }
 
-void PlotDialog::released() {}
-
-void PlotDialog::restorePlacement()
+QScrollArea* PlotDialog::scrollingPlot(const QString& objectName, PaintBox* plot)
 {
-    fitOnFirstShow_ = !restoreWindowPlacement(this, state_.IniFile, windowName_);
+    auto* area = new QScrollArea;
+    area->setObjectName(objectName);
+    area->setWidget(plot);
+    area->setWidgetResizable(false);
+    area->setBackgroundRole(QPalette::Window);
+    return area;
 }
 
-bool PlotDialog::guarded(const std::function<void()>& work)
+bool PlotDialog::restorePlacement()
 {
-    return runCoreStep(this, state_, work);
-}
-
-std::optional<std::string> PlotDialog::chooseFile(const FileDialogSettings& settings, bool save)
-{
-    std::string dir = state_.CurrentDirectory;
-    if (state_.IniFile)
-        dir = state_.IniFile->ReadString("Files", "Directory", dir);
-    dir = StripTrailingBackslash(dir);
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec))
-        dir.clear();
-    return runSideFileDialog(this, settings, dir, save);
-}
-
-void PlotDialog::storeDirectory()
-{
-    if (!state_.IniFile)
-        return;
-    try {
-        state_.IniFile->WriteString("Files", "Directory", state_.CurrentDirectory);
-    } catch (const MarlixError&) {
-        // The folder is a convenience; a settings file that cannot be written loses nothing else.
-    }
+    fitOnFirstShow_ = !OperationDialog::restorePlacement();
+    return !fitOnFirstShow_;
 }
 
 std::vector<Tcoords> plotPoints(const TSpecimen& s, int p)
@@ -154,25 +90,6 @@ std::vector<Tcoords> plotPoints(const TSpecimen& s, int p)
     for (int i = 1; i <= n; ++i)
         points.push_back({s.getXY3(i, 1), s.getXY3(i, 2)});
     return points;
-}
-
-QPushButton* makeButton(const char* objectName, const QString& text, const QString& hint)
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(objectName);
-    b->setAutoDefault(false);
-    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
-}
-
-QLabel* makeLabel(const char* objectName, const QString& text)
-{
-    auto* l = new QLabel(text);
-    l->setObjectName(objectName);
-    l->setTextFormat(Qt::PlainText);
-    return l;
 }
 
 }  // namespace marlix::ui

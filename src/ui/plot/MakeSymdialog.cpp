@@ -3,6 +3,7 @@
 // pairs file and the reflected specimens.
 
 #include "plotdialog.h"
+#include "ui/widgets.h"
 #include "plotdialogs.h"
 #include "plotwidget.h"
 
@@ -35,25 +36,21 @@ constexpr FileDialogSettings ReflectedFileDialog{"LMK files (*.LMK)|*.LMK|QMX fi
 class TMakeSymF : public PlotDialog {
 public:
     TMakeSymF(MarlixState& state, QWidget* mainWindow, ops::OpenedSym opened)
-        : PlotDialog(state, mainWindow, "MakeSymF"),
-          data_(std::move(opened.data)),
+        : PlotDialog(state, mainWindow, {"MakeSymF"}),
           input_(opened.input),
           pairs_(opened.input.p)
     {
+        specimens_ = std::move(opened.data);
         setWindowTitle("Make symmetry file");
         PaintBox = new ui::PaintBox;
-        ScrollBox = new QScrollArea;
-        ScrollBox->setObjectName("ScrollBox");
-        ScrollBox->setWidget(PaintBox);
-        ScrollBox->setWidgetResizable(false);
-        ScrollBox->setBackgroundRole(QPalette::Window);
+        ScrollBox = scrollingPlot("ScrollBox", PaintBox);
 
         ActionsGroup = new QGroupBox("Actions");
         ActionsGroup->setObjectName("GroupBox1");
-        SaveReflBtn = makeButton("SaveReflBtn", "Reflected", "Save reflected data");
-        CreateBtn = makeButton("CreateBtn", "Create", "Create file and close this window.");
+        SaveReflBtn = panelButton("SaveReflBtn", "Reflected", "Save reflected data");
+        CreateBtn = panelButton("CreateBtn", "Create", "Create file and close this window.");
         CreateBtn->setDefault(true);
-        CancelBtn = makeButton("CancelBtn", "Cancel", "Close this window without creating file");
+        CancelBtn = panelButton("CancelBtn", "Cancel", "Close this window without creating file");
         auto* actions = new QVBoxLayout(ActionsGroup);
         actions->addWidget(SaveReflBtn);
         actions->addWidget(CreateBtn);
@@ -61,9 +58,9 @@ public:
 
         Preview = new PreviewSelector;
         Preview->setSpecimenCount(input_.n);
-        CopyPlotBtn = makeButton("CopyPlotBtn", "Copy plot", "Copy plot as a metafile");
+        CopyPlotBtn = panelButton("CopyPlotBtn", "Copy plot", "Copy plot as a metafile");
         CopyPlotBtn->setEnabled(false);
-        rcLab = makeLabel("rcLab", "rc=");
+        rcLab = label("rcLab", "rc=");
 
         ControlPanel = new QWidget;
         ControlPanel->setObjectName("Panel1");
@@ -82,8 +79,8 @@ public:
         LMList->setSelectionMode(QAbstractItemView::SingleSelection);
         LMList->setFixedWidth(60);
         LMList->viewport()->installEventFilter(this);
-        nLab = makeLabel("nLab", QStringLiteral("n = %1").arg(input_.n));
-        pLab = makeLabel("pLab", QStringLiteral("p = %1").arg(input_.p));
+        nLab = label("nLab", QStringLiteral("n = %1").arg(input_.n));
+        pLab = label("pLab", QStringLiteral("p = %1").arg(input_.p));
         UnpairedGroup = new QGroupBox("Upaired landmarks");
         UnpairedGroup->setObjectName("GroupBox3");
         auto* unpaired = new QVBoxLayout(UnpairedGroup);
@@ -237,11 +234,11 @@ private:
     void relayout() override
     {
         const int current = Preview->current();
-        if (current >= 1 && data_ && current <= data_->Count()) {
-            mapping_.setLandmarks(plotPoints((*data_)[current - 1], input_.p));
+        if (current >= 1 && specimens_ && current <= specimens_->Count()) {
+            mapping_.setLandmarks(plotPoints((*specimens_)[current - 1], input_.p));
             if (input_.d == 2) {
                 CopyPlotBtn->setEnabled(true);
-                Preview->SpecIDLab->setText("ID:" + toQString((*data_)[current - 1].ID()));
+                Preview->SpecIDLab->setText("ID:" + toQString((*specimens_)[current - 1].ID()));
             }
         } else
             mapping_.setLandmarks({});
@@ -253,7 +250,7 @@ private:
     void PaintBoxPaint(QPainter& p, QSize size)
     {
         const int current = Preview->current();
-        if (input_.d != 2 || current < 1 || !data_ || current > data_->Count())
+        if (input_.d != 2 || current < 1 || !specimens_ || current > specimens_->Count())
             return;
         FillBackground(p, QRect(QPoint(0, 0), size));
         if (!mapping_.isDrawable())
@@ -276,29 +273,22 @@ private:
         const auto name = chooseFile(ReflectedFileDialog, true);
         if (!name)
             return;
-        if (!data_)
+        if (!specimens_)
             return;
         guarded([&] {
             state_.CurrentDirectory = ExtractFileDir(*name);
-            ops::SaveReflected(state_.context(), *data_, pairs_.Summary(), *name);
+            ops::SaveReflected(state_.context(), *specimens_, pairs_.Summary(), *name);
         });
     }
 
     void CreateBtnClick()
     {
         if (guarded([&] { ops::CreateMakeSym(state_.context(), state_.files(), pairs_); })) {
-            data_.reset();
+            specimens_.reset();
             close();
         }
     }
 
-    void released() override
-    {
-        data_.reset();
-        PlotDialog::released();
-    }
-
-    std::unique_ptr<TdataList> data_;
     ops::TSymInput input_;
     ops::TSymPairs pairs_;
     PlotMapping mapping_{25, 25};
@@ -306,21 +296,13 @@ private:
 
     ui::PaintBox* PaintBox;
     QScrollArea* ScrollBox;
-    QWidget* ControlPanel;
-    QWidget* PairingPanel;
-    QGroupBox* ActionsGroup;
-    QGroupBox* PairsGroup;
-    QGroupBox* UnpairedGroup;
-    QPushButton* SaveReflBtn;
-    QPushButton* CreateBtn;
-    QPushButton* CancelBtn;
-    QPushButton* CopyPlotBtn;
+    QWidget *ControlPanel, *PairingPanel;
+    QGroupBox *ActionsGroup, *PairsGroup, *UnpairedGroup;
+    QPushButton *SaveReflBtn, *CreateBtn, *CancelBtn, *CopyPlotBtn;
     PreviewSelector* Preview;
     QListWidget* LMList;
     QTableWidget* StringGrid;
-    QLabel* nLab;
-    QLabel* pLab;
-    QLabel* rcLab;
+    QLabel *nLab, *pLab, *rcLab;
 };
 
 }  // namespace

@@ -1,25 +1,20 @@
-// The two split dialogs and the group-size editor they share: sizes typed
-// one per line, loaded from a group-N file or saved to one.
+#pragma once
+// The base of the two split dialogs: the group sizes typed one per line,
+// loaded from a group-N file or saved to one, and the counts beside them.
 
 #include "dialogbase.h"
-#include "dialogs_a.h"
+#include "widgets.h"
 #include "qtext.h"
 
 #include "model/lmkcnst.h"
-#include "model/platform.h"
-#include "model/specimen.h"
 #include "operations/groupSizes.h"
-#include "operations/splitLmkFile.h"
-#include "operations/splitQmxFile.h"
 
-#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <string>
@@ -27,22 +22,12 @@
 
 namespace marlix::ui {
 
-namespace {
-
 constexpr FileDialogSettings GroupNDialog{"QMX files (*.QMX)|*.QMX", "QMX", "QMX Group N file", ""};
-
-QLabel* label(const QString& objectName, const QString& text)
-{
-    auto* l = new QLabel(text);
-    l->setObjectName(objectName);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
 
 class GroupSizeDialog : public OperationDialog {
 public:
-    GroupSizeDialog(MarlixState& state, QWidget* mainWindow, std::string windowName)
-        : OperationDialog(state, mainWindow, std::move(windowName))
+    GroupSizeDialog(MarlixState& state, QWidget* mainWindow, const DialogDescriptor& descriptor)
+        : OperationDialog(state, mainWindow, descriptor)
     {
         Memo = new QPlainTextEdit;
         Memo->setObjectName("Memo");
@@ -194,130 +179,9 @@ protected:
 
     long long total_ = 0;
     QPlainTextEdit* Memo;
-    QGroupBox* LoadGroup;
-    QPushButton* LoadGroupNbtn;
-    QGroupBox* SaveGroup;
-    QPushButton* SaveGroupnbtn;
-    QPushButton* CreateBtn;
-    QPushButton* CancelBtn;
-    QLabel* inputCaptionLab;
-    QLabel* inputLab;
-    QLabel* outputCaptionLab;
-    QLabel* outputLab;
-    QLabel* nMxsLab;
-    QLabel* nSumLab;
-    QLabel* nLeftLab;
+    QGroupBox *LoadGroup, *SaveGroup;
+    QPushButton *LoadGroupNbtn, *SaveGroupnbtn, *CreateBtn, *CancelBtn;
+    QLabel *inputCaptionLab, *inputLab, *outputCaptionLab, *outputLab, *nMxsLab, *nSumLab, *nLeftLab;
 };
-
-// ---------------------------------------------------------------------------
-
-class TSplitQmxFileF : public GroupSizeDialog {
-public:
-    TSplitQmxFileF(MarlixState& state, QWidget* mainWindow) : GroupSizeDialog(state, mainWindow, "SplitQmxFileF")
-    {
-        setWindowTitle("Split QMX file by rows");
-        OutputFormatGroup = new QGroupBox("Output format");
-        OutputFormatGroup->setObjectName("GroupBox3");
-        oneLMperlineCB = new QCheckBox("One landmark/line");
-        oneLMperlineCB->setObjectName("oneLMperlineCB");
-        oneLMperlineCB->setToolTip("Output coordinates one/line");
-        RB_2D = new QRadioButton("2D");
-        RB_2D->setObjectName("RB_2D");
-        RB_2D->setToolTip("Select if 2D data");
-        RB_2D->setChecked(true);
-        RB_3D = new QRadioButton("3D");
-        RB_3D->setObjectName("RB_3D");
-        RB_3D->setToolTip("Select if 3D data");
-        auto* format = new QVBoxLayout(OutputFormatGroup);
-        format->addWidget(oneLMperlineCB);
-        auto* dims = new QHBoxLayout;
-        dims->addWidget(RB_2D);
-        dims->addWidget(RB_3D);
-        format->addLayout(dims);
-        nRowsLab = label("nRowsLab", "");
-        nColsLab = label("nColsLab", "");
-        finishLayout(OutputFormatGroup, nRowsLab, nColsLab);
-
-        resize(460, 300);
-        restorePlacement();
-        {
-            BusyCursorGuard busy(state_.platform());
-            input_ = ops::OpenSplitQmxFile(state_.context(), state_.files());
-        }
-        nRowsLab->setText(QStringLiteral("%1 rows").arg(input_.nRows));
-        nColsLab->setText(QStringLiteral("%1 cols").arg(input_.nCols));
-        startMemo(input_.nRows);
-    }
-
-    void CreateBtnClick() override
-    {
-        const std::vector<std::string> lines = memoLines();
-        if (guarded([&] {
-                ops::CreateSplitQmxFile(state_.context(), state_.files(), input_, lines, oneLMperlineCB->isChecked(),
-                                        RB_3D->isChecked() ? 3 : 2);
-            }))
-            close();
-    }
-
-private:
-    ops::SplitQmxInput input_;
-    QGroupBox* OutputFormatGroup;
-    QCheckBox* oneLMperlineCB;
-    QRadioButton* RB_2D;
-    QRadioButton* RB_3D;
-    QLabel* nRowsLab;
-    QLabel* nColsLab;
-};
-
-// ---------------------------------------------------------------------------
-
-class TSplitLmkFileF : public GroupSizeDialog {
-public:
-    TSplitLmkFileF(MarlixState& state, QWidget* mainWindow) : GroupSizeDialog(state, mainWindow, "SplitLmkFileF")
-    {
-        setWindowTitle("Split LMK file by specimens");
-        nSpecimensLab = label("nSpecimensLab", "");
-        nLMsLab = label("nLMsLab", "");
-        finishLayout(nullptr, nSpecimensLab, nLMsLab);
-
-        resize(440, 280);
-        restorePlacement();
-        data_ = ops::OpenSplitLmkFile(state_.context(), state_.files());
-        const int nSpecimens = data_->Count();
-        nSpecimensLab->setText(QStringLiteral("%1 specimens").arg(nSpecimens));
-        nLMsLab->setText(QStringLiteral("%1 LMs").arg(data_->empty() ? 0 : data_->Items(0).nLM()));
-        startMemo(nSpecimens);
-    }
-
-    void CreateBtnClick() override
-    {
-        if (!data_)
-            return;
-        const std::vector<std::string> lines = memoLines();
-        if (guarded([&] { ops::CreateSplitLmkFile(state_.context(), state_.files(), *data_, lines); }))
-            close();
-    }
-
-protected:
-    void beforeSave() override { state_.Listing("@H..... Split LMK file ....."); }
-    void released() override { data_.reset(); }
-
-private:
-    std::unique_ptr<TdataList> data_;
-    QLabel* nSpecimensLab;
-    QLabel* nLMsLab;
-};
-
-}  // namespace
-
-QWidget* createSplitQmxFileDialog(MarlixState& state, QWidget* mainWindow)
-{
-    return new TSplitQmxFileF(state, mainWindow);
-}
-
-QWidget* createSplitLmkFileDialog(MarlixState& state, QWidget* mainWindow)
-{
-    return new TSplitLmkFileF(state, mainWindow);
-}
 
 }  // namespace marlix::ui

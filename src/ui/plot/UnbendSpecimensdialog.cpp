@@ -3,6 +3,7 @@
 // arrows to the unbent positions.
 
 #include "plotdialog.h"
+#include "ui/widgets.h"
 #include "plotdialogs.h"
 #include "plotwidget.h"
 
@@ -39,14 +40,14 @@ struct Similarity {
     double oy = 0;
 };
 
-class TUnbendSpecimensF : public PlotDialog {
+class TUnbendSpecimensF : public PlotDialog, public OptionsDialog<ops::UnbendOptions> {
 public:
     TUnbendSpecimensF(MarlixState& state, QWidget* mainWindow, ops::OpenedUnbend opened)
-        : PlotDialog(state, mainWindow, "UnbendSpecimensF"),
-          specimens_(std::move(opened.specimens)),
-          n_(specimens_->Count()),
+        : PlotDialog(state, mainWindow, {"UnbendSpecimensF"}),
+          n_(opened.specimens->Count()),
           data_(std::move(opened.data))
     {
+        specimens_ = std::move(opened.specimens);
         setWindowTitle("Unbend specimens - 1.82");
         PlotPanel = new QWidget;
         PlotPanel->setObjectName("PlotPanel");
@@ -61,25 +62,25 @@ public:
 
         ActionsGroup = new QGroupBox("Actions");
         ActionsGroup->setObjectName("GroupBox1");
-        LoadRefPtsBtn = makeButton("LoadRefPtsBtn", "Curve pts.", "Load points to define curve");
-        LoadLinksBtn = makeButton("LoadLinksBtn", "Links", "Load links");
-        UnbendBtn = makeButton("UnbendBtn", "Unbend", "Unbend the configurations");
+        LoadRefPtsBtn = panelButton("LoadRefPtsBtn", "Curve pts.", "Load points to define curve");
+        LoadLinksBtn = panelButton("LoadLinksBtn", "Links", "Load links");
+        UnbendBtn = panelButton("UnbendBtn", "Unbend", "Unbend the configurations");
         UnbendBtn->setEnabled(false);
-        CreateBtn = makeButton("CreateBtn", "Create", "Create file and close this window.");
+        CreateBtn = panelButton("CreateBtn", "Create", "Create file and close this window.");
         CreateBtn->setDefault(true);
         CreateBtn->setEnabled(false);
-        CancelBtn = makeButton("CancelBtn", "Cancel", "Close this window without creating file");
+        CancelBtn = panelButton("CancelBtn", "Cancel", "Close this window without creating file");
         auto* actions = new QVBoxLayout(ActionsGroup);
         for (QWidget* w : std::initializer_list<QWidget*>{LoadRefPtsBtn, LoadLinksBtn, UnbendBtn, CreateBtn, CancelBtn})
             actions->addWidget(w);
 
-        pLab = makeLabel("pLab", QStringLiteral("p = %1").arg(data_.p));
-        nLab = makeLabel("nLab", QStringLiteral("n = %1").arg(n_));
-        nBackboneLab = makeLabel("nBackboneLab", "No curve points defined");
+        pLab = label("pLab", QStringLiteral("p = %1").arg(data_.p));
+        nLab = label("nLab", QStringLiteral("n = %1").arg(n_));
+        nBackboneLab = label("nBackboneLab", "No curve points defined");
         nBackboneLab->setWordWrap(true);
-        R2Lab = makeLabel("R2Lab", "");
+        R2Lab = label("R2Lab", "");
         R2Lab->setToolTip("R2 value for backbone");
-        CopyPlotBtn = makeButton("CopyPlotBtn", "Copy plot", "Copy plot as a metafile");
+        CopyPlotBtn = panelButton("CopyPlotBtn", "Copy plot", "Copy plot as a metafile");
         CopyPlotBtn->setEnabled(false);
 
         RightPanel = new QWidget;
@@ -114,6 +115,13 @@ public:
         connect(CancelBtn, &QPushButton::clicked, this, &QDialog::close);
         connect(CopyPlotBtn, &QPushButton::clicked, this, [this] { CopyPlotToClipboard(*PaintBox); });
         restorePlacement();
+    }
+
+    /// The method and size of the Unbend button and the curve points read.
+    ops::UnbendOptions options() const override
+    {
+        return {curvePointsFile_, cubic() ? ops::UnbendMethod::Cubic : ops::UnbendMethod::Quadratic,
+                RestoreSizeCB->isChecked()};
     }
 
 private:
@@ -287,6 +295,7 @@ private:
         if (!name)
             return;
         const bool ok = guarded([&] { ops::ReadCurvePointsFile(state_.context(), data_, *name); });
+        curvePointsFile_ = ok ? *name : std::string();
         if (ok) {
             nBackboneLab->setText(QStringLiteral("Curve pts. = %1").arg(data_.CurvePoints.size()));
             UnbendBtn->setEnabled(true);
@@ -310,12 +319,12 @@ private:
     {
         CreateBtn->setEnabled(false);
         double smallest = 1;
-        const auto method = cubic() ? ops::UnbendMethod::Cubic : ops::UnbendMethod::Quadratic;
+        const ops::UnbendOptions options = this->options();
         const bool ok = guarded([&] {
             if (!unbent_)
                 unbent_ = std::make_unique<TdataList>();
-            smallest = ops::ComputeUnbent(state_.context(), *specimens_, data_, *unbent_, method,
-                                            RestoreSizeCB->isChecked());
+            smallest = ops::ComputeUnbent(state_.context(), *specimens_, data_, *unbent_, options.method,
+                                          options.restoreSize);
         });
         // The input specimens now hold standardized landmarks.
         standardized_.assign(static_cast<std::size_t>(n_), true);
@@ -344,37 +353,28 @@ private:
 
     void released() override
     {
-        specimens_.reset();
         unbent_.reset();
-        PlotDialog::released();
+        OperationDialog::released();
     }
 
-    std::unique_ptr<TdataList> specimens_;
     /// The unbent copies, from the first Unbend on.
     std::unique_ptr<TdataList> unbent_;
+    /// The curve points file last read without error.
+    std::string curvePointsFile_;
     int n_;
     ops::UnbendData data_;
     PlotMapping mapping_{25, 25};
     std::vector<bool> standardized_;
     std::vector<Similarity> similarity_;
 
-    QWidget* PlotPanel;
+    QWidget *PlotPanel, *RightPanel;
     ui::PaintBox* PaintBox;
-    QWidget* RightPanel;
     PreviewSelector* Preview;
     QComboBox* MethodCB;
     QCheckBox* RestoreSizeCB;
     QGroupBox* ActionsGroup;
-    QPushButton* LoadRefPtsBtn;
-    QPushButton* LoadLinksBtn;
-    QPushButton* UnbendBtn;
-    QPushButton* CreateBtn;
-    QPushButton* CancelBtn;
-    QPushButton* CopyPlotBtn;
-    QLabel* pLab;
-    QLabel* nLab;
-    QLabel* nBackboneLab;
-    QLabel* R2Lab;
+    QPushButton *LoadRefPtsBtn, *LoadLinksBtn, *UnbendBtn, *CreateBtn, *CancelBtn, *CopyPlotBtn;
+    QLabel *pLab, *nLab, *nBackboneLab, *R2Lab;
 };
 
 }  // namespace
