@@ -10,8 +10,6 @@
 
 #include <fmt/format.h>
 
-#include <filesystem>
-#include <random>
 
 namespace marlix::ops {
 
@@ -53,53 +51,6 @@ void ListImages(const RunContext& run, const RunFiles& files)
     out.close();
 }
 
-namespace {
-
-namespace fs = std::filesystem;
-
-bool sameFile(const std::string& a, const std::string& b)
-{
-    if (a == b)
-        return true;
-    std::error_code ec;
-    return fs::equivalent(fs::path(a), fs::path(b), ec) && !ec;
-}
-
-/// A name for a new file beside `target`, not yet taken.
-fs::path temporaryBeside(const fs::path& target, std::mt19937_64& random)
-{
-    for (int attempt = 0;; ++attempt) {
-        fs::path candidate = target;
-        candidate += fmt::format(".{:08x}.tmp", static_cast<unsigned long long>(random() & 0xffffffffu));
-        std::error_code ec;
-        if (!fs::exists(candidate, ec) || attempt > 100)
-            return candidate;
-    }
-}
-
-/// Removes the temporary file unless it was renamed over the target.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(fs::path path) : path_(std::move(path)) {}
-    ~TemporaryFile()
-    {
-        if (!path_.empty()) {
-            std::error_code ec;
-            fs::remove(path_, ec);
-        }
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    const fs::path& path() const { return path_; }
-    void release() { path_.clear(); }
-
-private:
-    fs::path path_;
-};
-
-}  // namespace
-
 void RemoveImagePaths(const RunContext& run, const RunFiles& files)
 {
     run.list("@H..... Remove image paths .....");
@@ -108,16 +59,9 @@ void RemoveImagePaths(const RunContext& run, const RunFiles& files)
     run.list("");
     run.list("Specimen Image name");
 
-    // Rewriting the input itself goes through a temporary file that replaces
-    // it only after a complete, checked write: a failed write keeps the data.
-    const bool inPlace = sameFile(files.input, files.output);
-    std::optional<TemporaryFile> temporary;
-    if (inPlace) {
-        // Only a name not yet taken is needed; without the run's generator any seed does.
-        std::mt19937_64 own{std::random_device{}()};
-        temporary.emplace(temporaryBeside(fs::path(files.output), run.random ? *run.random : own));
-    }
-    TextWriter out(inPlace ? temporary->path() : fs::path(files.output));
+    // Rewriting the input itself is safe: the writer replaces the file only
+    // after a complete, checked write, so a failed write keeps the data.
+    TextWriter out(files.output);
     out.setPlatform(run.platform);
 
     int i = 0;
@@ -129,16 +73,6 @@ void RemoveImagePaths(const RunContext& run, const RunFiles& files)
     }
     WriteLmkFile(out, *data, run.format);
     out.close();
-    if (inPlace) {
-        std::error_code ec;
-        const auto permissions = fs::status(fs::path(files.output), ec).permissions();
-        if (!ec)
-            fs::permissions(temporary->path(), permissions, ec);
-        fs::rename(temporary->path(), fs::path(files.output), ec);
-        if (ec)
-            throw FileError("Cannot replace " + files.output + ": " + ec.message());
-        temporary->release();
-    }
 }
 
 }  // namespace marlix::ops
