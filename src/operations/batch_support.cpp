@@ -7,6 +7,8 @@
 #include "model/lmkcomm.h"
 #include "model/file_names.h"
 
+#include <optional>
+
 namespace marlix::ops::batch {
 
 TextReader OpenInput(const RunContext& run, const RunFiles& files)
@@ -42,6 +44,34 @@ void WriteLmkOutput(const RunContext& run, const RunFiles& files, TdataList& lis
     writer.setPlatform(run.platform);
     WriteLmkFile(writer, list, run.format);
     writer.close();
+}
+
+void RewriteLmkEach(const RunContext& run, const RunFiles& files, TextReader& reader,
+                    const std::function<void(TSpecimen&)>& change)
+{
+    std::optional<TextWriter> writer;
+    auto start = [&] {
+        writer.emplace(files.output);
+        writer->setPlatform(run.platform);
+    };
+    TdataList one;
+    std::string why;
+    const bool complete = ReadLmkFileEach(
+        reader,
+        [&](std::unique_ptr<TSpecimen> specimen) {
+            if (!writer)
+                start();
+            change(*specimen);
+            one.Add(std::move(specimen));
+            WriteLmkFile(*writer, one, run.format);
+            one.Clear();
+        },
+        run.format, &why);
+    if (!complete)
+        throw ElmkException("File \"" + files.input + "\" was not read:\n" + why);
+    if (!writer)
+        start();
+    writer->close();
 }
 
 void CheckLmkExtensions(const RunFiles& files)

@@ -20,13 +20,11 @@ void DeleteOutlines(const RunContext& run, const RunFiles& files)
         throw ElmkException("Input and output files are the same.");
     batch::CheckLmkExtensions(files);
     batch::RunScope scope(run, true);
-    std::unique_ptr<TdataList> data = batch::LoadInputData(run, files);
-    for (TSpecimen& specimen : data->all()) {
+    TextReader reader = batch::OpenInput(run, files);
+    batch::RewriteLmkEach(run, files, reader, [](TSpecimen& specimen) {
         specimen.setOutlineList(nullptr);
         specimen.setCurves(nullptr);
-    }
-    batch::WriteLmkOutput(run, files, *data);
-    data.reset();
+    });
     batch::ListLmkWritten(run, files);
 }
 
