@@ -8,6 +8,8 @@
 #include "model/file_names.h"
 #include "operations/batch_support.h"
 
+#include <utility>
+
 namespace marlix::ops {
 
 void RunAddVariable(const RunContext& run, const RunFiles& files, AddVariableOptions& options)
@@ -29,7 +31,7 @@ void RunAddVariable(const RunContext& run, const RunFiles& files, AddVariableOpt
     // as when the whole file was loaded first.
     TextReader reader(files.input);
     reader.setPlatform(run.platform);
-    ops::batch::RewriteLmkEach(run, files, reader, [&](TSpecimen& specimen) {
+    ops::batch::RewriteLmkEach(run, files, std::move(reader), [&](TSpecimen& specimen) {
         std::string variables(TrimBlanks(specimen.Variables()));
         if (!variables.empty())
             variables += run.format.listSeparator;

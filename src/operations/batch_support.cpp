@@ -46,29 +46,34 @@ void WriteLmkOutput(const RunContext& run, const RunFiles& files, TdataList& lis
     writer.close();
 }
 
-void RewriteLmkEach(const RunContext& run, const RunFiles& files, TextReader& reader,
+void ReadEachSpecimen(const RunContext& run, const RunFiles& files, TextReader& reader,
+                      const std::function<void(std::unique_ptr<TSpecimen>)>& take)
+{
+    std::string why;
+    if (!ReadLmkFileEach(reader, take, run.format, &why))
+        throw ElmkException("File \"" + files.input + "\" was not read:\n" + why);
+}
+
+void RewriteLmkEach(const RunContext& run, const RunFiles& files, TextReader&& reader,
                     const std::function<void(TSpecimen&)>& change)
 {
+    std::optional<TextReader> input(std::move(reader));
     std::optional<TextWriter> writer;
     auto start = [&] {
         writer.emplace(files.output);
         writer->setPlatform(run.platform);
     };
     TdataList one;
-    std::string why;
-    const bool complete = ReadLmkFileEach(
-        reader,
-        [&](std::unique_ptr<TSpecimen> specimen) {
-            if (!writer)
-                start();
-            change(*specimen);
-            one.Add(std::move(specimen));
-            WriteLmkFile(*writer, one, run.format);
-            one.Clear();
-        },
-        run.format, &why);
-    if (!complete)
-        throw ElmkException("File \"" + files.input + "\" was not read:\n" + why);
+    ReadEachSpecimen(run, files, *input, [&](std::unique_ptr<TSpecimen> specimen) {
+        if (!writer)
+            start();
+        change(*specimen);
+        one.Add(std::move(specimen));
+        WriteLmkFile(*writer, one, run.format);
+        one.Clear();
+    });
+    // Some systems cannot replace a file that is still open.
+    input.reset();
     if (!writer)
         start();
     writer->close();

@@ -33,13 +33,19 @@ std::unique_ptr<TdataList> LoadInputData(const RunContext& run, const RunFiles& 
 /// also when writing fails, and a failed write or close raises FileError.
 void WriteLmkOutput(const RunContext& run, const RunFiles& files, TdataList& list);
 
-/// Reads the open input one specimen at a time and writes each one, after
+/// Reads the open input one specimen at a time, handing each to `take` as
+/// soon as it is complete; errors as ReadInputData's.
+void ReadEachSpecimen(const RunContext& run, const RunFiles& files, TextReader& reader,
+                      const std::function<void(std::unique_ptr<TSpecimen>)>& take);
+
+/// Reads the input one specimen at a time and writes each one, after
 /// `change`, to `files.output` as WriteLmkFile would: memory stays that of
 /// one specimen whatever the file's size, and the bytes are those of
 /// ReadInputData, the changes and WriteLmkOutput. The output is started with
 /// the first specimen (at the end for a file without any) and replaces an
-/// existing file only once complete; errors as ReadInputData's.
-void RewriteLmkEach(const RunContext& run, const RunFiles& files, TextReader& reader,
+/// existing file, the input itself too, only once complete and the input
+/// closed; errors as ReadInputData's.
+void RewriteLmkEach(const RunContext& run, const RunFiles& files, TextReader&& reader,
                     const std::function<void(TSpecimen&)>& change);
 
 /// "Input file type must be .LMK" / "Output file type must be .LMK".
