@@ -158,10 +158,10 @@ if [ "$first" != "$last" ]; then
         c=${perSpecimenCpu["$name,$first"]:-}
         d=${perSpecimenCpu["$name,$last"]:-}
         if [ -n "$a" ] && [ -n "$b" ]; then
-            printf '  %-16s %s  %s\n' "$name" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", b / a }')" \
+            printf '  %-18s %s  %s\n' "$name" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", b / a }')" \
                 "$(awk -v a="$c" -v b="$d" 'BEGIN { printf "%.2f", (a > 0) ? b / a : 0 }')"
         else
-            printf '  %-16s n/a\n' "$name"
+            printf '  %-18s n/a\n' "$name"
         fi
     done
 fi
