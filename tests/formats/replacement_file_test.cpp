@@ -149,7 +149,7 @@ TEST(ReplacementFile, LeftoversOfEndedRunsAreRemovedOthersKept)
     EXPECT_EQ(Names(dir.path()), expected);
 }
 
-TEST(ReplacementFile, KeepsPermissionsAndLinksAndRefusesAReadOnlyFile)
+TEST(ReplacementFile, KeepsPermissionsAndLinks)
 {
     const test::TempDir dir;
     const fs::path real = dir.path() / "real.lmk";
@@ -165,9 +165,15 @@ TEST(ReplacementFile, KeepsPermissionsAndLinksAndRefusesAReadOnlyFile)
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadBytes(real), "new\r\n");
     EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
 
+TEST(ReplacementFile, RefusesAFileTheUserMayNotWrite)
+{
     if (::geteuid() == 0)
         GTEST_SKIP() << "permissions do not stop root";
+    const test::TempDir dir;
+    const fs::path real = dir.path() / "real.lmk";
+    WriteBytes(real, "new\r\n");
     fs::permissions(real, fs::perms::owner_read);
     EXPECT_THAT([&] { TextWriter w(real); },
                 ThrowsMessage<FileError>("Cannot create file \"" + real.string() + "\": Permission denied"));
