@@ -2,8 +2,8 @@
 # Builds marlix-cli in Release (build-bench/), generates LMK files of
 # 10,000 / 100,000 / 1,000,000 specimens x 30 two-dimensional landmarks in a
 # temporary directory (removed at the end) and prints one table of wall time,
-# throughput and peak resident memory per command, next to the time `cat`
-# needs to read the same file.
+# throughput (MB/s) and peak resident memory per command with their targets,
+# next to the time `cat` needs to read the same file.
 #
 #   bench/run.sh                      the three sizes
 #   bench/run.sh 10000 100000         chosen sizes
@@ -69,7 +69,25 @@ measure() {
     cpu=$(awk -F': ' '/User time/ { u = $2 } /System time/ { s = $2 } END { printf "%.2f", u + s }' "$tmp/time.txt")
 }
 
-commands=("info" "convert to QMX" "convert to LMK" "delete-landmarks" "scramble" "area" "unbend")
+commands=("info" "convert to QMX" "convert to LMK" "delete-landmarks" "scramble" "area" "unbend"
+    "remove-image-paths" "list-images" "add-variable")
+
+# The targets: MB/s at least 500 for info and 150 for the others; peak memory
+# at most 64 MB for the operations that need one specimen at a time, at most
+# 0.3 x file + 50 MB for those that need the whole file in another order.
+target_rate() {
+    case $1 in
+    "info") echo 500 ;;
+    *) echo 150 ;;
+    esac
+}
+target_peak() {
+    local name=$1 bytes=$2
+    case $name in
+    "scramble") awk -v b="$bytes" 'BEGIN { printf "%.0f", 0.3 * b / 1048576 + 50 }' ;;
+    *) echo 64 ;;
+    esac
+}
 
 run_command() {
     local in=$1 name=$2
@@ -81,28 +99,31 @@ run_command() {
     "scramble") measure "$cli" scramble --seed 1 "$in" "$tmp/out.lmk" ;;
     "area") measure "$cli" area --landmarks 1,5,10,15,20,25,30,28,22,16,8,3 "$in" "$tmp/out.qmx" ;;
     "unbend") measure "$cli" unbend --curve-points "$tmp/curve.qmx" "$in" "$tmp/out.lmk" ;;
+    "remove-image-paths") measure "$cli" remove-image-paths "$in" "$tmp/out.lmk" ;;
+    "list-images") measure "$cli" list-images "$in" "$tmp/out.csv" ;;
+    "add-variable") measure "$cli" add-variable --name size --value 1 "$in" "$tmp/out.lmk" ;;
     esac
-    rm -f "$tmp/out.qmx" "$tmp/out.lmk"
+    rm -f "$tmp/out.qmx" "$tmp/out.lmk" "$tmp/out.csv"
 }
 
 declare -A perSpecimen perSpecimenCpu
 cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
 echo "marlix-cli $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?'), $(nproc) cores, $cpu, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "Input: N specimens x $landmarks landmarks 2D (LMK, CR LF, IMAGE/ID/VARIABLES/SCALE lines); page cache warm."
-echo "Memory target: peak RSS <= 1.5 x file + 50 MB. MB/s = file / wall; cpu = user + system seconds."
+echo "Targets: MB/s >= 500 (info), >= 150 (others); peak RSS <= 64 MB (one specimen at a time) or"
+echo "<= 0.3 x file + 50 MB (scramble). MB/s = file / wall; cpu = user + system seconds; the listing goes to /dev/null."
 echo "Load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 row() {
-    printf '| %9s | %7s | %-16s | %8s | %7s | %7s | %8s | %8s | %6s | %11s |\n' "$@"
+    printf '| %9s | %7s | %-18s | %8s | %7s | %7s | %7s | %8s | %8s | %6s | %11s |\n' "$@"
 }
-row specimens "file MB" command "wall s" "MB/s" "cpu s" "peak MB" "limit MB" "cat s" "us/specimen"
-printf '|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n' ----------: --------: :----------------- ---------: --------: --------: ---------: ---------: -------: ------------:
+row specimens "file MB" command "wall s" "MB/s" "target" "cpu s" "peak MB" "limit MB" "cat s" "us/specimen"
+printf '|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n' ----------: --------: :------------------- ---------: --------: --------: --------: ---------: ---------: -------: ------------:
 for n in "${sizes[@]}"; do
     in=$tmp/in_$n.lmk
     "$gen" "$n" "$landmarks" 2 "$in"
     bytes=$(stat -c %s "$in")
     mb=$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }')
-    limit=$(awk -v b="$bytes" 'BEGIN { printf "%.0f", 1.5 * b / 1048576 + 50 }')
     cat "$in" >/dev/null
     start=$(now)
     cat "$in" >/dev/null
@@ -110,8 +131,10 @@ for n in "${sizes[@]}"; do
     catWall=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
     for name in "${commands[@]}"; do
         run_command "$in" "$name"
+        limit=$(target_peak "$name" "$bytes")
+        target=$(target_rate "$name")
         if [ "$wall" = n/a ] || [ "$wall" = failed ]; then
-            row "$n" "$mb" "$name" "$wall" "$wall" "$cpu" "$rss" "$limit" "$catWall" "$wall"
+            row "$n" "$mb" "$name" "$wall" "$wall" "$target" "$cpu" "$rss" "$limit" "$catWall" "$wall"
             continue
         fi
         rate=$(awk -v b="$bytes" -v w="$wall" 'BEGIN { printf "%.0f", b / 1e6 / w }')
@@ -119,7 +142,7 @@ for n in "${sizes[@]}"; do
         per=$(awk -v w="$wall" -v n="$n" 'BEGIN { printf "%.2f", w * 1e6 / n }')
         perSpecimen["$name,$n"]=$per
         perSpecimenCpu["$name,$n"]=$(awk -v c="$cpu" -v n="$n" 'BEGIN { printf "%.4f", c * 1e6 / n }')
-        row "$n" "$mb" "$name" "$wall" "$rate" "$cpu" "$peak" "$limit" "$catWall" "$per"
+        row "$n" "$mb" "$name" "$wall" "$rate" "$target" "$cpu" "$peak" "$limit" "$catWall" "$per"
     done
     rm -f "$in"
 done
@@ -135,10 +158,10 @@ if [ "$first" != "$last" ]; then
         c=${perSpecimenCpu["$name,$first"]:-}
         d=${perSpecimenCpu["$name,$last"]:-}
         if [ -n "$a" ] && [ -n "$b" ]; then
-            printf '  %-16s %s  %s\n' "$name" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", b / a }')" \
+            printf '  %-18s %s  %s\n' "$name" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", b / a }')" \
                 "$(awk -v a="$c" -v b="$d" 'BEGIN { printf "%.2f", (a > 0) ? b / a : 0 }')"
         else
-            printf '  %-16s n/a\n' "$name"
+            printf '  %-18s n/a\n' "$name"
         fi
     done
 fi

@@ -87,6 +87,12 @@ int run(int argc, char** argv, std::FILE* out, std::FILE* err)
     app.add_flag("--dim-header", context.global.dimHeader,
                  "End the header of every 2-D landmark matrix written as QMX with DIM=2, as some readers require");
 
+    auto* progress = app.add_flag("--progress", context.global.progress,
+                                  "Show a progress line on standard error even when it is not a terminal");
+    app.add_flag("--no-progress", context.global.noProgress,
+                 "Show no progress line (by default a run of more than half a second shows one when standard error is a terminal)")
+        ->excludes(progress);
+
     addOperationCommands(app, context);
     addInfoCommand(app, context);
     addListCommand(app, context);
@@ -105,8 +111,10 @@ int run(int argc, char** argv, std::FILE* out, std::FILE* err)
     }
     context.global.decimal = decimal.front();
 
-    ConsolePlatform console(err, context.global.yes);
+    ConsolePlatform console(err, context.global.yes,
+                            ShowProgress(err, context.global.progress, context.global.noProgress));
     context.platform = &console;
+    context.beforeListing = [&console] { console.clearProgress(); };
     int status = 0;
     try {
         if (context.pendingAction())
@@ -114,24 +122,29 @@ int run(int argc, char** argv, std::FILE* out, std::FILE* err)
     } catch (const QuietFailure&) {
         status = 1;
     } catch (const UsageError& e) {
+        console.clearProgress();
         std::fflush(out);
         fmt::print(err, "{}\n", e.what());
         status = 2;
     } catch (const ExactMessageError& e) {
+        console.clearProgress();
         std::fflush(out);
         fmt::print(err, "{}\n", e.what());
         status = 1;
     } catch (const MarlixError& e) {
+        console.clearProgress();
         std::fflush(out);
         fmt::print(err, "{}\n", ErrorBoxText(e.what()));
         status = 1;
     } catch (const std::exception& e) {
         // Not one of the program's own errors (out of memory, a file system
         // failure): still a reported failure, never a success.
+        console.clearProgress();
         std::fflush(out);
         fmt::print(err, "{}\n", ErrorBoxText(e.what()));
         status = 1;
     }
+    console.clearProgress();
     std::fflush(out);
     return status;
 }

@@ -39,7 +39,13 @@ AddProc CommandContext::listing() const
 {
     if (global.quiet)
         return NullListing();
-    return global.rawListing ? RawListing(out) : ConsoleListing(out);
+    AddProc sink = global.rawListing ? RawListing(out) : ConsoleListing(out);
+    if (!beforeListing)
+        return sink;
+    return [sink = std::move(sink), before = beforeListing](std::string_view line) {
+        before();
+        sink(line);
+    };
 }
 
 void CommandContext::runOperation(int code, const FileArgs& files, const DialogHook& dialogHook,

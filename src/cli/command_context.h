@@ -23,6 +23,8 @@ struct GlobalOptions {
     bool quiet = false;
     bool yes = false;
     bool dimHeader = false;  // --dim-header: DIM=2 in 2-D landmark matrix headers
+    bool progress = false;    // --progress: show the progress line wherever stderr goes
+    bool noProgress = false;  // --no-progress
 };
 
 /// INPUT and OUTPUT of an operation command.
@@ -64,6 +66,9 @@ public:
     /// The console's prompts and messages for this run (set before any action runs).
     Platform* platform = nullptr;
     Platform& console() const { return platform ? *platform : SilentPlatform(); }
+    /// Erases the progress line before a listing line is printed (set when
+    /// the run shows one).
+    std::function<void()> beforeListing;
 
     /// Makes `action` the work of `command`; it runs after the whole command
     /// line was parsed, so that parse errors and run errors stay apart.

@@ -149,7 +149,7 @@ void LmkReader::readLandmarks(int dims)
     f_.platform().processEvents();
     ++counter_;
     if (counter_ % 256 == 0)
-        f_.platform().progress(f_.fractionRead());
+        f_.platform().readProgress(f_.size() > 0 ? f_.fractionRead() : -1.0, counter_);
     const int n = nonNegativeCount();
     handOver();
     auto specimen = std::make_unique<TSpecimen>(0, dims);

@@ -229,7 +229,7 @@ void readMatrix(TextReader& file, NumberFormat format, QmxMatrix& m, Sink& sink)
 
     for (long long k = 1; k <= nRows; ++k) {
         if (k % 200 == 0) {
-            file.platform().progress(static_cast<double>(k) / static_cast<double>(nRows));
+            file.platform().readProgress(static_cast<double>(k) / static_cast<double>(nRows), k);
             file.platform().processEvents();
         }
         fields.clear();

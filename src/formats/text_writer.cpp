@@ -12,9 +12,8 @@ namespace marlix {
 TextWriter::TextWriter(const std::filesystem::path& path, std::size_t bufferSize)
     : cap_(bufferSize < 64 ? 64 : bufferSize), fileName_(path.string())
 {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_)
-        throw FileError("Cannot create file \"" + fileName_ + "\": " + std::strerror(errno));
+    output_.emplace(path);
+    file_ = output_->stream();
     // We buffer ourselves; unbuffered stdio makes every failure show at once.
     std::setvbuf(file_, nullptr, _IONBF, 0);
     buf_ = std::make_unique_for_overwrite<char[]>(cap_);
@@ -35,6 +34,7 @@ TextWriter::TextWriter(TextWriter&& other) noexcept
       cap_(std::exchange(other.cap_, 0)),
       end_(std::exchange(other.end_, 0)),
       file_(std::exchange(other.file_, nullptr)),
+      output_(std::move(other.output_)),
       memoryMode_(other.memoryMode_),
       memory_(std::move(other.memory_)),
       fileName_(std::move(other.fileName_)),
@@ -42,14 +42,7 @@ TextWriter::TextWriter(TextWriter&& other) noexcept
 {
 }
 
-TextWriter::~TextWriter()
-{
-    if (file_) {
-        if (end_ > 0)
-            std::fwrite(buf_.get(), 1, end_, file_);
-        std::fclose(file_);
-    }
-}
+TextWriter::~TextWriter() = default;
 
 void TextWriter::fail(int error)
 {
@@ -126,10 +119,8 @@ void TextWriter::close()
     if (!file_)
         return;
     flushBuffer();
-    std::FILE* f = std::exchange(file_, nullptr);
-    errno = 0;
-    if (std::fclose(f) != 0)
-        fail(errno != 0 ? errno : EIO);
+    file_ = nullptr;
+    output_->commit();
 }
 
 }  // namespace marlix

@@ -1,8 +1,11 @@
 #pragma once
 // Buffered text output. Every write, the flush and the close are checked: a
 // failure (disk full, no permission) raises FileError naming the file, so a
-// failed write is never taken for success. Lines end with CR LF.
+// failed write is never taken for success. Lines end with CR LF. A file is
+// replaced whole or not at all (see ReplacementFile): its new bytes take its
+// place at close(), and a writer destroyed before that leaves it as it was.
 
+#include "formats/replacement_file.h"
 #include "model/platform.h"
 
 #include <cstddef>
@@ -11,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,7 +24,8 @@ class TextWriter {
 public:
     static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
 
-    /// Creates or truncates `path`; FileError naming the file on failure.
+    /// Starts the file that replaces `path` at close(); FileError naming the
+    /// file when it cannot be created.
     explicit TextWriter(const std::filesystem::path& path, std::size_t bufferSize = kDefaultBufferSize);
     /// A writer that collects the text in memory (see str()).
     static TextWriter toMemory();
@@ -29,8 +34,8 @@ public:
     TextWriter& operator=(TextWriter&&) = delete;
     TextWriter(const TextWriter&) = delete;
     TextWriter& operator=(const TextWriter&) = delete;
-    /// Closes a writer that was not closed, ignoring errors: only close()
-    /// confirms that everything reached the file.
+    /// A writer that was not closed discards what it wrote: the file keeps
+    /// its old bytes, or stays absent.
     ~TextWriter();
 
     void write(std::string_view text)
@@ -69,7 +74,8 @@ public:
 
     /// Hands the buffered text to the file.
     void flush();
-    /// Flushes and closes; raises FileError when anything failed.
+    /// Flushes, closes and puts the new file in place; raises FileError when
+    /// anything failed, leaving the old file as it was.
     void close();
 
     /// The text written so far (memory writers only).
@@ -101,6 +107,7 @@ private:
     std::size_t cap_ = 0;
     std::size_t end_ = 0;
     std::FILE* file_ = nullptr;
+    std::optional<ReplacementFile> output_;
     bool memoryMode_ = false;
     std::string memory_;
     std::string fileName_;

@@ -6,8 +6,6 @@
 #include "model/lmkcomm.h"
 #include "model/platform.h"
 
-#include <optional>
-#include <system_error>
 
 namespace marlix {
 
@@ -22,34 +20,26 @@ void WriteDataFile(const std::filesystem::path& fileName, TdataList& list, Numbe
     if (kind != FileKind::Lmk)
         CheckExportable(list, kind == FileKind::Qmx);
 
-    std::optional<TextWriter> file;
-    file.emplace(fileName);
-    file->setPlatform(platform);
-    try {
-        switch (kind) {
-        case FileKind::Lmk:
-            WriteLmkFile(*file, list, format);
-            break;
-        case FileKind::Qmx:
-            WriteQmxLandmarks(*file, list, format, true, false, false);
-            break;
-        case FileKind::Csv:
-            WriteCsvLandmarks(*file, list, format, true, false);
-            break;
-        case FileKind::Matlab:
-            WriteMatlabLandmarks(*file, list, true);
-            break;
-        case FileKind::Other:
-            break;
-        }
-        file->close();
-    } catch (...) {
-        // Half a file is worse than none.
-        file.reset();
-        std::error_code ec;
-        std::filesystem::remove(fileName, ec);
-        throw;
+    // Half a file is worse than none: the writer replaces the file only once complete.
+    TextWriter file(fileName);
+    file.setPlatform(platform);
+    switch (kind) {
+    case FileKind::Lmk:
+        WriteLmkFile(file, list, format);
+        break;
+    case FileKind::Qmx:
+        WriteQmxLandmarks(file, list, format, true, false, false);
+        break;
+    case FileKind::Csv:
+        WriteCsvLandmarks(file, list, format, true, false);
+        break;
+    case FileKind::Matlab:
+        WriteMatlabLandmarks(file, list, true);
+        break;
+    case FileKind::Other:
+        break;
     }
+    file.close();
 }
 
 }  // namespace marlix

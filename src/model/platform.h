@@ -25,6 +25,9 @@ public:
     virtual void beep() {}
     /// Progress of a long run, 0..1; front ends may show it.
     virtual void progress(double /*fraction*/) {}
+    /// Progress of reading an input: the fraction of the file read (negative
+    /// when its size is unknown) and the specimens read from it so far.
+    virtual void readProgress(double fraction, long long /*specimens*/) { progress(fraction < 0 ? 0 : fraction); }
 };
 
 /// The platform of a run without a front end: errors are written to stderr,

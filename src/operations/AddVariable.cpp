@@ -1,12 +1,14 @@
 #include "operations/AddVariable.h"
 
-#include "formats/lmk_file.h"
-#include "formats/text_writer.h"
+#include "formats/text_reader.h"
 #include "model/lmkcnst.h"
 #include "model/platform.h"
 #include "model/specimen.h"
 #include "model/text_helpers.h"
 #include "model/file_names.h"
+#include "operations/batch_support.h"
+
+#include <utility>
 
 namespace marlix::ops {
 
@@ -25,22 +27,17 @@ void RunAddVariable(const RunContext& run, const RunFiles& files, AddVariableOpt
     run.list("From directory: " + files.inputDirectory);
     run.list("Field: " + field);
 
-    const std::unique_ptr<TdataList> data = LoadLmkFile(files.input, run.format, run.platform);
-    for (int i = 1; i <= data->Count(); ++i) {
-        if (i % 20 == 19)
-            run.platform.processEvents();
-        TSpecimen& specimen = (*data)[i - 1];
+    // One specimen at a time: the input's open error is that of the reader,
+    // as when the whole file was loaded first.
+    TextReader reader(files.input);
+    reader.setPlatform(run.platform);
+    ops::batch::RewriteLmkEach(run, files, std::move(reader), [&](TSpecimen& specimen) {
         std::string variables(TrimBlanks(specimen.Variables()));
         if (!variables.empty())
             variables += run.format.listSeparator;
         variables += field;
         specimen.setVariables(std::move(variables));
-    }
-
-    TextWriter out(files.output);
-    out.setPlatform(run.platform);
-    WriteLmkFile(out, *data, run.format);
-    out.close();
+    });
 
     run.list("LMK file written to: " + ExtractFileName(files.output));
     run.list("in directory: " + outputDirectory);

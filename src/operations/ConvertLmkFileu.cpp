@@ -10,29 +10,21 @@
 #include "model/platform.h"
 #include "operations/landmarkInput.h"
 
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 namespace marlix::ops {
 
 namespace {
 
-// Creates `name`, writes it through `write` and closes it; a write that
-// fails leaves no empty or truncated file.
+// Writes `name` through `write`; a write that fails leaves the file as it
+// was (the writer replaces it only once complete).
 template <class Write>
-void WriteOrRemove(const RunContext& run, const std::string& name, const Write& write)
+void WriteWhole(const RunContext& run, const std::string& name, const Write& write)
 {
-    try {
-        TextWriter file(name);
-        file.setPlatform(run.platform);
-        write(file);
-        file.close();
-    } catch (...) {
-        std::error_code ec;
-        std::filesystem::remove(name, ec);
-        throw;
-    }
+    TextWriter file(name);
+    file.setPlatform(run.platform);
+    write(file);
+    file.close();
 }
 
 void ListConversion(const RunContext& run, const RunFiles& files, const ConvertLmkFileOptions& options)
@@ -44,9 +36,9 @@ void ListConversion(const RunContext& run, const RunFiles& files, const ConvertL
 
 // LMK to LMK without holding the file: every specimen is written as soon as
 // it has been read, so memory stays that of one specimen. Listing, messages
-// and files are those of Open followed by Create: a refused input leaves no
-// output file and no conversion lines. Only for an output that does not exist
-// yet, so that a refused input never costs the user an existing file.
+// and files are those of Open followed by Create: a refused input leaves the
+// output as it was (the writer replaces it only once complete) and lists no
+// conversion lines.
 void StreamLmkToLmk(const RunContext& run, const RunFiles& files, const ConvertLmkFileOptions& options)
 {
     BusyCursorGuard busy(run.platform);
@@ -80,11 +72,9 @@ void StreamLmkToLmk(const RunContext& run, const RunFiles& files, const ConvertL
         step = Writing;
         file->close();
     } catch (...) {
-        // A failed read or write leaves no output file; a failed write comes
-        // after the conversion lines, as when the whole file was read first.
+        // A failed read or write leaves the output as it was; a failed write
+        // comes after the conversion lines, as when the whole file was read first.
         file.reset();
-        std::error_code ec;
-        std::filesystem::remove(files.output, ec);
         if (step != Reading)
             ListConversion(run, files, options);
         if (step == Writing)
@@ -131,7 +121,7 @@ void StreamLmkToQmx(const RunContext& run, const RunFiles& files, const ConvertL
         run.list("Convert to .QMX file format.");
         throw;
     }
-    WriteOrRemove(run, files.output, [&](TextWriter& file) {
+    WriteWhole(run, files.output, [&](TextWriter& file) {
         run.list("Convert to .QMX file format.");
         rows.Write(file, format);
     });
@@ -206,7 +196,7 @@ void CreateConvertLmkFile(const RunContext& run, const RunFiles& files, TdataLis
     if (kind != FileKind::Lmk)
         CheckExportable(data, kind == FileKind::Qmx);
 
-    WriteOrRemove(run, files.output, [&](TextWriter& file) {
+    WriteWhole(run, files.output, [&](TextWriter& file) {
         if (kind == FileKind::Matlab)
             WriteMatlabLandmarks(file, data, options.useScale);
         else if (kind == FileKind::Qmx)
@@ -222,9 +212,7 @@ void CreateConvertLmkFile(const RunContext& run, const RunFiles& files, TdataLis
 void RunConvertLmkFile(const RunContext& run, const RunFiles& files, const ConvertLmkFileOptions& options)
 {
     CheckConvertOutputExtension(files.outputExtension);
-    std::error_code ec;
-    if (IsLmkFileName(files.input) && FileKindOf(files.outputExtension) == FileKind::Lmk &&
-        !std::filesystem::exists(files.output, ec) && !ec) {
+    if (IsLmkFileName(files.input) && FileKindOf(files.outputExtension) == FileKind::Lmk) {
         StreamLmkToLmk(run, files, options);
         return;
     }

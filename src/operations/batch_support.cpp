@@ -7,6 +7,8 @@
 #include "model/lmkcomm.h"
 #include "model/file_names.h"
 
+#include <optional>
+
 namespace marlix::ops::batch {
 
 TextReader OpenInput(const RunContext& run, const RunFiles& files)
@@ -42,6 +44,39 @@ void WriteLmkOutput(const RunContext& run, const RunFiles& files, TdataList& lis
     writer.setPlatform(run.platform);
     WriteLmkFile(writer, list, run.format);
     writer.close();
+}
+
+void ReadEachSpecimen(const RunContext& run, const RunFiles& files, TextReader& reader,
+                      const std::function<void(std::unique_ptr<TSpecimen>)>& take)
+{
+    std::string why;
+    if (!ReadLmkFileEach(reader, take, run.format, &why))
+        throw ElmkException("File \"" + files.input + "\" was not read:\n" + why);
+}
+
+void RewriteLmkEach(const RunContext& run, const RunFiles& files, TextReader&& reader,
+                    const std::function<void(TSpecimen&)>& change)
+{
+    std::optional<TextReader> input(std::move(reader));
+    std::optional<TextWriter> writer;
+    auto start = [&] {
+        writer.emplace(files.output);
+        writer->setPlatform(run.platform);
+    };
+    TdataList one;
+    ReadEachSpecimen(run, files, *input, [&](std::unique_ptr<TSpecimen> specimen) {
+        if (!writer)
+            start();
+        change(*specimen);
+        one.Add(std::move(specimen));
+        WriteLmkFile(*writer, one, run.format);
+        one.Clear();
+    });
+    // Some systems cannot replace a file that is still open.
+    input.reset();
+    if (!writer)
+        start();
+    writer->close();
 }
 
 void CheckLmkExtensions(const RunFiles& files)

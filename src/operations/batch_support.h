@@ -6,12 +6,14 @@
 #include "model/platform.h"
 #include "model/run_context.h"
 
+#include <functional>
 #include <memory>
 
 namespace marlix {
 
 class TdataList;
 class TextReader;
+class TSpecimen;
 
 namespace ops::batch {
 
@@ -30,6 +32,21 @@ std::unique_ptr<TdataList> LoadInputData(const RunContext& run, const RunFiles& 
 /// Writes `list` to `files.output` with WriteLmkFile; the file is closed
 /// also when writing fails, and a failed write or close raises FileError.
 void WriteLmkOutput(const RunContext& run, const RunFiles& files, TdataList& list);
+
+/// Reads the open input one specimen at a time, handing each to `take` as
+/// soon as it is complete; errors as ReadInputData's.
+void ReadEachSpecimen(const RunContext& run, const RunFiles& files, TextReader& reader,
+                      const std::function<void(std::unique_ptr<TSpecimen>)>& take);
+
+/// Reads the input one specimen at a time and writes each one, after
+/// `change`, to `files.output` as WriteLmkFile would: memory stays that of
+/// one specimen whatever the file's size, and the bytes are those of
+/// ReadInputData, the changes and WriteLmkOutput. The output is started with
+/// the first specimen (at the end for a file without any) and replaces an
+/// existing file, the input itself too, only once complete and the input
+/// closed; errors as ReadInputData's.
+void RewriteLmkEach(const RunContext& run, const RunFiles& files, TextReader&& reader,
+                    const std::function<void(TSpecimen&)>& change);
 
 /// "Input file type must be .LMK" / "Output file type must be .LMK".
 void CheckLmkExtensions(const RunFiles& files);

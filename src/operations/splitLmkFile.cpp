@@ -47,16 +47,10 @@ void WriteGroup(const RunContext& run, const std::string& fileName, TdataList& d
         }
     } giveBack{source, lent, first};
 
-    try {
-        TextWriter file(fileName);
-        file.setPlatform(run.platform);
-        WriteLmkFile(file, group, run.format);
-        file.close();
-    } catch (...) {
-        std::error_code ec;
-        std::filesystem::remove(fileName, ec);
-        throw;
-    }
+    TextWriter file(fileName);
+    file.setPlatform(run.platform);
+    WriteLmkFile(file, group, run.format);
+    file.close();
 }
 
 }  // namespace

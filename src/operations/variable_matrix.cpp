@@ -178,8 +178,11 @@ void BuildVariableMatrix(const RunContext& run, const RunFiles& files)
 
     const char separator = run.format.listSeparator;
     const VariableTable table = TabulateVariables(*data, separator);
-    if (table.names.empty())
+    if (table.names.empty()) {
+        // Nothing to do leaves an empty output on purpose.
+        writer->close();
         throw ElmkException("No variables - nothing to do!");
+    }
 
     switch (form) {
     case FileKind::Matlab: WriteVariablesMatlab(*writer, table, ExtractFileName(files.output), separator); break;

@@ -10,8 +10,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <unistd.h>
 
@@ -415,7 +417,7 @@ TEST(WriteDataFile, RefusalsLeaveNoFileBehind)
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "new.csv"));
 }
 
-TEST(WriteDataFile, FailedWriteRemovesThePartialFile)
+TEST(WriteDataFile, FailedWriteLeavesNoPartialFile)
 {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
@@ -424,5 +426,7 @@ TEST(WriteDataFile, FailedWriteRemovesThePartialFile)
     std::filesystem::create_symlink("/dev/full", link);
     TdataList list = smallList2D();
     EXPECT_THROW(WriteDataFile(link, list, point), FileError);
-    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    // The target is as it was (a link to the device) and nothing else is left.
+    EXPECT_EQ(std::filesystem::read_symlink(link), "/dev/full");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }

@@ -206,7 +206,7 @@ TEST_F(AppendFilesTest, QuotedAndEmptyQmxLabelsReadBackAsTheSameLabels)
     EXPECT_EQ(m.cells(5, 2), "10");
 }
 
-TEST_F(AppendFilesTest, QmxMismatchesAndBadFilesLeaveAnEmptyOutputAndNoGroupFiles)
+TEST_F(AppendFilesTest, QmxMismatchesAndBadFilesLeaveNoOutputAndNoGroupFiles)
 {
     struct Case {
         std::vector<std::string> names;
@@ -227,7 +227,8 @@ TEST_F(AppendFilesTest, QmxMismatchesAndBadFilesLeaveAnEmptyOutputAndNoGroupFile
         options.groupNFile = outDir.file("n.qmx");
         options.groupIDFile = outDir.file("id.qmx");
         EXPECT_THAT([&] { CreateAppendFiles(state.context(), state.files(), options); }, ThrowsMessage<ElmkException>(c.message));
-        EXPECT_EQ(ReadBytes(outDir.file("out.qmx")), "");
+        // A failed run replaces no file: the output is not created.
+        EXPECT_FALSE(fs::exists(outDir.file("out.qmx")));
         EXPECT_FALSE(fs::exists(outDir.file("n.qmx")));
         EXPECT_FALSE(fs::exists(outDir.file("id.qmx")));
         EXPECT_NE(recorder.lines.back(), "2 files combined");
@@ -280,7 +281,7 @@ TEST_F(AppendFilesTest, QmxFilesOfDifferentDimensionsAreRefused)
         auto options = OpenAppendFiles(state.context(), state.files());
         marlix::ops::TickOnly(options.entries, c.names);
         EXPECT_THAT([&] { CreateAppendFiles(state.context(), state.files(), options); }, ThrowsMessage<ElmkException>(c.message));
-        EXPECT_EQ(ReadBytes(outDir.file("out.qmx")), "");
+        EXPECT_FALSE(fs::exists(outDir.file("out.qmx")));
     }
 }
 
