@@ -485,18 +485,6 @@ void Repairer::readWithReader(const Piece& piece, TextWriter* out)
     }
 }
 
-std::filesystem::path TemporaryBeside(const std::filesystem::path& target)
-{
-    const std::filesystem::path dir = target.parent_path();
-    const std::string base = "." + target.filename().string() + ".repair";
-    std::error_code ec;
-    for (int i = 0;; ++i) {
-        std::filesystem::path candidate = dir / (base + (i == 0 ? std::string() : std::to_string(i)) + ".tmp");
-        if (!std::filesystem::exists(candidate, ec))
-            return candidate;
-    }
-}
-
 }  // namespace
 
 RepairResult RepairLmkFile(const std::filesystem::path& input, const std::filesystem::path& output,
@@ -506,25 +494,13 @@ RepairResult RepairLmkFile(const std::filesystem::path& input, const std::filesy
     if (options.missing)
         ParseReal(*options.missing, format);  // the reader's message for what is not a number
     Repairer repairer(input, format, options, note);
-    const std::filesystem::path temporary = TemporaryBeside(output);
-    std::error_code ec;
-    try {
-        TextWriter writer(temporary);
-        const RepairResult result = repairer.run(writer);
+    // The writer replaces OUTPUT only on close, so on an error nothing is written
+    // and an OUTPUT that names the input keeps its bytes.
+    TextWriter writer(output);
+    const RepairResult result = repairer.run(writer);
+    if (result.errors == 0)
         writer.close();
-        if (result.errors > 0) {
-            std::filesystem::remove(temporary, ec);
-            return result;
-        }
-        std::filesystem::rename(temporary, output);
-        return result;
-    } catch (const std::filesystem::filesystem_error& e) {
-        std::filesystem::remove(temporary, ec);
-        throw FileError("Cannot write \"" + output.string() + "\": " + e.code().message());
-    } catch (...) {
-        std::filesystem::remove(temporary, ec);
-        throw;
-    }
+    return result;
 }
 
 }  // namespace marlix
