@@ -4,6 +4,7 @@
 #include "formats/text_reader.h"
 #include "model/platform.h"
 #include "model/text_helpers.h"
+#include "model/file_paths.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -435,7 +436,7 @@ std::unique_ptr<TdataList> LoadLmkFile(const std::filesystem::path& path, Number
     TSpecimen* first = nullptr;
     std::string why;
     if (!ReadLmkFile(reader, first, list, fmt, &why))
-        throw ElmkException("File \"" + path.string() + "\" was not read:\n" + why);
+        throw ElmkException("File \"" + NameFromPath(path) + "\" was not read:\n" + why);
     return list;
 }
 

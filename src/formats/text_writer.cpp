@@ -1,6 +1,7 @@
 #include "formats/text_writer.h"
 
 #include "formats/params.h"
+#include "model/file_paths.h"
 #include "model/lmkcnst.h"
 
 #include <cerrno>
@@ -10,9 +11,9 @@
 namespace marlix {
 
 TextWriter::TextWriter(const std::filesystem::path& path, std::size_t bufferSize)
-    : cap_(bufferSize < 64 ? 64 : bufferSize), fileName_(path.string())
+    : cap_(bufferSize < 64 ? 64 : bufferSize), fileName_(NameFromPath(path))
 {
-    file_ = std::fopen(path.c_str(), "wb");
+    file_ = OpenFile(path, "wb");
     if (!file_)
         throw FileError("Cannot create file \"" + fileName_ + "\": " + std::strerror(errno));
     // We buffer ourselves; unbuffered stdio makes every failure show at once.

@@ -7,6 +7,7 @@
 #include "model/specimen.h"
 #include "model/text_helpers.h"
 #include "model/file_names.h"
+#include "model/file_paths.h"
 
 namespace marlix::ops {
 
@@ -25,7 +26,7 @@ void RunAddVariable(const RunContext& run, const RunFiles& files, AddVariableOpt
     run.list("From directory: " + files.inputDirectory);
     run.list("Field: " + field);
 
-    const std::unique_ptr<TdataList> data = LoadLmkFile(files.input, run.format, run.platform);
+    const std::unique_ptr<TdataList> data = LoadLmkFile(PathFromName(files.input), run.format, run.platform);
     for (int i = 1; i <= data->Count(); ++i) {
         if (i % 20 == 19)
             run.platform.processEvents();
@@ -37,7 +38,7 @@ void RunAddVariable(const RunContext& run, const RunFiles& files, AddVariableOpt
         specimen.setVariables(std::move(variables));
     }
 
-    TextWriter out(files.output);
+    TextWriter out(PathFromName(files.output));
     out.setPlatform(run.platform);
     WriteLmkFile(out, *data, run.format);
     out.close();

@@ -9,6 +9,7 @@
 #include "model/lmkcomm.h"
 #include "model/platform.h"
 #include "operations/landmarkInput.h"
+#include "model/file_paths.h"
 
 #include <filesystem>
 #include <optional>
@@ -24,13 +25,13 @@ template <class Write>
 void WriteOrRemove(const RunContext& run, const std::string& name, const Write& write)
 {
     try {
-        TextWriter file(name);
+        TextWriter file(PathFromName(name));
         file.setPlatform(run.platform);
         write(file);
         file.close();
     } catch (...) {
         std::error_code ec;
-        std::filesystem::remove(name, ec);
+        std::filesystem::remove(PathFromName(name), ec);
         throw;
     }
 }
@@ -52,7 +53,7 @@ void StreamLmkToLmk(const RunContext& run, const RunFiles& files, const ConvertL
     BusyCursorGuard busy(run.platform);
     run.list("@H..... Convert file type .....");
     const NumberFormat format = run.format;
-    TextReader reader = OpenLandmarkInput(files.input, run.platform);
+    TextReader reader = OpenLandmarkInput(PathFromName(files.input), run.platform);
     std::optional<TextWriter> file;
     enum { Reading, Creating, Writing } step = Reading;
     TdataList one;
@@ -84,7 +85,7 @@ void StreamLmkToLmk(const RunContext& run, const RunFiles& files, const ConvertL
         // after the conversion lines, as when the whole file was read first.
         file.reset();
         std::error_code ec;
-        std::filesystem::remove(files.output, ec);
+        std::filesystem::remove(PathFromName(files.output), ec);
         if (step != Reading)
             ListConversion(run, files, options);
         if (step == Writing)
@@ -108,7 +109,7 @@ void StreamLmkToQmx(const RunContext& run, const RunFiles& files, const ConvertL
     const NumberFormat format = run.format;
     QmxMatrixCollector rows(options.useScale);
     {
-        TextReader reader = OpenLandmarkInput(files.input, run.platform);
+        TextReader reader = OpenLandmarkInput(PathFromName(files.input), run.platform);
         std::string why;
         const bool complete = ReadLmkFileEach(
             reader,
@@ -223,13 +224,13 @@ void RunConvertLmkFile(const RunContext& run, const RunFiles& files, const Conve
 {
     CheckConvertOutputExtension(files.outputExtension);
     std::error_code ec;
-    if (IsLmkFileName(files.input) && FileKindOf(files.outputExtension) == FileKind::Lmk &&
-        !std::filesystem::exists(files.output, ec) && !ec) {
+    if (IsLmkFileName(PathFromName(files.input)) && FileKindOf(files.outputExtension) == FileKind::Lmk &&
+        !std::filesystem::exists(PathFromName(files.output), ec) && !ec) {
         StreamLmkToLmk(run, files, options);
         return;
     }
     // LMK input offers no separate matrices: always the one-matrix form.
-    if (IsLmkFileName(files.input) && FileKindOf(files.outputExtension) == FileKind::Qmx) {
+    if (IsLmkFileName(PathFromName(files.input)) && FileKindOf(files.outputExtension) == FileKind::Qmx) {
         StreamLmkToQmx(run, files, options);
         return;
     }

@@ -7,6 +7,7 @@
 #include "model/specimen.h"
 #include "operations/groupSizes.h"
 #include "operations/landmarkInput.h"
+#include "model/file_paths.h"
 
 #include <fmt/format.h>
 
@@ -77,7 +78,7 @@ TLinkList ReadLinksFile(const RunContext& run, const std::string& fileName, int 
     QmxMatrix matrix;
     {
         CheckCanOpen(fileName);
-        TextReader file{std::filesystem::path(fileName)};
+        TextReader file{PathFromName(fileName)};
         file.setPlatform(run.platform);
         ReadQmxMatrix(file, run.format, matrix);
     }
@@ -101,7 +102,7 @@ void CreateMakeLinksFile(const RunContext& run, const RunFiles& files, const TLi
     run.list("Creating new file");
     run.list("From file: " + files.input);
     run.list("Links:");
-    TextWriter f(files.output);
+    TextWriter f(PathFromName(files.output));
     f.setPlatform(run.platform);
     WriteLinksFile(f, links);
     f.close();

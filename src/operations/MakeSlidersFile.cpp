@@ -7,6 +7,7 @@
 #include "model/specimen.h"
 #include "operations/MakeLinksFile.h"
 #include "operations/landmarkInput.h"
+#include "model/file_paths.h"
 
 #include <fmt/format.h>
 
@@ -96,7 +97,7 @@ TSliderList ReadSlidersFile(const RunContext& run, const std::string& fileName, 
     QmxMatrix matrix;
     {
         CheckCanOpen(fileName);
-        TextReader file{std::filesystem::path(fileName)};
+        TextReader file{PathFromName(fileName)};
         file.setPlatform(run.platform);
         ReadQmxMatrix(file, run.format, matrix);
     }
@@ -122,7 +123,7 @@ void CreateMakeSlidersFile(const RunContext& run, const RunFiles& files, const T
     run.list("Creating new file");
     run.list("From file: " + files.input);
     run.list("Slider links:");
-    TextWriter f(files.output);
+    TextWriter f(PathFromName(files.output));
     f.setPlatform(run.platform);
     WriteSlidersFile(f, sliders);
     f.close();

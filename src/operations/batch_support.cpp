@@ -6,13 +6,14 @@
 #include "formats/text_writer.h"
 #include "model/lmkcomm.h"
 #include "model/file_names.h"
+#include "model/file_paths.h"
 
 namespace marlix::ops::batch {
 
 TextReader OpenInput(const RunContext& run, const RunFiles& files)
 {
     try {
-        TextReader reader(files.input);
+        TextReader reader(PathFromName(files.input));
         reader.setPlatform(run.platform);
         return reader;
     } catch (const FileError&) {
@@ -38,7 +39,7 @@ std::unique_ptr<TdataList> LoadInputData(const RunContext& run, const RunFiles& 
 
 void WriteLmkOutput(const RunContext& run, const RunFiles& files, TdataList& list)
 {
-    TextWriter writer(files.output);
+    TextWriter writer(PathFromName(files.output));
     writer.setPlatform(run.platform);
     WriteLmkFile(writer, list, run.format);
     writer.close();

@@ -7,6 +7,7 @@
 #include "operations/batch_operations.h"
 #include "operations/batch_support.h"
 #include "model/file_names.h"
+#include "model/file_paths.h"
 
 #include <fmt/format.h>
 
@@ -41,7 +42,7 @@ void ListImages(const RunContext& run, const RunFiles& files)
     const std::unique_ptr<TdataList> data = batch::LoadInputData(run, files);
     run.list("");
     run.list("Specimen Image name");
-    TextWriter out(files.output);
+    TextWriter out(PathFromName(files.output));
     out.setPlatform(run.platform);
     int i = 0;
     for (const TSpecimen& specimen : data->all()) {
@@ -62,7 +63,7 @@ bool sameFile(const std::string& a, const std::string& b)
     if (a == b)
         return true;
     std::error_code ec;
-    return fs::equivalent(fs::path(a), fs::path(b), ec) && !ec;
+    return fs::equivalent(PathFromName(a), PathFromName(b), ec) && !ec;
 }
 
 /// A name for a new file beside `target`, not yet taken.
@@ -115,9 +116,9 @@ void RemoveImagePaths(const RunContext& run, const RunFiles& files)
     if (inPlace) {
         // Only a name not yet taken is needed; without the run's generator any seed does.
         std::mt19937_64 own{std::random_device{}()};
-        temporary.emplace(temporaryBeside(fs::path(files.output), run.random ? *run.random : own));
+        temporary.emplace(temporaryBeside(PathFromName(files.output), run.random ? *run.random : own));
     }
-    TextWriter out(inPlace ? temporary->path() : fs::path(files.output));
+    TextWriter out(inPlace ? temporary->path() : PathFromName(files.output));
     out.setPlatform(run.platform);
 
     int i = 0;
@@ -131,10 +132,10 @@ void RemoveImagePaths(const RunContext& run, const RunFiles& files)
     out.close();
     if (inPlace) {
         std::error_code ec;
-        const auto permissions = fs::status(fs::path(files.output), ec).permissions();
+        const auto permissions = fs::status(PathFromName(files.output), ec).permissions();
         if (!ec)
             fs::permissions(temporary->path(), permissions, ec);
-        fs::rename(temporary->path(), fs::path(files.output), ec);
+        fs::rename(temporary->path(), PathFromName(files.output), ec);
         if (ec)
             throw FileError("Cannot replace " + files.output + ": " + ec.message());
         temporary->release();
