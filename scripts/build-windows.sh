@@ -53,10 +53,11 @@ wine=wine
 [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64
 tests=OFF
 [ "$run_tests" = 1 ] && tests=ON
+# -Wno-restrict: GCC 12 warns wrongly about std::string copies at -O3.
 cmake -S . -B "$out/marlix" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -Dfmt_DIR="$stage/lib/cmake/fmt" -DCLI11_DIR="$stage/lib/cmake/CLI11" \
     -DGTest_DIR="$stage/lib/cmake/GTest" -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" \
-    -DMARLIX_WERROR=ON -DMARLIX_BUILD_GUI=OFF -DMARLIX_BUILD_TESTS=$tests
+    -DMARLIX_WERROR=ON -DMARLIX_BUILD_GUI=OFF -DMARLIX_BUILD_TESTS=$tests -DCMAKE_CXX_FLAGS=-Wno-restrict
 targets=(marlix-cli)
 [ "$run_tests" = 1 ] && targets+=(model_tests formats_tests shell_tests operations_tests cli_tests)
 cmake --build "$out/marlix" --parallel 2 --target "${targets[@]}"
