@@ -21,3 +21,9 @@ if [ "${MARLIX_SKIP_SANITIZE:-0}" != 1 ]; then
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir "$sanitize" --output-on-failure --parallel "$(nproc)" --timeout 900
 fi
+
+# marlix-cli cross-built for Windows (mingw-w64) with the core and
+# command-line suites run under wine. MARLIX_SKIP_WINDOWS=1 skips this stage.
+if [ "${MARLIX_SKIP_WINDOWS:-0}" != 1 ]; then
+    bash scripts/build-windows.sh
+fi

@@ -73,6 +73,9 @@ int run(int argc, char** argv, std::FILE* out, std::FILE* err)
 {
     CommandContext context(out, err);
     CLI::App app{"Marlix - file utilities for landmark morphometrics", "marlix-cli"};
+    // A file name may begin with '/' on Windows too; options are "--name"
+    // only. Subcommands take this over when they are added.
+    app.allow_windows_style_options(false);
     app.footer(Footer);
     app.require_subcommand(1, 1);
     app.set_version_flag("--version", fmt::format("marlix-cli ({}) {}", ProgName, ProgVersion));

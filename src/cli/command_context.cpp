@@ -2,6 +2,7 @@
 
 #include "operations/landmarkInput.h"
 #include "shell/listing.h"
+#include "model/file_paths.h"
 
 #include <array>
 #include <filesystem>
@@ -12,11 +13,10 @@ std::string DialogName(const std::string& given)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    std::string name = fs::absolute(fs::path(given), ec).lexically_normal().string();
-    if (ec)
-        name = given;
-    if (fs::is_directory(fs::path(name), ec) && !name.empty() && name.back() != '/')
-        name += '/';
+    const fs::path full = fs::absolute(PathFromName(given), ec).lexically_normal();
+    std::string name = ec ? given : NameFromPath(full);
+    if (fs::is_directory(PathFromName(name), ec) && !name.empty() && name.back() != fs::path::preferred_separator)
+        name += static_cast<char>(fs::path::preferred_separator);
     return name;
 }
 
@@ -69,7 +69,7 @@ void CommandContext::runOperation(int code, const FileArgs& files, const DialogH
 void RequireExistingInput(const MarlixState& state)
 {
     std::error_code ec;
-    if (!std::filesystem::exists(state.InputFileName, ec))
+    if (!std::filesystem::exists(PathFromName(state.InputFileName), ec))
         ops::CheckCanOpen(state.InputFileName);
 }
 

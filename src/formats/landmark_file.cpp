@@ -5,13 +5,14 @@
 #include "formats/qmx_reader.h"
 #include "formats/text_reader.h"
 #include "model/lmkcomm.h"
+#include "model/file_paths.h"
 
 
 namespace marlix {
 
 bool IsLmkFileName(const std::filesystem::path& path)
 {
-    return FileKindOf(path.filename().string()) == FileKind::Lmk;
+    return FileKindOf(NameFromPath(path.filename())) == FileKind::Lmk;
 }
 
 TextReader OpenLandmarkInput(const std::filesystem::path& path, Platform& platform)
@@ -22,7 +23,7 @@ TextReader OpenLandmarkInput(const std::filesystem::path& path, Platform& platfo
         reader.setPlatform(platform);
         return reader;
     } catch (const FileError&) {
-        throw ElmkException("File not found,bad name? (" + path.string() + ")");
+        throw ElmkException("File not found,bad name? (" + NameFromPath(path) + ")");
     }
 }
 
@@ -37,7 +38,7 @@ std::unique_ptr<TdataList> LoadLandmarkFile(const std::filesystem::path& path, N
     auto list = std::make_unique<TdataList>();
     TSpecimen* last = nullptr;
     if (!ReadQmxLandmarks(reader, format, last, *list))
-        throw ElmkException("File \"" + path.string() + "\" was not read:\nit holds no specimens");
+        throw ElmkException("File \"" + NameFromPath(path) + "\" was not read:\nit holds no specimens");
     return list;
 }
 

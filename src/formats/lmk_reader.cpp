@@ -4,6 +4,7 @@
 #include "formats/text_reader.h"
 #include "model/platform.h"
 #include "model/text_helpers.h"
+#include "model/file_paths.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -436,7 +437,7 @@ bool ReadLmkFilePart(TextReader& file, const SpecimenSink& take, NumberFormat fm
 
 std::string LmkNotReadMessage(const std::filesystem::path& path, const std::string& whyStopped)
 {
-    return "File \"" + path.string() + "\" was not read:\n" + whyStopped;
+    return "File \"" + NameFromPath(path) + "\" was not read:\n" + whyStopped;
 }
 
 std::unique_ptr<TdataList> LoadLmkFile(const std::filesystem::path& path, NumberFormat fmt, Platform& platform)

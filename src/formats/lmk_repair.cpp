@@ -1,3 +1,4 @@
+#include "model/file_paths.h"
 #include "formats/lmk_repair.h"
 
 #include "formats/landmark_check.h"
@@ -38,7 +39,7 @@ public:
     explicit RawLines(const std::filesystem::path& path) : in_(path, std::ios::binary)
     {
         if (!in_)
-            throw FileError("Cannot open file \"" + path.string() + "\"");
+            throw FileError("Cannot open file \"" + NameFromPath(path) + "\"");
         buf_ = in_.rdbuf();
     }
 

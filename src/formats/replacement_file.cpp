@@ -1,5 +1,6 @@
 #include "formats/replacement_file.h"
 
+#include "model/file_paths.h"
 #include "model/lmkcnst.h"
 
 #include <cerrno>
@@ -81,6 +82,22 @@ unsigned long ProcessOf(std::string_view rest)
     return pid;
 }
 
+// Creates `path` for writing only when no file has that name.
+std::FILE* OpenExclusive(const fs::path& path)
+{
+#ifdef _WIN32
+    // The Windows C library of the cross build knows no "x" mode.
+    std::error_code ec;
+    if (fs::exists(path, ec) || ec) {
+        errno = EEXIST;
+        return nullptr;
+    }
+    return OpenFile(path, "wb");
+#else
+    return OpenFile(path, "wbx");
+#endif
+}
+
 std::string ErrorText(int error)
 {
     return std::strerror(error != 0 ? error : EIO);
@@ -103,7 +120,7 @@ fs::path Resolved(const fs::path& target)
 
 std::string ReplacementFile::temporaryPrefix(const fs::path& target)
 {
-    std::string name = target.filename().string();
+    std::string name = NameFromPath(target.filename());
     if (name.size() > kMaxNameBytes) {
         std::size_t cut = kMaxNameBytes;
         // Never cut a UTF-8 sequence in two.
@@ -124,7 +141,7 @@ void ReplacementFile::removeStale(const fs::path& target)
     fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
     const unsigned long self = CurrentProcess();
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+        const std::string name = NameFromPath(it->path().filename());
         if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
             continue;
         const unsigned long pid = ProcessOf(std::string_view(name).substr(prefix.size()));
@@ -135,7 +152,7 @@ void ReplacementFile::removeStale(const fs::path& target)
     }
 }
 
-ReplacementFile::ReplacementFile(const fs::path& target) : targetName_(target.string()), target_(Resolved(target))
+ReplacementFile::ReplacementFile(const fs::path& target) : targetName_(NameFromPath(target)), target_(Resolved(target))
 {
     std::error_code ec;
     const fs::file_status status = fs::status(target_, ec);
@@ -144,7 +161,7 @@ ReplacementFile::ReplacementFile(const fs::path& target) : targetName_(target.st
         // A device or a pipe cannot be replaced; it gets the bytes as they come.
         direct_ = true;
         temporary_ = target_;
-        file_ = std::fopen(target_.string().c_str(), "wb");
+        file_ = OpenFile(target_, "wb");
         if (!file_)
             throw FileError("Cannot create file \"" + targetName_ + "\": " + ErrorText(errno));
         return;
@@ -152,7 +169,7 @@ ReplacementFile::ReplacementFile(const fs::path& target) : targetName_(target.st
     if (exists) {
         // A file the user may not write stays refused, as when it was
         // opened for writing itself; opening it to append changes nothing.
-        std::FILE* probe = std::fopen(target_.string().c_str(), "ab");
+        std::FILE* probe = OpenFile(target_, "ab");
         if (!probe)
             throw FileError("Cannot create file \"" + targetName_ + "\": " + ErrorText(errno));
         std::fclose(probe);
@@ -165,9 +182,9 @@ ReplacementFile::ReplacementFile(const fs::path& target) : targetName_(target.st
         std::string name = prefix + pid;
         if (attempt > 0)
             name += "-" + std::to_string(attempt);
-        temporary_ = target_.parent_path() / name;
+        temporary_ = target_.parent_path() / PathFromName(name);
         errno = 0;
-        file_ = std::fopen(temporary_.string().c_str(), "wbx");
+        file_ = OpenExclusive(temporary_);
         if (file_)
             break;
         if (errno != EEXIST || attempt >= 100)

@@ -1,6 +1,7 @@
 #include "formats/text_reader.h"
 
 #include "formats/params.h"
+#include "model/file_paths.h"
 #include "model/lmkcnst.h"
 
 #include <algorithm>
@@ -51,12 +52,12 @@ const char* findLineEndByte(const char* p, const char* end)
 }  // namespace
 
 TextReader::TextReader(const std::filesystem::path& path, std::size_t bufferSize)
-    : cap_(bufferSize == 0 ? 1 : bufferSize), fileName_(path.string())
+    : cap_(bufferSize == 0 ? 1 : bufferSize), fileName_(NameFromPath(path))
 {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
         throw FileError("Cannot open file \"" + fileName_ + "\": it is a directory");
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = OpenFile(path, "rb");
     if (!file_)
         throw FileError("Cannot open file \"" + fileName_ + "\": " + std::strerror(errno));
     if (std::filesystem::is_regular_file(path, ec)) {

@@ -1,6 +1,7 @@
 #include "formats/text_writer.h"
 
 #include "formats/params.h"
+#include "model/file_paths.h"
 #include "model/lmkcnst.h"
 
 #include <cerrno>
@@ -10,7 +11,7 @@
 namespace marlix {
 
 TextWriter::TextWriter(const std::filesystem::path& path, std::size_t bufferSize)
-    : cap_(bufferSize < 64 ? 64 : bufferSize), fileName_(path.string())
+    : cap_(bufferSize < 64 ? 64 : bufferSize), fileName_(NameFromPath(path))
 {
     output_.emplace(path);
     file_ = output_->stream();

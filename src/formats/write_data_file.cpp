@@ -5,6 +5,7 @@
 #include "formats/text_writer.h"
 #include "model/lmkcomm.h"
 #include "model/platform.h"
+#include "model/file_paths.h"
 
 
 namespace marlix {
@@ -12,7 +13,7 @@ namespace marlix {
 void WriteDataFile(const std::filesystem::path& fileName, TdataList& list, NumberFormat format, Platform& platform)
 {
     BusyCursorGuard busy(platform);
-    const FileKind kind = FileKindOf(fileName.filename().string());
+    const FileKind kind = FileKindOf(NameFromPath(fileName.filename()));
     if (kind == FileKind::Other)
         throw ElmkException("File extension must be QMX or LMK.");
 

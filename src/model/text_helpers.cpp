@@ -1,6 +1,7 @@
 #include "model/text_helpers.h"
 
 #include "model/lmkcnst.h"
+#include "model/file_paths.h"
 
 #include <algorithm>
 #include <system_error>
@@ -276,10 +277,10 @@ std::vector<std::string> MyGetFiles(const std::filesystem::path& directory, std:
         std::error_code typeError;
         if (!entry.is_regular_file(typeError))
             continue;
-        std::string name = entry.path().filename().string();
+        std::string name = NameFromPath(entry.path().filename());
         for (const std::string& mask : maskList) {
             if (MatchesMask(name, mask)) {
-                found.emplace_back(std::move(name), entry.path().string());
+                found.emplace_back(std::move(name), NameFromPath(entry.path()));
                 break;
             }
         }

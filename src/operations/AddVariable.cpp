@@ -9,6 +9,7 @@
 #include "operations/batch_support.h"
 
 #include <utility>
+#include "model/file_paths.h"
 
 namespace marlix::ops {
 
@@ -29,7 +30,7 @@ void RunAddVariable(const RunContext& run, const RunFiles& files, AddVariableOpt
 
     // One specimen at a time: the input's open error is that of the reader,
     // as when the whole file was loaded first.
-    TextReader reader(files.input);
+    TextReader reader(PathFromName(files.input));
     reader.setPlatform(run.platform);
     ops::batch::RewriteLmkEach(run, files, std::move(reader), [&](TSpecimen& specimen) {
         std::string variables(TrimBlanks(specimen.Variables()));

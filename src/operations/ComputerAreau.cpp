@@ -6,6 +6,7 @@
 #include "model/lmkcomm.h"
 #include "model/platform.h"
 #include "model/file_names.h"
+#include "model/file_paths.h"
 
 #include <fmt/format.h>
 
@@ -124,7 +125,7 @@ void WriteAreaPerimeterFile(const RunContext& run, const std::filesystem::path& 
                                    FormatAreaNumber(r.circularity)));
     }
     file.close();
-    run.list("Areas & perimeters written to: " + ExtractFileName(fileName.string()));
+    run.list("Areas & perimeters written to: " + ExtractFileName(NameFromPath(fileName)));
     run.list("in directory: " + outputDirectory);
 }
 
@@ -135,7 +136,7 @@ bool SameFile(const std::string& a, const std::string& b)
     if (a == b)
         return true;
     std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec) && !ec;
+    return std::filesystem::equivalent(PathFromName(a), PathFromName(b), ec) && !ec;
 }
 
 }  // namespace
@@ -163,7 +164,7 @@ void CreateComputeArea(const RunContext& run, const RunFiles& files, const Tdata
     // The area matrix would replace the landmark data it was computed from.
     if (SameFile(files.input, files.output))
         throw ElmkException("Input and output files are the same.");
-    WriteAreaPerimeterFile(run, files.output, data, lms, options.useScale, files.outputDirectory);
+    WriteAreaPerimeterFile(run, PathFromName(files.output), data, lms, options.useScale, files.outputDirectory);
 }
 
 void RunComputeArea(const RunContext& run, const RunFiles& files, const ComputeAreaOptions& options)

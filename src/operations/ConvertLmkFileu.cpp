@@ -9,6 +9,7 @@
 #include "model/lmkcomm.h"
 #include "model/platform.h"
 #include "operations/landmarkInput.h"
+#include "model/file_paths.h"
 
 #include <optional>
 
@@ -21,7 +22,7 @@ namespace {
 template <class Write>
 void WriteWhole(const RunContext& run, const std::string& name, const Write& write)
 {
-    TextWriter file(name);
+    TextWriter file(PathFromName(name));
     file.setPlatform(run.platform);
     write(file);
     file.close();
@@ -44,7 +45,7 @@ void StreamLmkToLmk(const RunContext& run, const RunFiles& files, const ConvertL
     BusyCursorGuard busy(run.platform);
     run.list("@H..... Convert file type .....");
     const NumberFormat format = run.format;
-    TextReader reader = OpenLandmarkInput(files.input, run.platform);
+    TextReader reader = OpenLandmarkInput(PathFromName(files.input), run.platform);
     std::optional<TextWriter> file;
     enum { Reading, Creating, Writing } step = Reading;
     TdataList one;
@@ -55,7 +56,7 @@ void StreamLmkToLmk(const RunContext& run, const RunFiles& files, const ConvertL
             [&](std::unique_ptr<TSpecimen> specimen) {
                 if (!file) {
                     step = Creating;
-                    file.emplace(files.output);
+                    file.emplace(PathFromName(files.output));
                     file->setPlatform(run.platform);
                 }
                 step = Writing;
@@ -98,7 +99,7 @@ void StreamLmkToQmx(const RunContext& run, const RunFiles& files, const ConvertL
     const NumberFormat format = run.format;
     QmxMatrixCollector rows(options.useScale);
     {
-        TextReader reader = OpenLandmarkInput(files.input, run.platform);
+        TextReader reader = OpenLandmarkInput(PathFromName(files.input), run.platform);
         std::string why;
         const bool complete = ReadLmkFileEach(
             reader,
@@ -217,7 +218,7 @@ void RunConvertLmkFile(const RunContext& run, const RunFiles& files, const Conve
         return;
     }
     // LMK input offers no separate matrices: always the one-matrix form.
-    if (IsLmkFileName(files.input) && FileKindOf(files.outputExtension) == FileKind::Qmx) {
+    if (IsLmkFileName(PathFromName(files.input)) && FileKindOf(files.outputExtension) == FileKind::Qmx) {
         StreamLmkToQmx(run, files, options);
         return;
     }

@@ -8,6 +8,7 @@
 #include "operations/groupSizes.h"
 #include "operations/landmarkInput.h"
 #include "operations/segments.h"
+#include "model/file_paths.h"
 
 #include <fmt/format.h>
 
@@ -85,7 +86,7 @@ void CreateMakeLinksFile(const RunContext& run, const RunFiles& files, const TLi
     run.list("Creating new file");
     run.list("From file: " + files.input);
     run.list("Links:");
-    TextWriter f(files.output);
+    TextWriter f(PathFromName(files.output));
     f.setPlatform(run.platform);
     WriteLinksFile(f, links);
     f.close();

@@ -8,6 +8,7 @@
 #include "operations/MakeLinksFile.h"
 #include "operations/landmarkInput.h"
 #include "operations/segments.h"
+#include "model/file_paths.h"
 
 #include <fmt/format.h>
 
@@ -104,7 +105,7 @@ void CreateMakeSlidersFile(const RunContext& run, const RunFiles& files, const T
     run.list("Creating new file");
     run.list("From file: " + files.input);
     run.list("Slider links:");
-    TextWriter f(files.output);
+    TextWriter f(PathFromName(files.output));
     f.setPlatform(run.platform);
     WriteSlidersFile(f, sliders);
     f.close();

@@ -5,6 +5,7 @@
 #include "model/specimen.h"
 #include "operations/groupSizes.h"
 #include "operations/landmarkInput.h"
+#include "model/file_paths.h"
 
 #include <fmt/format.h>
 
@@ -133,7 +134,7 @@ void CreatePairsFile(const RunContext& run, const std::vector<TPairRow>& rows, c
 {
     CheckComplete(summary);
     run.list("Saving sym pairs file to: " + outputFileName);
-    TextWriter f(outputFileName);
+    TextWriter f(PathFromName(outputFileName));
     f.setPlatform(run.platform);
     WritePairsFile(f, rows, summary);
     f.close();
@@ -150,7 +151,7 @@ void SaveReflected(const RunContext& run, const TdataList& data, const TPairsSum
         specimen.Reflect();
         specimen.KeepLandmarks(summary.pairedSet);
     }
-    WriteDataFile(fileName, *copy, run.format, run.platform);
+    WriteDataFile(PathFromName(fileName), *copy, run.format, run.platform);
 }
 
 OpenedSym OpenMakeSym(const RunContext& run, const RunFiles& files)

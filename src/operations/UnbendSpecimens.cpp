@@ -11,6 +11,7 @@
 #include "model/platform.h"
 #include "model/specimen.h"
 #include "model/text_helpers.h"
+#include "model/file_paths.h"
 
 #include <fmt/format.h>
 
@@ -31,7 +32,7 @@ std::string fileNotFound(const std::string& name)
 TextReader openInput(const std::string& name, Platform& platform)
 {
     try {
-        TextReader reader{std::filesystem::path(name)};
+        TextReader reader{PathFromName(name)};
         reader.setPlatform(platform);
         return reader;
     } catch (const FileError&) {
@@ -203,9 +204,9 @@ OpenedUnbend OpenUnbendSpecimens(const RunContext& run, const RunFiles& files)
 {
     run.list("@H..... Unbend specimens .....");
     OpenedUnbend opened;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(files.input)))
+    if (!std::filesystem::is_regular_file(PathFromName(files.input)))
         throw ElmkException(fileNotFound(files.input));
-    opened.specimens = LoadLandmarkFile(files.input, run.format, run.platform);
+    opened.specimens = LoadLandmarkFile(PathFromName(files.input), run.format, run.platform);
     TdataList& input = *opened.specimens;
     if (input.Count() == 0)
         throw ElmkException("No specimens in file " + files.input);
@@ -396,7 +397,7 @@ void CreateUnbendSpecimens(const RunContext& run, const RunFiles& files, TdataLi
     run.list("To: " + files.output);
     run.list(qmx ? "Saving to QMX file format." : "Saving to LMK file format.");
     run.list(restoreSize ? "Saving in pixel units" : "Saving in standardized units");
-    TextWriter file{std::filesystem::path(files.output)};
+    TextWriter file{PathFromName(files.output)};
     file.setPlatform(run.platform);
     if (qmx)
         WriteUnbentQmx(file, output, output.Count() ? output.Items(0).nLM() : 0, run.format.dimHeader);

@@ -9,6 +9,7 @@
 #include "model/platform.h"
 #include "model/text_helpers.h"
 #include "model/file_names.h"
+#include "model/file_paths.h"
 
 #include <string>
 #include <vector>
@@ -173,7 +174,7 @@ void WriteStackedMatrix(TextWriter& out, const StackedMatrix& stack, int total, 
 void WriteGroupFile(const RunContext& run, const std::string& fileName, std::string_view what,
                     const std::string& outputName, int rows, const std::vector<int>& values)
 {
-    TextWriter g(fileName);
+    TextWriter g(PathFromName(fileName));
     g.setPlatform(run.platform);
     g.writeLine("\" Group " + std::string(what) + " file for file: " + outputName);
     g.writeLine("1 " + std::to_string(rows) + " 1 0");
@@ -251,7 +252,7 @@ AppendFilesResult CreateAppendFiles(const RunContext& run, const RunFiles& files
         SameFile(options.groupNFile, options.groupIDFile))
         throw ElmkException("The group N and group ID files must be different files.");
 
-    TextWriter out(files.output);
+    TextWriter out(PathFromName(files.output));
     out.setPlatform(run.platform);
     std::vector<int>& counts = result.counts;
     int& total = result.total;
@@ -264,7 +265,7 @@ AppendFilesResult CreateAppendFiles(const RunContext& run, const RunFiles& files
         const std::string& fileName = joined[counts.size()];
         int count = 0;
         {
-            TextReader in(fileName);
+            TextReader in(PathFromName(fileName));
             in.setPlatform(run.platform);
             if (lmk)
                 count = CopyLmkLines(in, out);

@@ -6,6 +6,7 @@
 #include "formats/text_writer.h"
 #include "model/lmkcomm.h"
 #include "model/file_names.h"
+#include "model/file_paths.h"
 
 #include <optional>
 
@@ -14,7 +15,7 @@ namespace marlix::ops::batch {
 TextReader OpenInput(const RunContext& run, const RunFiles& files)
 {
     try {
-        TextReader reader(files.input);
+        TextReader reader(PathFromName(files.input));
         reader.setPlatform(run.platform);
         return reader;
     } catch (const FileError&) {
@@ -40,7 +41,7 @@ std::unique_ptr<TdataList> LoadInputData(const RunContext& run, const RunFiles& 
 
 void WriteLmkOutput(const RunContext& run, const RunFiles& files, TdataList& list)
 {
-    TextWriter writer(files.output);
+    TextWriter writer(PathFromName(files.output));
     writer.setPlatform(run.platform);
     WriteLmkFile(writer, list, run.format);
     writer.close();
@@ -60,7 +61,7 @@ void RewriteLmkEach(const RunContext& run, const RunFiles& files, TextReader&& r
     std::optional<TextReader> input(std::move(reader));
     std::optional<TextWriter> writer;
     auto start = [&] {
-        writer.emplace(files.output);
+        writer.emplace(PathFromName(files.output));
         writer->setPlatform(run.platform);
     };
     TdataList one;

@@ -5,6 +5,7 @@
 #include "model/platform.h"
 #include "model/text_helpers.h"
 #include "model/file_names.h"
+#include "model/file_paths.h"
 
 #include <string>
 
@@ -30,7 +31,7 @@ void CreateBuildLmkFile(const RunContext& run, const RunFiles& files, const Buil
     BusyCursorGuard busy(run.platform);
     const std::string inputDirectory = EntriesDirectory(files);
     run.list("@H..... Create lmk file .....");
-    TextWriter out(files.output);
+    TextWriter out(PathFromName(files.output));
     out.setPlatform(run.platform);
     run.list("Building LMK file: " + files.output);
     run.list("From directory: " + inputDirectory);

@@ -11,6 +11,7 @@
 #include "model/platform.h"
 #include "model/specimen.h"
 #include "model/file_names.h"
+#include "model/file_paths.h"
 
 #include <algorithm>
 #include <optional>
@@ -53,7 +54,7 @@ void WriteKeptSpecimens(const RunContext& run, const std::string& outputFile, Td
         }
     }
 
-    TextWriter out(outputFile);
+    TextWriter out(PathFromName(outputFile));
     out.setPlatform(run.platform);
     if (FileKindOf(outputFile) == FileKind::Lmk)
         WriteLmkFile(out, output, run.format);
@@ -68,7 +69,7 @@ OpenedSpecimens OpenDeleteSpecimens(const RunContext& run, const RunFiles& files
 {
     BusyCursorGuard busy(run.platform);
     OpenedSpecimens opened;
-    opened.data = LoadLandmarkFile(files.input, run.format, run.platform);
+    opened.data = LoadLandmarkFile(PathFromName(files.input), run.format, run.platform);
     run.list("@H..... Delete specimens .....");
     const int n = opened.data->Count();
     opened.options.rows.reserve(static_cast<std::size_t>(n));
@@ -125,7 +126,7 @@ std::vector<bool> ReadKeepDeleteFile(const RunContext& run, const std::string& f
     run.list("Keep/delete file: " + fileName);
     std::optional<TextReader> in;
     try {
-        in.emplace(fileName);
+        in.emplace(PathFromName(fileName));
     } catch (const FileError&) {
         throw ElmkException("File not found,bad name? (" + fileName + ")");
     }

@@ -7,6 +7,7 @@
 #include "model/platform.h"
 #include "model/specimen.h"
 #include "operations/landmarkInput.h"
+#include "model/file_paths.h"
 
 #include <fmt/format.h>
 
@@ -146,11 +147,11 @@ void ListLandmarkOrder(const RunContext& run, const TLandmarkRows& rows, const R
 void WriteLandmarkOrderFile(const RunContext& run, TdataList& output, const RunFiles& files)
 {
     if (FileKindOf(files.outputExtension) == FileKind::Lmk) {
-        SaveLmkFile(files.output, output, run.format, run.platform);
+        SaveLmkFile(PathFromName(files.output), output, run.format, run.platform);
     } else {
         // One scaled QMX matrix, checked before the file is created.
         CheckExportable(output, true);
-        TextWriter f(files.output);
+        TextWriter f(PathFromName(files.output));
         f.setPlatform(run.platform);
         WriteQmxLandmarks(f, output, run.format, true, false, false);
         f.close();

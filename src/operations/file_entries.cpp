@@ -4,6 +4,7 @@
 #include "model/text_helpers.h"
 #include "model/file_names.h"
 #include "model/ticked_rows.h"
+#include "model/file_paths.h"
 
 #include <algorithm>
 #include <system_error>
@@ -18,7 +19,7 @@ std::string EntriesDirectory(const RunFiles& files)
 FileEntries ListFileEntries(const std::string& directory, std::string_view masks)
 {
     FileEntries entries;
-    for (const std::string& full : MyGetFiles(directory, masks))
+    for (const std::string& full : MyGetFiles(PathFromName(directory), masks))
         entries.push_back({ExtractFileName(full), true});
     return entries;
 }
@@ -63,8 +64,10 @@ std::string InDirectory(std::string_view directory, std::string_view name)
     return s;
 }
 
-bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b)
+bool SameFile(std::string_view nameA, std::string_view nameB)
 {
+    const std::filesystem::path a = PathFromName(nameA);
+    const std::filesystem::path b = PathFromName(nameB);
     std::error_code ec;
     if (std::filesystem::exists(a, ec) && std::filesystem::exists(b, ec)) {
         const bool same = std::filesystem::equivalent(a, b, ec);

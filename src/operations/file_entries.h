@@ -47,6 +47,6 @@ std::string InDirectory(std::string_view directory, std::string_view name);
 
 /// True when the two names denote the same file: the same file on disk when
 /// both exist, otherwise the same absolute, normalised name.
-bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+bool SameFile(std::string_view a, std::string_view b);
 
 }  // namespace marlix::ops

@@ -4,6 +4,7 @@
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
 #include "model/text_helpers.h"
+#include "model/file_paths.h"
 
 #include <fmt/format.h>
 
@@ -65,7 +66,7 @@ std::string MatrixCountText(int groups)
 
 std::vector<std::string> LoadGroupNFile(const RunContext& run, const std::filesystem::path& fileName, int total)
 {
-    run.list("Load group N file: " + fileName.string());
+    run.list("Load group N file: " + NameFromPath(fileName));
     TextReader file(fileName);
     file.setPlatform(run.platform);
     QmxMatrix matrix;
@@ -89,7 +90,7 @@ std::vector<std::string> LoadGroupNFile(const RunContext& run, const std::filesy
 void SaveGroupNFile(const RunContext& run, const std::filesystem::path& fileName, std::string_view forFile,
                     std::span<const GroupSize> sizes)
 {
-    run.list("Save group N file: " + fileName.string());
+    run.list("Save group N file: " + NameFromPath(fileName));
     TextWriter file(fileName);
     file.setPlatform(run.platform);
     file.writeLine("\" Group N file for file: " + std::string(forFile));

@@ -2,12 +2,13 @@
 
 #include "formats/landmark_file.h"
 #include "formats/text_reader.h"
+#include "model/file_paths.h"
 
 namespace marlix::ops {
 
 std::unique_ptr<TdataList> ReadLandmarkInput(const RunContext& run, const std::string& fileName)
 {
-    std::unique_ptr<TdataList> list = LoadLandmarkFile(fileName, run.format, run.platform);
+    std::unique_ptr<TdataList> list = LoadLandmarkFile(PathFromName(fileName), run.format, run.platform);
     if (list->empty())
         throw ElmkException("File \"" + fileName + "\" was not read:\nit holds no specimens");
     return list;
@@ -15,7 +16,7 @@ std::unique_ptr<TdataList> ReadLandmarkInput(const RunContext& run, const std::s
 
 void CheckCanOpen(const std::string& fileName)
 {
-    OpenLandmarkInput(fileName, SilentPlatform());
+    OpenLandmarkInput(PathFromName(fileName), SilentPlatform());
 }
 
 DialogInput ReadDialogInput(const RunContext& run, const std::string& fileName)

@@ -7,6 +7,7 @@
 #include "operations/batch_operations.h"
 #include "operations/batch_support.h"
 #include "model/file_names.h"
+#include "model/file_paths.h"
 
 #include <fmt/format.h>
 
@@ -66,7 +67,7 @@ void ListImages(const RunContext& run, const RunFiles& files)
     std::optional<TextWriter> out;
     auto start = [&] {
         heading();
-        out.emplace(files.output);
+        out.emplace(PathFromName(files.output));
         out->setPlatform(run.platform);
     };
     int i = 0;

@@ -1,3 +1,4 @@
+#include "model/file_paths.h"
 #include "operations/segments.h"
 
 #include "formats/qmx_reader.h"
@@ -36,7 +37,7 @@ SegmentRows ReadSegmentsFile(const RunContext& run, const std::string& fileName,
     QmxMatrix matrix;
     {
         CheckCanOpen(fileName);
-        TextReader file{std::filesystem::path(fileName)};
+        TextReader file{PathFromName(fileName)};
         file.setPlatform(run.platform);
         ReadQmxMatrix(file, run.format, matrix);
     }

@@ -7,6 +7,7 @@
 #include "model/platform.h"
 #include "operations/groupSizes.h"
 #include "operations/landmarkInput.h"
+#include "model/file_paths.h"
 
 #include <fmt/format.h>
 
@@ -22,7 +23,7 @@ bool SameFile(const std::string& a, const std::string& b)
     if (a == b)
         return true;
     std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec) && !ec;
+    return std::filesystem::equivalent(PathFromName(a), PathFromName(b), ec) && !ec;
 }
 
 // Writes specimens [first, first + count) of `data` to `fileName`. The
@@ -47,7 +48,7 @@ void WriteGroup(const RunContext& run, const std::string& fileName, TdataList& d
         }
     } giveBack{source, lent, first};
 
-    TextWriter file(fileName);
+    TextWriter file(PathFromName(fileName));
     file.setPlatform(run.platform);
     WriteLmkFile(file, group, run.format);
     file.close();
@@ -77,7 +78,7 @@ std::unique_ptr<TdataList> OpenSplitLmkFile(const RunContext& run, const RunFile
         ~BeepAtEnd() { platform.beep(); }
     } beepAtEnd{run.platform};
     try {
-        TextReader probe(files.input);
+        TextReader probe(PathFromName(files.input));
     } catch (const FileError&) {
         throw ElmkException(fmt::format("File not found,bad name? ({})", files.input));
     }
@@ -88,7 +89,7 @@ void SaveSplitLmkGroupN(const RunContext& run, const RunFiles& files, const std:
                         std::span<const std::string> memo)
 {
     run.list("@H..... Split LMK file .....");
-    SaveGroupNFile(run, fileName, files.output, ParseGroupSizes(memo));
+    SaveGroupNFile(run, PathFromName(fileName), files.output, ParseGroupSizes(memo));
 }
 
 namespace {
@@ -135,7 +136,7 @@ void RunSplitLmkFile(const RunContext& run, const RunFiles& files, const SplitLm
     std::vector<std::string> memo =
         options.memo ? *options.memo : std::vector<std::string>{std::to_string(nSpecimens)};
     if (!options.loadGroupN.empty())
-        memo = LoadGroupNFile(run, options.loadGroupN, nSpecimens);
+        memo = LoadGroupNFile(run, PathFromName(options.loadGroupN), nSpecimens);
     CheckSplit(files, *data, memo);
     if (!options.saveGroupN.empty())
         SaveSplitLmkGroupN(run, files, options.saveGroupN, memo);

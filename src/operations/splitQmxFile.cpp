@@ -5,6 +5,7 @@
 #include "model/platform.h"
 #include "model/text_helpers.h"
 #include "operations/groupSizes.h"
+#include "model/file_paths.h"
 
 #include <fmt/format.h>
 
@@ -184,7 +185,7 @@ SplitQmxInput OpenSplitQmxFile(const RunContext& run, const RunFiles& files)
     SplitQmxInput input;
     {
         BusyCursorGuard busy(run.platform);
-        TextReader file(files.input);
+        TextReader file(PathFromName(files.input));
         file.setPlatform(run.platform);
         input = ReadSplitQmxMatrix(file, run.format);
     }
@@ -232,7 +233,7 @@ void CreateSplitQmxFile(const RunContext& run, const RunFiles& files, const Spli
     // A missing code empty for flag 0 leaves a blank before DIM=, where readers look for it.
     const std::string dimText = dim.empty() ? std::string() : (code.empty() ? dim : " " + dim);
 
-    TextWriter file(files.output);
+    TextWriter file(PathFromName(files.output));
     file.setPlatform(run.platform);
     for (const std::string& comment : input.comments)
         file.writeLine(comment);
@@ -263,10 +264,10 @@ void RunSplitQmxFile(const RunContext& run, const RunFiles& files, const SplitQm
     std::vector<std::string> memo =
         options.memo ? *options.memo : std::vector<std::string>{std::to_string(input.nRows)};
     if (!options.loadGroupN.empty())
-        memo = LoadGroupNFile(run, options.loadGroupN, input.nRows);
+        memo = LoadGroupNFile(run, PathFromName(options.loadGroupN), input.nRows);
     const std::vector<GroupSize> sizes = CheckSplit(input, memo, options.onePerLine, options.dims == 3 ? 3 : 2);
     if (!options.saveGroupN.empty())
-        SaveGroupNFile(run, options.saveGroupN, files.output, sizes);
+        SaveGroupNFile(run, PathFromName(options.saveGroupN), files.output, sizes);
     CreateSplitQmxFile(run, files, input, memo, options.onePerLine, options.dims);
 }
 

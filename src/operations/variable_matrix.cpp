@@ -7,6 +7,7 @@
 #include "formats/qmx_writer.h"
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
+#include "model/file_paths.h"
 #include "model/lmkcomm.h"
 #include "model/text_helpers.h"
 #include "operations/batch_operations.h"
@@ -169,7 +170,7 @@ void BuildVariableMatrix(const RunContext& run, const RunFiles& files)
     // the input holds no variables.
     std::optional<TextWriter> writer;
     try {
-        writer.emplace(files.output);
+        writer.emplace(PathFromName(files.output));
     } catch (const FileError&) {
         throw ElmkException("Error in creating output file: " + files.output);
     }

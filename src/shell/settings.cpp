@@ -3,6 +3,7 @@
 #include "formats/params.h"
 #include "model/lmkcnst.h"
 #include "model/text_helpers.h"
+#include "model/file_paths.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -56,7 +57,7 @@ std::optional<std::pair<std::string_view, std::string_view>> keyValue(std::strin
 
 bool readWholeFile(const std::string& name, std::string& text)
 {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
+    std::FILE* f = OpenFile(PathFromName(name), "rb");
     if (!f)
         return false;
     char buffer[8192];
@@ -211,16 +212,16 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view key)
 void TIniFile::save(std::string newText)
 {
     const std::string temporary = fileName_ + ".new";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
+    std::FILE* f = OpenFile(PathFromName(temporary), "wb");
     if (!f)
         throw FileError("Cannot write settings file: " + fileName_);
     const bool written = std::fwrite(newText.data(), 1, newText.size(), f) == newText.size();
     const bool closed = std::fclose(f) == 0;
     std::error_code ec;
     if (written && closed)
-        std::filesystem::rename(temporary, fileName_, ec);
+        std::filesystem::rename(PathFromName(temporary), PathFromName(fileName_), ec);
     if (!written || !closed || ec) {
-        std::filesystem::remove(temporary, ec);
+        std::filesystem::remove(PathFromName(temporary), ec);
         throw FileError("Cannot write settings file: " + fileName_);
     }
     text_ = std::move(newText);

@@ -12,6 +12,7 @@
 #include "windowsstylesdialog.h"
 
 #include "formats/landmark_check.h"
+#include "model/file_paths.h"
 #include "shell/listing.h"
 #include "shell/operation_table.h"
 
@@ -571,7 +572,7 @@ void TMarlixF::checkFile(const QString& fileName)
         BusyCursorGuard busy(state_.platform());
         state_.Listing("@H..... Check file .....");
         CheckTotals totals;
-        CheckLandmarkFile(name, NumberFormat::fromDecimal(state_.DecimalChar),
+        CheckLandmarkFile(PathFromName(name), NumberFormat::fromDecimal(state_.DecimalChar),
                           [&](const CheckProblem& problem) {
                               for (const std::string& line : FormatCheckProblem(name, problem))
                                   state_.Listing(line);

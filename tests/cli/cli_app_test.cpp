@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <string>
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -113,6 +115,9 @@ TEST(Cli, VersionPrintsTheProgramNameAndVersion)
 
 TEST(CliBinary, ExitStatusesOfTheExecutable)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "runs the program through a POSIX shell";
+#else
     auto status = [](const std::string& args) {
         const std::string cmd = std::string(MARLIX_CLI_PATH) + " " + args + " >/dev/null 2>&1";
         const int raw = std::system(cmd.c_str());
@@ -124,6 +129,7 @@ TEST(CliBinary, ExitStatusesOfTheExecutable)
     EXPECT_EQ(status("scramble /tmp/a.lmk /tmp/a.lmk"), 1);
     EXPECT_EQ(status("scramble"), 2);
     EXPECT_EQ(status("split-lmk --no-such-option a.lmk out"), 2);
+#endif
 }
 
 }  // namespace

@@ -19,10 +19,12 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace marlix {
 namespace {
@@ -190,6 +192,9 @@ TEST_P(WriteFaults, SucceedsOnAWritableOutput)
 
 TEST_P(WriteFaults, OutputOnAFullDevice)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs /dev/full and symbolic links";
+#endif
     // A run into an empty directory shows which files the command writes;
     // then each of them is a link to /dev/full.
     const fs::path probe = dir_ / "probe";
@@ -209,6 +214,9 @@ TEST_P(WriteFaults, OutputInAMissingDirectory)
 
 TEST_P(WriteFaults, OutputInAReadOnlyDirectory)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs POSIX permissions";
+#else
     // Permissions do not stop root: there, /proc stands for a directory
     // nobody may create files in.
     fs::path ro = "/proc";
@@ -219,6 +227,7 @@ TEST_P(WriteFaults, OutputInAReadOnlyDirectory)
     }
     const auto r = Run(Input(), ro / GetParam().output);
     ExpectFailure(r);
+#endif
 }
 
 TEST_P(WriteFaults, InputThatCannotBeOpened)
@@ -242,6 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, WriteFaults, ::testing::ValuesIn(Cases()),
 namespace marlix {
 namespace {
 
+#ifndef _WIN32
 // Runs the marlix-cli binary with a file size limit of `maxBytes`: writes
 // past it fail (EFBIG) as on a full disk. Returns the exit status.
 int RunWithFileSizeLimit(const std::vector<std::string>& args, rlim_t maxBytes, const fs::path& errFile)
@@ -267,9 +277,13 @@ int RunWithFileSizeLimit(const std::vector<std::string>& args, rlim_t maxBytes, 
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+#endif
 
 TEST(RemoveImagePathsInPlace, AFailedWriteLeavesTheInputWholeAndNoTemporaryFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs fork and resource limits";
+#else
     const test::TempDir temp;
     const fs::path dir = temp.path();
     std::string text;
@@ -290,6 +304,7 @@ TEST(RemoveImagePathsInPlace, AFailedWriteLeavesTheInputWholeAndNoTemporaryFile)
     const auto r = runCli({"remove-image-paths", in.string(), in.string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_THAT(Bytes(in), HasSubstr("IMAGE=image0.jpg\r\n"));
+#endif
 }
 
 }  // namespace

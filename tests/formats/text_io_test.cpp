@@ -1,5 +1,6 @@
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
+#include "model/file_paths.h"
 #include "model/lmkcnst.h"
 #include "support/temp_dir.h"
 
@@ -202,7 +203,7 @@ TEST(TextReader, ReadsAFileAndNamesAMissingOne)
 {
     const auto path = tempPath("read.txt");
     {
-        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::FILE* f = OpenFile(path, "wb");
         std::fputs("one\r\ntwo", f);
         std::fclose(f);
     }
@@ -251,7 +252,7 @@ TEST(TextWriter, WritesLargeOutputThroughASmallBuffer)
     }
     std::string got;
     {
-        std::FILE* f = std::fopen(path.c_str(), "rb");
+        std::FILE* f = OpenFile(path, "rb");
         ASSERT_NE(f, nullptr);
         char chunk[4096];
         std::size_t n = 0;

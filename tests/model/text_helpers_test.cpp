@@ -1,3 +1,4 @@
+#include "model/file_paths.h"
 #include "model/lmkcnst.h"
 #include "model/text_helpers.h"
 #include "support/files.h"
@@ -152,7 +153,7 @@ TEST_F(MyGetFilesTest, NamesComeInCaseBlindOrderWhateverTheDirectoryOrder)
     const auto order = dir_ / "order";
     std::filesystem::create_directories(order);
     for (const char* name : {"c.PNG", "_a.jpg", "b.tif", "a10.jpg", "Z.jpg", "B.tif", "a2.jpg"})
-        std::fclose(std::fopen((order / name).c_str(), "w"));
+        std::fclose(OpenFile(order / name, "w"));
     std::vector<std::string> names;
     for (const std::string& full : MyGetFiles(order, "*.jpg;*.tif;*.png"))
         names.push_back(std::filesystem::path(full).filename().string());

@@ -22,9 +22,11 @@
 #include <new>
 #include <string>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define MARLIX_UNDER_ASAN 1
@@ -50,6 +52,10 @@ struct Outcome {
 // summary of its result; the program's errors give their message.
 Outcome RunBounded(const std::function<std::string()>& body)
 {
+#ifdef _WIN32
+    (void)body;
+    return {};
+#else
     int fds[2];
     if (::pipe(fds) != 0)
         return {};
@@ -87,10 +93,18 @@ Outcome RunBounded(const std::function<std::string()>& body)
     if (WIFEXITED(status) && WEXITSTATUS(status) <= 2)
         result.kind = static_cast<Outcome::Kind>(WEXITSTATUS(status));
     return result;
+#endif
 }
 
 class HostileSizes : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+#ifdef _WIN32
+        GTEST_SKIP() << "needs fork and resource limits";
+#endif
+    }
+
     std::string Write(const std::string& name, const std::string& bytes)
     {
         marlix::test::WriteBytes(dir_ / name, bytes);

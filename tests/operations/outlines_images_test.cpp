@@ -6,7 +6,9 @@
 
 #include <csignal>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -100,6 +102,9 @@ TEST_F(OutlinesImages, RemoveImagePathsRewritesTheInputItself)
 
 TEST_F(OutlinesImages, FailedRewriteOfTheInputKeepsItsData)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs resource limits";
+#else
     // A file-size limit makes the write fail part-way, as a full disk would.
     std::string big = WithEverything;
     for (int i = 0; i < 200; ++i)
@@ -123,10 +128,14 @@ TEST_F(OutlinesImages, FailedRewriteOfTheInputKeepsItsData)
     EXPECT_EQ(read("in.lmk"), big);
     EXPECT_EQ(std::distance(marlix::test::fs::directory_iterator(dir), marlix::test::fs::directory_iterator()), 1);
     EXPECT_EQ(platform.depth, 0);
+#endif
 }
 
 TEST_F(OutlinesImages, FailedWriteIsNeverReportedAsDone)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs /dev/full";
+#endif
     write("in.lmk", WithEverything);
     EXPECT_THROW(run(ops::RemoveImagePaths, "in.lmk", "/dev/full"), marlix::FileError);
     EXPECT_THROW(run(ops::ListImages, "in.lmk", "/dev/full"), marlix::FileError);

@@ -1,5 +1,7 @@
 #include "support/files.h"
 
+#include "model/file_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,15 +21,15 @@ std::string ReadStream(std::FILE* f)
 
 std::string ReadBytes(const fs::path& path)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = OpenFile(path, "rb");
     if (!f)
-        return "<missing " + path.string() + ">";
+        return "<missing " + NameFromPath(path) + ">";
     return ReadStream(f);
 }
 
 void WriteBytes(const fs::path& path, std::string_view bytes)
 {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = OpenFile(path, "wb");
     if (!f) {
         ADD_FAILURE() << "cannot write " << path;
         return;

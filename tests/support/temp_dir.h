@@ -1,6 +1,8 @@
 #pragma once
 // A fresh directory per use, removed with everything in it at the end.
 
+#include "model/file_paths.h"
+
 #include <filesystem>
 #include <string>
 
@@ -19,10 +21,10 @@ public:
 
     const fs::path& path() const { return path_; }
     /// The full name of `name` inside the directory.
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::string file(const std::string& name) const { return NameFromPath(path_ / PathFromName(name)); }
     std::string operator/(const std::string& name) const { return file(name); }
     /// The directory with its separator, as joined names start.
-    std::string prefix() const { return path_.string() + "/"; }
+    std::string prefix() const { return NameFromPath(path_) + "/"; }
 
     /// Copies the fixture `name` of `area` (a file or a whole directory) into this directory.
     void copy(const std::string& area, const std::string& name) const;

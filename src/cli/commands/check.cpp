@@ -1,5 +1,6 @@
 #include "commands/commands.h"
 
+#include "model/file_paths.h"
 #include "formats/landmark_check.h"
 
 #include <fmt/core.h>
@@ -25,7 +26,7 @@ void addCheckCommand(CLI::App& app, CommandContext& context)
         const NumberFormat format = NumberFormat::fromDecimal(context.global.decimal);
         CheckTotals totals;
         for (const std::string& file : args->files) {
-            CheckLandmarkFile(file, format, [&](const CheckProblem& problem) {
+            CheckLandmarkFile(PathFromName(file), format, [&](const CheckProblem& problem) {
                 for (const std::string& line : FormatCheckProblem(file, problem))
                     fmt::print(context.out, "{}\n", line);
             }, totals);

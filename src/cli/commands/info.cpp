@@ -5,6 +5,7 @@
 #include "formats/text_reader.h"
 #include "model/lmkcomm.h"
 #include "model/text_helpers.h"
+#include "model/file_paths.h"
 
 #include <fmt/core.h>
 
@@ -93,19 +94,20 @@ private:
 void printInfo(CommandContext& context, const std::string& name)
 {
     const NumberFormat format = NumberFormat::fromDecimal(context.global.decimal);
-    const bool isLmk = IsLmkFileName(name);
+    const std::filesystem::path path = PathFromName(name);
+    const bool isLmk = IsLmkFileName(path);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(name, ec))
+    if (!std::filesystem::is_regular_file(path, ec))
         throw ElmkException("File not found,bad name? (" + name + ")");
     Summary summary(isLmk, format);
     if (isLmk) {
-        TextReader reader(name);
+        TextReader reader(path);
         reader.setPlatform(context.console());
         std::string why;
         if (!ReadLmkFileEach(reader, [&summary](std::unique_ptr<TSpecimen> s) { summary.add(*s); }, format, &why))
             throw ElmkException("File \"" + name + "\" was not read:\n" + why);
     } else {
-        const auto list = LoadLandmarkFile(name, format, context.console());
+        const auto list = LoadLandmarkFile(path, format, context.console());
         for (const TSpecimen& s : list->all())
             summary.add(s);
     }

@@ -1,5 +1,6 @@
 #include "commands/commands.h"
 
+#include "model/file_paths.h"
 #include "formats/lmk_repair.h"
 
 #include <fmt/core.h>
@@ -30,7 +31,7 @@ void addRepairCommand(CLI::App& app, CommandContext& context)
             options.missing = args->missing;
         RepairResult result;
         try {
-            result = RepairLmkFile(args->input, args->output, format, options, [&](const RepairNote& note) {
+            result = RepairLmkFile(PathFromName(args->input), PathFromName(args->output), format, options, [&](const RepairNote& note) {
                 const char* kind = note.error ? "error" : "fixed";
                 if (note.line > 0)
                     fmt::print(context.out, "{}:{}: {}: {}\n", args->input, note.line, kind, note.text);

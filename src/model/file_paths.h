@@ -1,0 +1,26 @@
+#pragma once
+// File names are UTF-8 text throughout the program. The file system's own
+// form (UTF-16 on Windows) is reached only through these helpers, so that a
+// name outside ASCII is the same name on the way in and on the way out.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace marlix {
+
+/// The path of the UTF-8 file name `name`. On Windows a name that is not
+/// UTF-8 (from an older file) is taken in the system's code page.
+std::filesystem::path PathFromName(std::string_view name);
+/// The UTF-8 file name of `path`.
+std::string NameFromPath(const std::filesystem::path& path);
+/// std::fopen for any file name (on Windows with the wide-character name);
+/// nullptr and errno on failure.
+std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
+/// True when `a` and `b` name one file as the file system compares names:
+/// the same text or, on Windows, where letter case does not count, the same
+/// existing file.
+bool SameFileName(std::string_view a, std::string_view b);
+
+}  // namespace marlix
