@@ -207,8 +207,11 @@ TEST(TextReader, ReadsAFileAndNamesAMissingOne)
         std::fputs("one\r\ntwo", f);
         std::fclose(f);
     }
-    TextReader reader(path, 2);
-    EXPECT_EQ(readAllLines(reader), (std::vector<std::string>{"one", "two"}));
+    {
+        // Closed before the remove: Windows refuses to remove an open file.
+        TextReader reader(path, 2);
+        EXPECT_EQ(readAllLines(reader), (std::vector<std::string>{"one", "two"}));
+    }
     std::filesystem::remove(path);
 
     const auto missing = tempPath("missing.lmk");
