@@ -494,11 +494,14 @@ RepairResult RepairLmkFile(const std::filesystem::path& input, const std::filesy
     OpenLandmarkInput(input);  // the operations' message for a file that cannot be opened
     if (options.missing)
         ParseReal(*options.missing, format);  // the reader's message for what is not a number
-    Repairer repairer(input, format, options, note);
     // The writer replaces OUTPUT only on close, so on an error nothing is written
     // and an OUTPUT that names the input keeps its bytes.
     TextWriter writer(output);
-    const RepairResult result = repairer.run(writer);
+    RepairResult result;
+    {
+        Repairer repairer(input, format, options, note);
+        result = repairer.run(writer);
+    }  // the input closed first: Windows cannot rename over an open file
     if (result.errors == 0)
         writer.close();
     return result;

@@ -1,4 +1,5 @@
 #include "support/cli_runner.h"
+#include "command_context.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -17,7 +18,7 @@ TEST(MakeLinksCommand, AddsLinksAsDragsWouldWithDuplicateWarnings)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadBytes(dir / "l.qmx"), "\" links file\r\n1 3 2 0\r\n1 2\r\n2 3\r\n1 3\r\n");
     EXPECT_EQ(r.err, "warning: Duplicate link (3-1)\n");
-    EXPECT_THAT(r.out, HasSubstr("Creating new file\nFrom file: " + DataFile("operations", "five_landmarks.lmk") +
+    EXPECT_THAT(r.out, HasSubstr("Creating new file\nFrom file: " + cli::DialogName(DataFile("operations", "five_landmarks.lmk")) +
                                  "\nLinks:\nFile saved to: " + (dir / "l.qmx") + "\n-----------------\n"));
 }
 

@@ -1,4 +1,5 @@
 #include "support/cli_runner.h"
+#include "command_context.h"
 #include "support/files.h"
 #include "support/specimens.h"
 #include "support/temp_dir.h"
@@ -20,7 +21,7 @@ TEST(MakeSlidersCommand, AddsSlidersAsDragsWouldWithWarnings)
     EXPECT_EQ(ReadBytes(dir / "s.qmx"), "\" Sliders file\r\n1 2 3 0\r\n1 2 3\r\n3 4 5\r\n");
     EXPECT_EQ(r.err, "warning: Duplicate semi! (1:4:5)\nwarning: Duplicate semi! (1:2:3)\n");
     EXPECT_THAT(r.out, HasSubstr("\n..... Make sliders file .....\nCreating new file\nFrom file: " +
-                                 DataFile("operations", "five_landmarks.lmk") + "\nSlider links:\nFile saved to: " +
+                                 cli::DialogName(DataFile("operations", "five_landmarks.lmk")) + "\nSlider links:\nFile saved to: " +
                                  (dir / "s.qmx") + "\n-----------------\n"));
 }
 

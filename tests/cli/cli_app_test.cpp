@@ -81,13 +81,15 @@ TEST(Cli, ReportedErrorGoesToStderrAsTheErrorBoxShowsIt)
 
 TEST(Cli, ListingShowsStepsOperationAndHeadingsWithoutMarkers)
 {
+    // Names are listed in the platform's full form (C:\tmp\same.lmk on Windows).
+    const std::string name = marlix::cli::DialogName("/tmp/same.lmk");
     const auto console = runCli({"scramble", "/tmp/same.lmk", "/tmp/same.lmk"});
-    EXPECT_EQ(console.out, "\n..... Load input file .....\nInput file: /tmp/same.lmk\n"
-                           "\n..... Specify output file .....\nOutput file: /tmp/same.lmk\n"
+    EXPECT_EQ(console.out, "\n..... Load input file .....\nInput file: " + name + "\n"
+                           "\n..... Specify output file .....\nOutput file: " + name + "\n"
                            "Operation = Randomly order specimens\n");
     const auto raw = runCli({"--raw-listing", "scramble", "/tmp/same.lmk", "/tmp/same.lmk"});
-    EXPECT_EQ(raw.out, "@H..... Load input file .....\nInput file: /tmp/same.lmk\n"
-                       "@H..... Specify output file .....\nOutput file: /tmp/same.lmk\n"
+    EXPECT_EQ(raw.out, "@H..... Load input file .....\nInput file: " + name + "\n"
+                       "@H..... Specify output file .....\nOutput file: " + name + "\n"
                        "Operation = Randomly order specimens\n");
 }
 

@@ -1,4 +1,5 @@
 #include "support/cli_runner.h"
+#include "command_context.h"
 #include "support/files.h"
 #include "support/specimens.h"
 #include "support/temp_dir.h"
@@ -18,7 +19,7 @@ TEST(DeleteLandmarksCommand, KeepsAndReordersLandmarks)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadBytes(dir / "out.lmk"), ReadBytes(DataFile("operations", "keep_5_1_3.lmk")));
     EXPECT_THAT(r.out, HasSubstr("\n..... Delete landmarks .....\nCreating new file\nFrom file: " +
-                                 DataFile("operations", "five_landmarks.lmk") +
+                                 cli::DialogName(DataFile("operations", "five_landmarks.lmk")) +
                                  "\nNew order of landmarks:\n LM_2 <-- deleted\n LM_4 <-- deleted\n"
                                  "File saved to: " + (dir / "out.lmk") + "\n-----------------\n"));
 }

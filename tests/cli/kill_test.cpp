@@ -3,6 +3,9 @@
 // behind is the recognisable temporary file, and the next run writing the
 // same output removes it.
 
+// SIGKILL, fork and waitpid are POSIX means: there is no such test on Windows.
+#ifndef _WIN32
+
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -177,3 +180,5 @@ INSTANTIATE_TEST_SUITE_P(Commands, KilledRun,
 
 }  // namespace
 }  // namespace marlix
+
+#endif  // _WIN32

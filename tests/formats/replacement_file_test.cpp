@@ -16,9 +16,13 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace marlix {
 namespace {
@@ -39,6 +43,16 @@ std::vector<std::string> Names(const fs::path& folder)
     return names;
 }
 
+unsigned long ProcessId()
+{
+#ifdef _WIN32
+    return static_cast<unsigned long>(::_getpid());
+#else
+    return static_cast<unsigned long>(::getpid());
+#endif
+}
+
+#ifndef _WIN32
 // Writes past `bytes` fail with EFBIG, as on a full disk, while it lives.
 class FileSizeLimit {
 public:
@@ -61,6 +75,7 @@ private:
     rlimit old_{};
     void (*previous_)(int) = nullptr;
 };
+#endif
 
 TEST(ReplacementFile, TheTargetKeepsItsBytesUntilCloseAndNothingElseRemains)
 {
@@ -71,7 +86,7 @@ TEST(ReplacementFile, TheTargetKeepsItsBytesUntilCloseAndNothingElseRemains)
     for (int k = 0; k < 1000; ++k)
         writer.writeLine("LM=1");
     EXPECT_EQ(ReadBytes(target), "old\r\n");
-    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{".out.lmk.marlix-tmp-" + std::to_string(::getpid()),
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{".out.lmk.marlix-tmp-" + std::to_string(ProcessId()),
                                                            "out.lmk"}));
     writer.close();
     EXPECT_EQ(ReadBytes(target).size(), 6000u);
@@ -88,6 +103,8 @@ TEST(ReplacementFile, AnEmptyOutputIsWritten)
     EXPECT_EQ(ReadBytes(target), "");
 }
 
+// Resource limits, fork, symbolic links and permission bits are POSIX means.
+#ifndef _WIN32
 // A writer left without close, and writes that fail while writing and at
 // close: the target is as it was (or still absent) and no temporary file
 // remains.
@@ -179,6 +196,8 @@ TEST(ReplacementFile, RefusesAFileTheUserMayNotWrite)
                 ThrowsMessage<FileError>("Cannot create file \"" + real.string() + "\": Permission denied"));
     EXPECT_EQ(ReadBytes(real), "new\r\n");
 }
+
+#endif
 
 TEST(ReplacementFile, ADeviceIsWrittenDirectly)
 {

@@ -157,7 +157,12 @@ TEST_F(MyGetFilesTest, NamesComeInCaseBlindOrderWhateverTheDirectoryOrder)
     std::vector<std::string> names;
     for (const std::string& full : MyGetFiles(order, "*.jpg;*.tif;*.png"))
         names.push_back(std::filesystem::path(full).filename().string());
+#ifdef _WIN32
+    // Names equal but for case are one file there: B.tif opened b.tif.
+    EXPECT_THAT(names, ElementsAre("a10.jpg", "a2.jpg", "b.tif", "c.PNG", "Z.jpg", "_a.jpg"));
+#else
     EXPECT_THAT(names, ElementsAre("a10.jpg", "a2.jpg", "B.tif", "b.tif", "c.PNG", "Z.jpg", "_a.jpg"));
+#endif
 }
 
 TEST_F(MyGetFilesTest, ReportsMissingAndEmptyDirectories)

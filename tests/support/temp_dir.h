@@ -23,8 +23,8 @@ public:
     /// The full name of `name` inside the directory.
     std::string file(const std::string& name) const { return NameFromPath(path_ / PathFromName(name)); }
     std::string operator/(const std::string& name) const { return file(name); }
-    /// The directory with its separator, as joined names start.
-    std::string prefix() const { return NameFromPath(path_) + "/"; }
+    /// The directory with the platform's separator, as joined names start.
+    std::string prefix() const { return NameFromPath(path_) + static_cast<char>(fs::path::preferred_separator); }
 
     /// Copies the fixture `name` of `area` (a file or a whole directory) into this directory.
     void copy(const std::string& area, const std::string& name) const;
