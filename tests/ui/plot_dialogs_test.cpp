@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -477,6 +478,27 @@ private slots:
         QCOMPARE(listing.mid(deleted + 1, 2), QStringList({" LM_2 <-- deleted", " LM_4 <-- deleted"}));
     }
 
+    void deleteLandmarksListShowsEveryRowWhole()
+    {
+        setUpState("long30.lmk", "fewer.lmk");
+        QWidget* d = createDeleteLandmarksDialog(*state, nullptr);
+        PaintBox* box = shown(d);
+        auto* list = child<QTreeWidget>(d, "ListView");
+        QCOMPARE(list->topLevelItemCount(), 30);
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+        for (int row = 0; row < 30; ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            const QRect cell = list->visualRect(index);
+            const QString what = QString("%1: cell %2..%3 in %4").arg(index.data().toString()).arg(cell.left())
+                                     .arg(cell.right()).arg(list->viewport()->width());
+            QVERIFY2(cell.left() >= 0 && cell.left() + list->sizeHintForIndex(index).width() <= list->viewport()->width(),
+                     qPrintable(what));
+        }
+        // The plot gets what the panel leaves: the window less the panel and the margins.
+        QCOMPARE(box->width(), d->frameGeometry().width() - child<QWidget>(d, "LeftPanel")->width() - 2 * 20);
+        d->close();
+    }
+
     void unbendLoadsUnbendsAndWrites()
     {
         setUpState("fish12.lmk", "unbent.qmx");
@@ -586,6 +608,15 @@ private slots:
                 const bool fillsScreen = d->frameGeometry().width() == screen.width() ||
                                          d->frameGeometry().height() == screen.height();
                 QVERIFY2(fits || fillsScreen, qPrintable(what));
+                // Beside the plot, in the direction its fitting rule leaves
+                // free, little room is left, unless the panels' minimum size
+                // or the screen holds the window.
+                const bool widthDriven = d->objectName() == "DeleteLandmarksF";
+                const int band = widthDriven ? area->viewport()->height() - box->height()
+                                             : area->viewport()->width() - box->width();
+                const bool held = widthDriven ? d->height() == d->minimumSizeHint().height()
+                                              : d->width() == d->minimumSizeHint().width();
+                QVERIFY2(!fits || band <= 8 || held || fillsScreen, qPrintable(what));
                 ++(fits ? whole : capped);
                 d->close();
             }
