@@ -1,8 +1,9 @@
 // Every text of the windows fits its widget at the size the window first
-// opens with: labels, push buttons, check boxes, radio buttons, combo boxes
-// and the rows of the lists, measured with the widget's font against its
-// contents rectangle. CTest runs this class at scale factor 1 and 2 (see
-// tests/ui/CMakeLists.txt); the input is a file of 30 landmarks with long IDs.
+// opens with: labels, push buttons, check boxes, radio buttons, group box
+// captions, combo boxes and the cells of the lists, measured with the
+// widget's font against its contents rectangle. CTest runs this class at
+// scale factor 1 and 2 (see tests/ui/CMakeLists.txt); the input is a file of
+// 30 landmarks with long IDs.
 
 #include "ui_test_registry.h"
 
@@ -26,6 +27,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
@@ -147,6 +149,25 @@ QStringList clippedTexts(QWidget* window)
             needs.rwidth() += b->iconSize().width() + 4;
         if (!fits(needs, room.size()) && !elidesOnPurpose(b, b->text()))
             report(b, b->text(), needs, room.size());
+    }
+
+    for (QGroupBox* g : window->findChildren<QGroupBox*>()) {
+        if (!g->isVisibleTo(window) || g->title().isEmpty())
+            continue;
+        QStyleOptionGroupBox option;
+        option.initFrom(g);
+        option.text = g->title();
+        option.lineWidth = 1;
+        option.textAlignment = g->alignment();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        if (g->isCheckable())
+            option.subControls |= QStyle::SC_GroupBoxCheckBox;
+        // The style places the caption at its full width; the box cuts it.
+        const QRect caption = g->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, g);
+        const QSize needs = g->fontMetrics().size(Qt::TextShowMnemonic, g->title());
+        const QSize has = caption.intersected(g->rect()).size();
+        if (!fits(needs, has))
+            report(g, g->title(), needs, has);
     }
 
     for (QComboBox* c : window->findChildren<QComboBox*>()) {
