@@ -624,6 +624,25 @@ private slots:
         // Beyond the 800 x 800 test screen: the pairs dialog with its two side
         // panels, and the tall specimen in the plot fitted to the window's width.
         QCOMPARE(capped, 3);
+
+        // The unbending plot is fitted to its panel's width or height, whichever
+        // the specimen's shape asks for; the first size leaves little beside it.
+        for (const char* input : {"ring12.lmk", "fish12.lmk", "tall12.lmk"}) {
+            ini = std::make_unique<TIniFile>(dir->filePath(QString("unbend-%1.ini").arg(input)).toStdString());
+            setUpState(input, "out.lmk");
+            QWidget* d = createUnbendDialog(*state, nullptr);
+            PaintBox* box = shown(d);
+            auto* panel = child<QWidget>(d, "PlotPanel");
+            const QString what = QString("%1: panel %2x%3 plot %4x%5").arg(input).arg(panel->width())
+                                     .arg(panel->height()).arg(box->width()).arg(box->height());
+            QVERIFY2(box->width() <= panel->width() && box->height() <= panel->height(), qPrintable(what));
+            const QRect screen = d->screen()->availableGeometry();
+            const bool fillsScreen = d->frameGeometry().width() == screen.width() ||
+                                     d->frameGeometry().height() == screen.height();
+            QVERIFY2(std::min(panel->width() - box->width(), panel->height() - box->height()) <= 8 || fillsScreen,
+                     qPrintable(what));
+            d->close();
+        }
     }
 
     void degenerateSpecimensDrawWithoutFailing()
