@@ -101,9 +101,11 @@ public:
         connect(CancelBtn, &QPushButton::clicked, this, &QDialog::close);
 
         resize(420, 400);
-        restorePlacement();
+        const bool placed = restorePlacement();
         options_ = ops::OpenAppendFiles(state_.context(), state_.files());
         FreshenDisplay();
+        if (!placed)
+            widenToShowRows(*CheckListBox);
     }
 
     void FreshenDisplay()

@@ -84,7 +84,7 @@ public:
         connect(CancelBtn, &QPushButton::clicked, this, &QDialog::close);
 
         resize(420, 360);
-        restorePlacement();
+        const bool placed = restorePlacement();
         BusyCursorGuard busy(state_.platform());
         const ops::BuildLmkFileOptions opened = ops::OpenBuildLmkFile(state_.context(), state_.files());
         IncludePathCB->setChecked(opened.includePath);
@@ -92,6 +92,8 @@ public:
         showEntries(*ListView, opened.entries);
         FNlabel->setText(fileBaseName(state_.OutputFileName));
         fitColumn();
+        if (!placed)
+            widenToShowRows(*ListView);
     }
 
     ops::BuildLmkFileOptions options() const override

@@ -150,6 +150,14 @@ void CheckList::fitColumns()
         resizeColumnToContents(c);
 }
 
+int CheckList::rowsWidth() const
+{
+    int width = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    for (int c = 0; c < columnCount(); ++c)
+        width += sizeHintForColumn(c);
+    return width;
+}
+
 bool CheckList::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == viewport() && e->type() == QEvent::MouseButtonPress) {

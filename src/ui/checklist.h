@@ -42,6 +42,9 @@ public:
     /// Sorts by the first column with the one case-blind order (SortCaseBlind).
     void sortRows();
     void fitColumns();
+    /// The width that shows every row whole: each column as wide as its
+    /// widest cell (check box included), the frame and a vertical scroll bar.
+    int rowsWidth() const;
 
     /// The rows as the model holds them, and the rows shown again after a command.
     TickedRows<CheckRow> rows() const;

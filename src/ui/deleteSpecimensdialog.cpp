@@ -112,7 +112,7 @@ public:
         resize(480, 418);
         if (mainWindow)
             move(mainWindow->geometry().center() - rect().center());
-        restorePlacement();
+        const bool placed = restorePlacement();
 
         BusyCursorGuard busy(state_.platform());
         ops::OpenedSpecimens opened = ops::OpenDeleteSpecimens(state_.context(), state_.files());
@@ -129,6 +129,8 @@ public:
                              rows.rows[i].ticked);
         ListView->setUpdatesEnabled(true);
         ListView->fitColumns();
+        if (!placed)
+            widenToShowRows(*ListView);
         specimens_ = std::move(opened.data);
         OrderChanged = false;
     }

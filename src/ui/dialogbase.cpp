@@ -1,5 +1,6 @@
 #include "dialogbase.h"
 
+#include "checklist.h"
 #include "errorbox.h"
 #include "filedialogs.h"
 #include "help.h"
@@ -11,6 +12,8 @@
 #include "shell/settings.h"
 
 #include <QCloseEvent>
+#include <QLayout>
+#include <QScreen>
 
 #include <filesystem>
 #include <new>
@@ -93,6 +96,19 @@ void OperationDialog::closeEvent(QCloseEvent* e)
 bool OperationDialog::restorePlacement()
 {
     return restoreWindowPlacement(this, state_.IniFile, windowName_);
+}
+
+void OperationDialog::widenToShowRows(CheckList& list)
+{
+    if (layout())
+        layout()->activate();
+    const int extra = list.rowsWidth() - list.width();
+    if (extra <= 0)
+        return;
+    int wanted = width() + extra;
+    if (const QScreen* s = screen())
+        wanted = std::min(wanted, s->availableGeometry().width() - (frameGeometry().width() - width()));
+    resize(std::max(wanted, width()), height());
 }
 
 bool OperationDialog::guarded(const std::function<void()>& work)

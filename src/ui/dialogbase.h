@@ -16,6 +16,8 @@
 
 namespace marlix::ui {
 
+class CheckList;
+
 /// The file dialogs the operation dialogs open (load and save of side files);
 /// replaced by the tests, which cannot click.
 using SideFileDialogFn = std::function<std::optional<std::string>(
@@ -68,6 +70,9 @@ protected:
     /// Puts the window where it was last closed (after its layout is set);
     /// false when nothing was saved for it.
     virtual bool restorePlacement();
+    /// Widens the window, within the screen, until `list` shows its widest
+    /// row whole; for the first opening, when restorePlacement found nothing.
+    void widenToShowRows(CheckList& list);
     /// Runs the core's work inside the one OperationRun; a MarlixError (or an
     /// operation already running) goes to the error box. False on error.
     bool guarded(const std::function<void()>& work);

@@ -4,6 +4,7 @@
 #include "help.h"
 #include "qtext.h"
 #include "qtplatform.h"
+#include "widgets.h"
 
 #include "model/platform.h"
 
@@ -424,9 +425,9 @@ void TlmkLstF::buildMenus()
 
     QMenu* edit = menuBar()->addMenu("Edit");
     edit->addAction("Select all", QKeySequence::SelectAll, Editor, &QTextEdit::selectAll);
-    edit->addAction("Cut", QKeySequence::Cut, Editor, &QTextEdit::cut);
-    edit->addAction("Copy", QKeySequence::Copy, Editor, &QTextEdit::copy);
-    edit->addAction("Paste", QKeySequence::Paste, Editor, &QTextEdit::paste);
+    cutAction_ = edit->addAction(themeIcon("edit-cut"), "Cut", QKeySequence::Cut, Editor, &QTextEdit::cut);
+    copyAction_ = edit->addAction(themeIcon("edit-copy"), "Copy", QKeySequence::Copy, Editor, &QTextEdit::copy);
+    pasteAction_ = edit->addAction(themeIcon("edit-paste"), "Paste", QKeySequence::Paste, Editor, &QTextEdit::paste);
 
     QMenu* help = menuBar()->addMenu("Help");
     help->addAction("Contents", QKeySequence::HelpContents, this, &TlmkLstF::ContentsClick);
@@ -445,24 +446,31 @@ void TlmkLstF::mergeFormat(const QTextCharFormat& f)
 
 void TlmkLstF::buildToolBars()
 {
-    const QStyle* st = style();
+    // Icons only; each action's words are its tool tip and show beside its
+    // icon in the bar's overflow menu when the window is too narrow for it.
+    auto iconAction = [](QToolBar* bar, const char* icon, const QString& words) {
+        QAction* a = bar->addAction(themeIcon(QString::fromLatin1(icon)), words);
+        a->setToolTip(words);
+        return a;
+    };
     editBar_ = addToolBar("Edit");
     editBar_->setObjectName("EditToolBar");
-    editBar_->addAction(st->standardIcon(QStyle::SP_DialogOpenButton), "Open", this, &TlmkLstF::OpenTxtClick);
-    editBar_->addAction(st->standardIcon(QStyle::SP_DialogSaveButton), "Save", this, &TlmkLstF::SaveTxtClick);
+    editBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    connect(iconAction(editBar_, "document-open", "Open"), &QAction::triggered, this, &TlmkLstF::OpenTxtClick);
+    connect(iconAction(editBar_, "document-save", "Save"), &QAction::triggered, this, &TlmkLstF::SaveTxtClick);
     editBar_->addSeparator();
-    editBar_->addAction("Copy", Editor, &QTextEdit::copy);
-    editBar_->addAction("Paste", Editor, &QTextEdit::paste);
-    editBar_->addAction("Cut", Editor, &QTextEdit::cut);
-    editBar_->addAction(st->standardIcon(QStyle::SP_ArrowBack), "Undo", Editor, &QTextEdit::undo);
-    editBar_->addAction(st->standardIcon(QStyle::SP_ArrowForward), "Redo", Editor, &QTextEdit::redo);
+    // The Edit menu's own actions, so that menu and bar show the same icons.
+    for (QAction* a : {copyAction_, pasteAction_, cutAction_})
+        editBar_->addAction(a);
+    connect(iconAction(editBar_, "edit-undo", "Undo"), &QAction::triggered, Editor, &QTextEdit::undo);
+    connect(iconAction(editBar_, "edit-redo", "Redo"), &QAction::triggered, Editor, &QTextEdit::redo);
 
     addToolBarBreak();
     formatBar_ = addToolBar("Format");
     formatBar_->setObjectName("FormatToolBar");
-    auto toggle = [this](const QString& text, const QString& tip, auto apply) {
-        QAction* a = formatBar_->addAction(text);
-        a->setToolTip(tip);
+    formatBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    auto toggle = [this, iconAction](const char* icon, const QString& words, auto apply) {
+        QAction* a = iconAction(formatBar_, icon, words);
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, apply](bool on) {
             QTextCharFormat f;
@@ -471,40 +479,29 @@ void TlmkLstF::buildToolBars()
         });
         return a;
     };
-    QFont f;
-    QAction* bold = toggle("B", "Bold", [](QTextCharFormat& fmt, bool on) {
-        fmt.setFontWeight(on ? QFont::Bold : QFont::Normal);
-    });
-    f.setBold(true);
-    bold->setFont(f);
-    QAction* italic = toggle("I", "Italic", [](QTextCharFormat& fmt, bool on) { fmt.setFontItalic(on); });
-    f = QFont();
-    f.setItalic(true);
-    italic->setFont(f);
-    QAction* underline =
-        toggle("U", "Underline", [](QTextCharFormat& fmt, bool on) { fmt.setFontUnderline(on); });
-    f = QFont();
-    f.setUnderline(true);
-    underline->setFont(f);
-    QAction* strike =
-        toggle("S", "Strike-through", [](QTextCharFormat& fmt, bool on) { fmt.setFontStrikeOut(on); });
-    f = QFont();
-    f.setStrikeOut(true);
-    strike->setFont(f);
-    toggle(QString::fromUtf8("x\u2082"), "Subscript", [](QTextCharFormat& fmt, bool on) {
+    auto command = [this, iconAction](const char* icon, const QString& words, auto run) {
+        connect(iconAction(formatBar_, icon, words), &QAction::triggered, this, run);
+    };
+    toggle("format-text-bold", "Bold",
+           [](QTextCharFormat& fmt, bool on) { fmt.setFontWeight(on ? QFont::Bold : QFont::Normal); });
+    toggle("format-text-italic", "Italic", [](QTextCharFormat& fmt, bool on) { fmt.setFontItalic(on); });
+    toggle("format-text-underline", "Underline", [](QTextCharFormat& fmt, bool on) { fmt.setFontUnderline(on); });
+    toggle("format-text-strikethrough", "Strike-through",
+           [](QTextCharFormat& fmt, bool on) { fmt.setFontStrikeOut(on); });
+    toggle("format-text-subscript", "Subscript", [](QTextCharFormat& fmt, bool on) {
         fmt.setVerticalAlignment(on ? QTextCharFormat::AlignSubScript : QTextCharFormat::AlignNormal);
     });
-    toggle(QString::fromUtf8("x\u00b2"), "Superscript", [](QTextCharFormat& fmt, bool on) {
+    toggle("format-text-superscript", "Superscript", [](QTextCharFormat& fmt, bool on) {
         fmt.setVerticalAlignment(on ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignNormal);
     });
     formatBar_->addSeparator();
-    formatBar_->addAction("Picture", this, [this] {
+    command("insert-image", "Insert picture", [this] {
         const QString name = QFileDialog::getOpenFileName(this, "Insert picture", QString(),
                                                           "Images (*.png *.jpg *.jpeg *.bmp *.gif *.svg)");
         if (!name.isEmpty())
             Editor->textCursor().insertImage(name);
-    })->setToolTip("Insert picture");
-    formatBar_->addAction(QString::fromUtf8("\u03a9"), this, [this] {
+    });
+    command("accessories-character-map", "Insert special character", [this] {
         static const QStringList chars = QString::fromUtf8(
             "\u00b0 \u00b1 \u00b5 \u00b2 \u00b3 \u00d7 \u00f7 \u2248 \u2264 \u2265 \u2260 \u221e "
             "\u03b1 \u03b2 \u03b3 \u03b4 \u03bb \u03c0 \u03c3 \u03a3 \u00a9 \u00a7 \u2192 \u2190")
@@ -514,37 +511,34 @@ void TlmkLstF::buildToolBars()
             QInputDialog::getItem(this, "Insert special character", "Character:", chars, 0, false, &ok);
         if (ok && !c.isEmpty())
             Editor->insertPlainText(c);
-    })->setToolTip("Insert special character");
-    formatBar_->addAction(QString::fromUtf8("\u2022"), this, [this] {
-        Editor->textCursor().createList(QTextListFormat::ListDisc);
-    })->setToolTip("Bullet");
-    formatBar_->addAction("1.", this, [this] {
-        Editor->textCursor().createList(QTextListFormat::ListDecimal);
-    })->setToolTip("Numbered list");
-    formatBar_->addAction("A", this, [this] {
+    });
+    command("format-list-unordered", "Bullet",
+            [this] { Editor->textCursor().createList(QTextListFormat::ListDisc); });
+    command("format-list-ordered", "Numbered list",
+            [this] { Editor->textCursor().createList(QTextListFormat::ListDecimal); });
+    command("format-text-color", "Text colour", [this] {
         const QColor c = QColorDialog::getColor(Editor->textColor(), this, "Text colour");
         if (c.isValid()) {
             QTextCharFormat fmt;
             fmt.setForeground(c);
             mergeFormat(fmt);
         }
-    })->setToolTip("Text colour");
-    formatBar_->addAction(QString::fromUtf8("\u25a7"), this, [this] {
+    });
+    command("format-fill-color", "Background colour", [this] {
         const QColor c = QColorDialog::getColor(Qt::yellow, this, "Background colour");
         if (c.isValid()) {
             QTextCharFormat fmt;
             fmt.setBackground(c);
             mergeFormat(fmt);
         }
-    })->setToolTip("Background colour");
+    });
     formatBar_->addSeparator();
-    formatBar_->addAction("Left", this, [this] { Editor->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); })
-        ->setToolTip("Align left");
-    formatBar_->addAction("Centre", this, [this] { Editor->setAlignment(Qt::AlignHCenter); })
-        ->setToolTip("Centre");
-    formatBar_->addAction("Right", this, [this] { Editor->setAlignment(Qt::AlignRight | Qt::AlignAbsolute); })
-        ->setToolTip("Align right");
-    formatBar_->addAction("Link", this, [this] {
+    command("format-justify-left", "Align left",
+            [this] { Editor->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); });
+    command("format-justify-center", "Centre", [this] { Editor->setAlignment(Qt::AlignHCenter); });
+    command("format-justify-right", "Align right",
+            [this] { Editor->setAlignment(Qt::AlignRight | Qt::AlignAbsolute); });
+    command("insert-link", "Hyperlink", [this] {
         bool ok = false;
         const QString href = QInputDialog::getText(this, "Hyperlink", "Address:", QLineEdit::Normal,
                                                    QStringLiteral("https://"), &ok);
@@ -560,15 +554,15 @@ void TlmkLstF::buildToolBars()
             c.mergeCharFormat(fmt);
         else
             c.insertText(href, fmt);
-    })->setToolTip("Hyperlink");
+    });
     auto indent = [this](int delta) {
         QTextCursor c = Editor->textCursor();
         QTextBlockFormat b = c.blockFormat();
         b.setIndent(std::max(0, b.indent() + delta));
         c.setBlockFormat(b);
     };
-    formatBar_->addAction(QString::fromUtf8("\u21e5"), this, [indent] { indent(1); })->setToolTip("Indent");
-    formatBar_->addAction(QString::fromUtf8("\u21e4"), this, [indent] { indent(-1); })->setToolTip("Unindent");
+    command("format-indent-more", "Indent", [indent] { indent(1); });
+    command("format-indent-less", "Unindent", [indent] { indent(-1); });
 }
 
 QString TlmkLstF::askSaveName(const QString& filter, const QString& suffix)

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+class QAction;
 class QPrinter;
 class QTextDocument;
 class QToolBar;
@@ -135,6 +136,9 @@ private:
     bool openExportedPdf_ = true;
     std::function<void(QWidget*)> placementSaver_;
     std::function<void()> aboutHandler_;
+    QAction* cutAction_ = nullptr;
+    QAction* copyAction_ = nullptr;
+    QAction* pasteAction_ = nullptr;
     QToolBar* editBar_ = nullptr;
     QToolBar* formatBar_ = nullptr;
 };

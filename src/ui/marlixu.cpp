@@ -9,6 +9,7 @@
 #include "placement.h"
 #include "qtext.h"
 #include "qtplatform.h"
+#include "widgets.h"
 #include "windowsstylesdialog.h"
 
 #include "formats/landmark_check.h"
@@ -32,7 +33,6 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -47,25 +47,6 @@
 namespace marlix::ui {
 
 namespace {
-
-/// A label for long path names: elided in the middle, full text as tool tip.
-class PathLabel : public QLabel {
-public:
-    PathLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
-    {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setMinimumWidth(40);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        const QRect r = contentsRect();
-        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-        p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(text(), Qt::ElideMiddle, r.width()));
-    }
-};
 
 void setPathText(QLabel* label, const QString& text)
 {
@@ -231,7 +212,7 @@ void TMarlixF::buildWindow()
     InputBtn->setObjectName("InputBtn");
     InputBtn->setToolTip("Select input");
     InputBtn->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
-    InputFileLabel = new PathLabel("Data file = ?", InputBox);
+    InputFileLabel = new ElidedLabel("Data file = ?", Qt::ElideMiddle, InputBox);
     InputFileLabel->setObjectName("InputFileLabel");
     auto* in = new QHBoxLayout(InputBox);
     in->addWidget(InputBtn);
@@ -244,7 +225,7 @@ void TMarlixF::buildWindow()
     OutputBtn->setObjectName("OutputBtn");
     OutputBtn->setToolTip("Name for output file");
     OutputBtn->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    OutputFileLabel = new PathLabel("Output file = ?", OutputBox);
+    OutputFileLabel = new ElidedLabel("Output file = ?", Qt::ElideMiddle, OutputBox);
     OutputFileLabel->setObjectName("OutputFileLabel");
     auto* out = new QHBoxLayout(OutputBox);
     out->addWidget(OutputBtn);

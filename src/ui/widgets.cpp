@@ -5,11 +5,29 @@
 #include "model/file_names.h"
 
 #include <QFont>
+#include <QPainter>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace marlix::ui {
+
+ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent)
+    : QLabel(text, parent), mode_(mode)
+{
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setMinimumWidth(40);
+    setProperty(kElidesTextProperty, true);
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect r = contentsRect();
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(text(), mode_, r.width()));
+}
 
 QPushButton* button(const QString& objectName, const QString& text, const QString& hint)
 {
@@ -70,6 +88,11 @@ void setRadioIndex(QGroupBox* box, int index)
     const auto buttons = box->findChildren<QRadioButton*>();
     if (index >= 0 && index < buttons.size())
         buttons[index]->setChecked(true);
+}
+
+QIcon themeIcon(const QString& name)
+{
+    return QIcon::fromTheme(name, QIcon(QStringLiteral(":/icons/%1.svg").arg(name)));
 }
 
 QString fileBaseName(const std::string& fileName)

@@ -5,13 +5,19 @@
 
 #include "model/platform.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -214,6 +220,48 @@ private slots:
         const QByteArray pdf = readFile(name);
         QVERIFY(pdf.startsWith("%PDF"));
         QVERIFY(pdf.count("/Type /Page\n") + pdf.count("/Type /Page ") + pdf.count("/Type /Page>") > 1);
+    }
+
+    void toolBarsShowIconsWithTheirWordsAsTips()
+    {
+        TlmkLstF w;
+        w.resize(760, 560);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QStringList words;
+        for (const char* name : {"EditToolBar", "FormatToolBar"}) {
+            auto* bar = w.findChild<QToolBar*>(name);
+            QVERIFY(bar);
+            for (QAction* a : bar->actions()) {
+                if (a->isSeparator())
+                    continue;
+                // Without a desktop theme (as here) the drawn icons stand in.
+                QVERIFY2(!a->icon().pixmap(24).isNull(), qPrintable(a->text()));
+                QCOMPARE(a->toolTip(), a->text());
+                auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+                QVERIFY(b);
+                QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+                words << a->text();
+            }
+        }
+        QCOMPARE(words, QStringList({"Open", "Save", "Copy", "Paste", "Cut", "Undo", "Redo", "Bold", "Italic",
+                                     "Underline", "Strike-through", "Subscript", "Superscript", "Insert picture",
+                                     "Insert special character", "Bullet", "Numbered list", "Text colour",
+                                     "Background colour", "Align left", "Centre", "Align right", "Hyperlink",
+                                     "Indent", "Unindent"}));
+        // The Edit menu's entries are the bar's: same words, same icons.
+        auto* copy = w.findChild<QToolBar*>("EditToolBar")->actions().at(3);
+        QVERIFY(w.menuBar()->actions().at(1)->menu()->actions().contains(copy));
+
+        // A narrow window keeps its width; the bar puts what does not fit
+        // behind its extension button.
+        w.resize(220, 400);
+        QApplication::processEvents();
+        QCOMPARE(w.width(), 220);
+        auto* format = w.findChild<QToolBar*>("FormatToolBar");
+        auto* more = format->findChild<QToolButton*>("qt_toolbar_ext_button");
+        QVERIFY(more && more->isVisible());
+        QVERIFY(format->geometry().right() < w.width());
     }
 
     void closeHidesUntilRealExit()

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -477,6 +478,27 @@ private slots:
         QCOMPARE(listing.mid(deleted + 1, 2), QStringList({" LM_2 <-- deleted", " LM_4 <-- deleted"}));
     }
 
+    void deleteLandmarksListShowsEveryRowWhole()
+    {
+        setUpState("long30.lmk", "fewer.lmk");
+        QWidget* d = createDeleteLandmarksDialog(*state, nullptr);
+        PaintBox* box = shown(d);
+        auto* list = child<QTreeWidget>(d, "ListView");
+        QCOMPARE(list->topLevelItemCount(), 30);
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+        for (int row = 0; row < 30; ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            const QRect cell = list->visualRect(index);
+            const QString what = QString("%1: cell %2..%3 in %4").arg(index.data().toString()).arg(cell.left())
+                                     .arg(cell.right()).arg(list->viewport()->width());
+            QVERIFY2(cell.left() >= 0 && cell.left() + list->sizeHintForIndex(index).width() <= list->viewport()->width(),
+                     qPrintable(what));
+        }
+        // The plot gets what the panel leaves: the window less the panel and the margins.
+        QCOMPARE(box->width(), d->frameGeometry().width() - child<QWidget>(d, "LeftPanel")->width() - 2 * 20);
+        d->close();
+    }
+
     void unbendLoadsUnbendsAndWrites()
     {
         setUpState("fish12.lmk", "unbent.qmx");
@@ -586,6 +608,15 @@ private slots:
                 const bool fillsScreen = d->frameGeometry().width() == screen.width() ||
                                          d->frameGeometry().height() == screen.height();
                 QVERIFY2(fits || fillsScreen, qPrintable(what));
+                // Beside the plot, in the direction its fitting rule leaves
+                // free, little room is left, unless the panels' minimum size
+                // or the screen holds the window.
+                const bool widthDriven = d->objectName() == "DeleteLandmarksF";
+                const int band = widthDriven ? area->viewport()->height() - box->height()
+                                             : area->viewport()->width() - box->width();
+                const bool held = widthDriven ? d->height() == d->minimumSizeHint().height()
+                                              : d->width() == d->minimumSizeHint().width();
+                QVERIFY2(!fits || band <= 8 || held || fillsScreen, qPrintable(what));
                 ++(fits ? whole : capped);
                 d->close();
             }
@@ -593,6 +624,25 @@ private slots:
         // Beyond the 800 x 800 test screen: the pairs dialog with its two side
         // panels, and the tall specimen in the plot fitted to the window's width.
         QCOMPARE(capped, 3);
+
+        // The unbending plot is fitted to its panel's width or height, whichever
+        // the specimen's shape asks for; the first size leaves little beside it.
+        for (const char* input : {"ring12.lmk", "fish12.lmk", "tall12.lmk"}) {
+            ini = std::make_unique<TIniFile>(dir->filePath(QString("unbend-%1.ini").arg(input)).toStdString());
+            setUpState(input, "out.lmk");
+            QWidget* d = createUnbendDialog(*state, nullptr);
+            PaintBox* box = shown(d);
+            auto* panel = child<QWidget>(d, "PlotPanel");
+            const QString what = QString("%1: panel %2x%3 plot %4x%5").arg(input).arg(panel->width())
+                                     .arg(panel->height()).arg(box->width()).arg(box->height());
+            QVERIFY2(box->width() <= panel->width() && box->height() <= panel->height(), qPrintable(what));
+            const QRect screen = d->screen()->availableGeometry();
+            const bool fillsScreen = d->frameGeometry().width() == screen.width() ||
+                                     d->frameGeometry().height() == screen.height();
+            QVERIFY2(std::min(panel->width() - box->width(), panel->height() - box->height()) <= 8 || fillsScreen,
+                     qPrintable(what));
+            d->close();
+        }
     }
 
     void degenerateSpecimensDrawWithoutFailing()

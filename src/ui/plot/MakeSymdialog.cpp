@@ -238,7 +238,7 @@ private:
             mapping_.setLandmarks(plotPoints((*specimens_)[current - 1], input_.p));
             if (input_.d == 2) {
                 CopyPlotBtn->setEnabled(true);
-                Preview->SpecIDLab->setText("ID:" + toQString((*specimens_)[current - 1].ID()));
+                Preview->showSpecimenID((*specimens_)[current - 1].ID());
             }
         } else
             mapping_.setLandmarks({});
@@ -246,6 +246,9 @@ private:
         PaintBox->setFixedSize(std::max(box.width, 1), std::max(box.height, 1));
         PaintBox->invalidate();
     }
+
+    /// The plot is fitted to the panels' height.
+    Qt::Orientation bandDirection() const override { return Qt::Horizontal; }
 
     void PaintBoxPaint(QPainter& p, QSize size)
     {

@@ -51,6 +51,7 @@ public:
         setWindowTitle("Unbend specimens - 1.82");
         PlotPanel = new QWidget;
         PlotPanel->setObjectName("PlotPanel");
+        usePlotBackground(PlotPanel);
         PaintBox = new ui::PaintBox(PlotPanel);
 
         Preview = new PreviewSelector;
@@ -191,7 +192,7 @@ private:
     {
         TSpecimen* s = shownSpecimen();
         if (s) {
-            Preview->SpecIDLab->setText("ID:" + toQString(s->ID()));
+            Preview->showSpecimenID(s->ID());
             const std::size_t ci = static_cast<std::size_t>(Preview->current() - 1);
             if (ci < data_.BackboneR2.size())
                 R2Lab->setText(QString::asprintf("R² = %6.4f", data_.BackboneR2[ci]));
@@ -202,10 +203,14 @@ private:
         } else {
             mapping_.setLandmarks({});
         }
-        const PlotBox box = mapping_.AspectDrivenFit(PlotPanel->width(), PlotPanel->height());
-        PaintBox->setGeometry(0, 0, std::max(box.width, 1), std::max(box.height, 1));
+        box_ = mapping_.AspectDrivenFit(PlotPanel->width(), PlotPanel->height());
+        PaintBox->setGeometry(0, 0, std::max(box_.width, 1), std::max(box_.height, 1));
         PaintBox->invalidate();
     }
+
+    PlotFit plotFit() const override { return {PaintBox->size(), PlotPanel->size()}; }
+    /// A wide specimen takes the panel's width, a tall one its height.
+    Qt::Orientation bandDirection() const override { return box_.topAligned ? Qt::Vertical : Qt::Horizontal; }
 
     void PaintBoxPaint(QPainter& p, QSize size)
     {
@@ -364,6 +369,7 @@ private:
     int n_;
     ops::UnbendData data_;
     PlotMapping mapping_{25, 25};
+    PlotBox box_;
     std::vector<bool> standardized_;
     std::vector<Similarity> similarity_;
 

@@ -67,7 +67,10 @@ public:
         actions->addStretch();
 
         FileToCreateLab = label("Label1", "File to be created:");
-        FNlabel = label("FNlabel", toQString(ExtractFileName(state_.OutputFileName)));
+        // A long file name must not widen the panel and narrow the plot.
+        FNlabel = new ElidedLabel(toQString(ExtractFileName(state_.OutputFileName)));
+        FNlabel->setObjectName("FNlabel");
+        FNlabel->setToolTip(FNlabel->text());
         QFont arial("Arial");
         arial.setPointSizeF(FNlabel->font().pointSizeF());
         FNlabel->setFont(arial);
@@ -77,7 +80,8 @@ public:
         top->addWidget(ActionsGroup);
         LeftPanel = new QWidget;
         LeftPanel->setObjectName("LeftPanel");
-        LeftPanel->setFixedWidth(220);
+        // As wide as the list and the buttons need; the plot gets the rest.
+        LeftPanel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         auto* left = new QVBoxLayout(LeftPanel);
         left->setContentsMargins(4, 4, 4, 4);
         left->addLayout(top, 1);
@@ -87,8 +91,6 @@ public:
         // A tall specimen makes the plot taller than the window: it scrolls.
         PaintBox = new ui::PaintBox;
         PlotArea = scrollingPlot("PlotArea", PaintBox);
-        PlotArea->setFrameShape(QFrame::NoFrame);
-        PlotArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
         auto* l = new QHBoxLayout(this);
         l->setContentsMargins(0, 0, 0, 0);
@@ -101,6 +103,8 @@ public:
         for (const ops::TLandmarkRow& row : rows.rows())
             ListView->addRow({toQString(row.caption())}, row.ticked)->setData(0, SourceNumberRole, row.SourceNumber);
         ListView->resizeColumnToContents(0);
+        // Every row whole: " LM_" and the largest number, check box and scroll bar.
+        ListView->setFixedWidth(ListView->rowsWidth());
         rowsExist_ = true;
 
         PaintBox->setMapping(&mapping_);
@@ -154,6 +158,9 @@ private:
         PaintBox->setFixedSize(std::max(box.width, 1), std::max(box.height, 1));
         PaintBox->invalidate();
     }
+
+    /// The plot is fitted to the window's width.
+    Qt::Orientation bandDirection() const override { return Qt::Vertical; }
 
     void PaintBoxPaint(QPainter& p, QSize size)
     {

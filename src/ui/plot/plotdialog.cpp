@@ -29,31 +29,66 @@ void PlotDialog::showEvent(QShowEvent* e)
     relayout();
     if (fitOnFirstShow_ && !e->spontaneous()) {
         fitOnFirstShow_ = false;
-        growToShowPlot();
+        fitToPlot();
     }
 }
 
-void PlotDialog::growToShowPlot()
+PlotDialog::PlotFit PlotDialog::plotFit() const
 {
     auto* area = findChild<QScrollArea*>();
     if (!area || !area->widget())
-        return;
+        return {};
+    return {area->widget()->size(), area->maximumViewportSize()};
+}
+
+void PlotDialog::fitToPlot()
+{
     // The panels get their first sizes from the layout; fit the plot to those.
     if (layout())
         layout()->activate();
     relayout();
-    // The fitting rules size the plot from the panel's height (or the
-    // window's width) alone, so widening (or heightening) the window does
-    // not change the plot: one step is enough.
-    const QSize plot = area->widget()->size();
-    const QSize view = area->maximumViewportSize();
-    const QSize grow(std::max(plot.width() - view.width(), 0), std::max(plot.height() - view.height(), 0));
-    if (grow.width() == 0 && grow.height() == 0)
+    // Each fitting rule sizes the plot from one direction of the window
+    // alone (the driving one), so changing the other leaves the plot as it
+    // is: the window first takes the plot's size in that other direction.
+    const bool horizontalBand = bandDirection() == Qt::Horizontal;
+    resizeBy(sizeChange());
+    // A band the minimum size left (the panels are taller or wider than the
+    // plot): the plot grows through the driving direction until it fills it.
+    const PlotFit fit = plotFit();
+    const int band = horizontalBand ? fit.room.width() - fit.plot.width() : fit.room.height() - fit.plot.height();
+    const int across = horizontalBand ? fit.plot.width() : fit.plot.height();
+    const int along = horizontalBand ? fit.plot.height() : fit.plot.width();
+    if (band > 0 && across > 0) {
+        const int grow = static_cast<int>(static_cast<long long>(band) * along / across);
+        resizeBy(horizontalBand ? QSize(0, grow) : QSize(grow, 0));
+        // The rounding may leave the plot a little larger than its room.
+        resizeBy(sizeChange());
+    }
+}
+
+QSize PlotDialog::sizeChange() const
+{
+    const PlotFit fit = plotFit();
+    if (fit.plot.isEmpty() || fit.room.isEmpty())
+        return {};
+    QSize change(std::max(fit.plot.width() - fit.room.width(), 0),
+                 std::max(fit.plot.height() - fit.room.height(), 0));
+    if (bandDirection() == Qt::Horizontal && fit.plot.width() < fit.room.width())
+        change.setWidth(fit.plot.width() - fit.room.width());
+    if (bandDirection() == Qt::Vertical && fit.plot.height() < fit.room.height())
+        change.setHeight(fit.plot.height() - fit.room.height());
+    return change;
+}
+
+void PlotDialog::resizeBy(QSize change)
+{
+    if (change.isNull())
         return;
-    // Grown about its centre, where the window was placed.
-    QRect r(pos() - QPoint(grow.width() / 2, grow.height() / 2), size() + grow);
-    const QScreen* screen = this->screen();
-    if (screen) {
+    // Changed about its centre, where the window was placed, never below its
+    // minimum size nor beyond the screen's available area.
+    QRect r(pos() - QPoint(change.width() / 2, change.height() / 2),
+            (size() + change).expandedTo(minimumSizeHint()).expandedTo(minimumSize()));
+    if (const QScreen* screen = this->screen()) {
         const QRect avail = screen->availableGeometry();
         const QSize frame = frameGeometry().size() - size();
         r.setSize(r.size().boundedTo(avail.size() - frame));
@@ -63,6 +98,8 @@ void PlotDialog::growToShowPlot()
         r.moveTop(std::max(r.top(), avail.top()));
     }
     setGeometry(r);
+    if (layout())
+        layout()->activate();
     relayout();
 }
 
@@ -72,7 +109,10 @@ QScrollArea* PlotDialog::scrollingPlot(const QString& objectName, PaintBox* plot
     area->setObjectName(objectName);
     area->setWidget(plot);
     area->setWidgetResizable(false);
-    area->setBackgroundRole(QPalette::Window);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The room beside a plot smaller than the window is part of the plot.
+    usePlotBackground(area->viewport());
     return area;
 }
 

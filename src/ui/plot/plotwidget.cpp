@@ -1,6 +1,8 @@
 #include "plotwidget.h"
 
+#include "ui/qtext.h"
 #include "ui/qtplatform.h"
+#include "ui/widgets.h"
 
 #include "model/numerics.h"
 #include "model/platform.h"
@@ -185,6 +187,16 @@ void CopyPlotToClipboard(const PaintBox& box)
     QApplication::clipboard()->setMimeData(plotMimeData(box));
 }
 
+void usePlotBackground(QWidget* w)
+{
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::Base, Qt::white);
+    w->setPalette(palette);
+    w->setBackgroundRole(QPalette::Window);
+    w->setAutoFillBackground(true);
+}
+
 QPoint popupPosition(const QWidget* dialog, int x, int y)
 {
     const QRect outer = dialog->frameGeometry();
@@ -243,10 +255,10 @@ PreviewSelector::PreviewSelector(QWidget* parent) : QGroupBox("Preview", parent)
     PreviewUpDown = new UpDown;
     PreviewUpDown->setObjectName("PreviewUpDown");
     PreviewUpDown->setToolTip("Change specimen");
-    SpecIDLab = new QLabel;
+    // IDs can be longer than any panel: cut at the end, whole in the tool tip.
+    SpecIDLab = new ElidedLabel({}, Qt::ElideRight);
     SpecIDLab->setObjectName("SpecIDLab");
     SpecIDLab->setToolTip("Specimen ID code");
-    SpecIDLab->setTextFormat(Qt::PlainText);
     auto* row = new QHBoxLayout;
     row->setSpacing(1);
     row->addWidget(PreviewEdit);
@@ -262,6 +274,13 @@ PreviewSelector::PreviewSelector(QWidget* parent) : QGroupBox("Preview", parent)
         emit specimenChanged(v);
         PreviewEdit->setText(QString::number(v));
     });
+}
+
+void PreviewSelector::showSpecimenID(const std::string& id)
+{
+    const QString text = "ID:" + toQString(id);
+    SpecIDLab->setText(text);
+    SpecIDLab->setToolTip("Specimen ID code\n" + text);
 }
 
 void PreviewSelector::setSpecimenCount(int count)

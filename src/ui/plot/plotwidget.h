@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 
 class QLabel;
 class QLineEdit;
@@ -90,6 +91,10 @@ void DrawArrowLine(QPainter& p, int width, Qt::PenStyle style, const QColor& col
 /// The white background over `area`, drawn before anything else.
 void FillBackground(QPainter& p, const QRect& area);
 
+/// Gives `w` the plot's white background, so that room around a plot
+/// smaller than `w` reads as part of it.
+void usePlotBackground(QWidget* w);
+
 /// Puts the picture on the clipboard as SVG and as a bitmap.
 void CopyPlotToClipboard(const PaintBox& box);
 /// The same data as CopyPlotToClipboard places (the tests read it back).
@@ -135,6 +140,8 @@ public:
     /// Range 1..count, position 1, text "1".
     void setSpecimenCount(int count);
     int current() const { return current_; }
+    /// Shows "ID:" and `id` below the selector, the whole of it in the tool tip.
+    void showSpecimenID(const std::string& id);
     /// Makes `v` current as typing it would.
     void setCurrentText(int v);
 

@@ -90,6 +90,8 @@ protected:
 
 private:
     void relayout() override;
+    /// The plot is fitted to the panel's height.
+    Qt::Orientation bandDirection() const override { return Qt::Horizontal; }
     void paint(QPainter& p, QSize size);
     void mouseDown(QMouseEvent* e);
     void mouseMove(QMouseEvent* e);
