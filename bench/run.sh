@@ -69,7 +69,7 @@ measure() {
     cpu=$(awk -F': ' '/User time/ { u = $2 } /System time/ { s = $2 } END { printf "%.2f", u + s }' "$tmp/time.txt")
 }
 
-commands=("info" "convert to QMX" "convert to LMK" "delete-landmarks" "scramble" "area" "unbend"
+commands=("info" "convert to QMX" "convert to CSV" "convert to MATLAB" "convert to LMK" "delete-landmarks" "scramble" "area" "unbend"
     "remove-image-paths" "list-images" "add-variable")
 
 # The targets: MB/s at least 500 for info and 150 for the others; peak memory
@@ -94,6 +94,8 @@ run_command() {
     case $name in
     "info") measure "$cli" info "$in" ;;
     "convert to QMX") measure "$cli" convert "$in" "$tmp/out.qmx" ;;
+    "convert to CSV") measure "$cli" convert "$in" "$tmp/out.csv" ;;
+    "convert to MATLAB") measure "$cli" convert "$in" "$tmp/out.m" ;;
     "convert to LMK") measure "$cli" convert "$in" "$tmp/out.lmk" ;;
     "delete-landmarks") measure "$cli" delete-landmarks --keep 30,1,2,3,4,5,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28 "$in" "$tmp/out.lmk" ;;
     "scramble") measure "$cli" scramble --seed 1 "$in" "$tmp/out.lmk" ;;
@@ -103,7 +105,7 @@ run_command() {
     "list-images") measure "$cli" list-images "$in" "$tmp/out.csv" ;;
     "add-variable") measure "$cli" add-variable --name size --value 1 "$in" "$tmp/out.lmk" ;;
     esac
-    rm -f "$tmp/out.qmx" "$tmp/out.lmk" "$tmp/out.csv"
+    rm -f "$tmp/out.qmx" "$tmp/out.lmk" "$tmp/out.csv" "$tmp/out.m"
 }
 
 declare -A perSpecimen perSpecimenCpu

@@ -5,7 +5,6 @@
 #include "model/platform.h"
 #include "model/text_helpers.h"
 
-#include <algorithm>
 #include <span>
 
 namespace marlix {
@@ -92,25 +91,23 @@ std::string fileNamePart(const std::string& path)
     return at == std::string::npos ? path : path.substr(at + 1);
 }
 
-/// Writes `count` labels with a line end after the first, then after every
-/// further 200 and after a remainder; `before`/`after` surround each label.
-/// Labels are made one at a time: a million row labels are never held at once.
-template <class LabelOf>
-void writeLabels(TextWriter& file, std::size_t count, const LabelOf& labelOf, std::string_view before,
-                 std::string_view after)
+/// Writes label number `k` (0-based) of a label list: `before`, the label,
+/// `after`, and a line end after the first label and after every further
+/// 200. The list's last line is ended by endLabelList.
+void writeListLabel(TextWriter& file, std::size_t k, std::string_view label, std::string_view before,
+                    std::string_view after)
 {
-    bool open = false;
-    for (std::size_t k = 0; k < count; ++k) {
-        file.write(before);
-        file.write(labelOf(k));
-        file.write(after);
-        open = true;
-        if (k % 200 == 0) {
-            file.endLine();
-            open = false;
-        }
-    }
-    if (open)
+    file.write(before);
+    file.write(label);
+    file.write(after);
+    if (k % 200 == 0)
+        file.endLine();
+}
+
+/// Ends the last line of a list of `count` labels unless it was ended.
+void endLabelList(TextWriter& file, std::size_t count)
+{
+    if (count > 0 && (count - 1) % 200 != 0)
         file.endLine();
 }
 
@@ -137,51 +134,6 @@ std::string rowLabel(std::size_t k, const std::string& id)
 {
     const std::string pos = std::to_string(k + 1);
     return labelOr(id.empty() ? pos : id, pos);
-}
-
-/// The one-matrix form: header, row labels (`labelOf(k)`), column labels,
-/// then `writeRow(k)` for every row.
-template <class LabelOf, class WriteRow>
-void writeMatrix(TextWriter& file, std::size_t n, int nLM, int d, NumberFormat format, const LabelOf& labelOf,
-                 const WriteRow& writeRow)
-{
-    file.write("1 ");
-    file.writeInt(static_cast<long long>(n));
-    file.write("L ");
-    file.writeInt(static_cast<long long>(nLM) * d);
-    file.write("L 0");
-    const std::string dim = DimField(d, format);
-    if (!dim.empty()) {
-        file.put(' ');
-        file.write(dim);
-    }
-    file.endLine();
-    writeLabels(file, n, labelOf, " ", "");
-
-    TarrayString colLabels = columnLabels(nLM, d);
-    for (auto& l : colLabels)
-        l = ReplaceBlanks(l, "_");
-    writeLabels(file, colLabels.size(), [&colLabels](std::size_t k) -> const std::string& { return colLabels[k]; },
-                "", " ");
-
-    for (std::size_t k = 0; k < n; ++k) {
-        writeRow(k);
-        if ((k + 1) % 200 == 0)
-            file.platform().processEvents();
-    }
-}
-
-void writeOneMatrix(TextWriter& file, const TdataList& list, NumberFormat format, bool useScale)
-{
-    const int nLM = list[0].nLM();
-    const int d = list[0].nDims();
-    writeMatrix(
-        file, static_cast<std::size_t>(list.Count()), nLM, d, format,
-        [&list](std::size_t k) { return rowLabel(k, list[static_cast<int>(k)].ID()); },
-        [&](std::size_t k) {
-            writeValueRows(file, CoordWriter(file, list[static_cast<int>(k)], useScale, format.decimal), nLM, d,
-                           false);
-        });
 }
 
 void writeSeparateMatrices(TextWriter& file, const TdataList& list, NumberFormat format, bool useScale,
@@ -212,6 +164,22 @@ void writeSeparateMatrices(TextWriter& file, const TdataList& list, NumberFormat
         if ((k + 1) % 200 == 0)
             file.platform().processEvents();
     }
+}
+
+/// One of the exporters' texts of a whole list, written as it would be one
+/// specimen at a time.
+void writeAll(TextWriter& file, LandmarkExport::Form form, const TdataList& list, NumberFormat format,
+              bool useScale, bool labelsFromID)
+{
+    const int n = list.Count();
+    LandmarkExport out(file, form, format, useScale, labelsFromID, static_cast<std::size_t>(n),
+                       n > 0 ? list[0].nLM() : 0, n > 0 ? list[0].nDims() : 2);
+    if (out.TakesLabels())
+        for (const TSpecimen& s : list.all())
+            out.Label(s.ID());
+    for (const TSpecimen& s : list.all())
+        out.Row(s);
+    out.Finish();
 }
 
 }  // namespace
@@ -262,7 +230,7 @@ void WriteQmxLandmarks(TextWriter& file, const TdataList& list, NumberFormat for
     if (separateMatrices)
         writeSeparateMatrices(file, list, format, useScale, onePerLine);
     else
-        writeOneMatrix(file, list, format, useScale);
+        writeAll(file, LandmarkExport::Form::Qmx, list, format, useScale, false);
 }
 
 void WriteCsvLandmarks(TextWriter& file, const TdataList& list, NumberFormat format, bool useScale,
@@ -270,192 +238,159 @@ void WriteCsvLandmarks(TextWriter& file, const TdataList& list, NumberFormat for
 {
     CheckExportable(list, false);
     BusyCursorGuard busy(file.platform());
-    const int n = list.Count();
-    const int nLM = n > 0 ? list[0].nLM() : 0;
-    const int d = n > 0 ? list[0].nDims() : 2;
-    // The list separator parts every field: with ',' as decimal mark a comma
-    // between fields could not be told from the decimal commas.
-    const char sep = format.listSeparator;
-
-    file.write("1");
-    file.put(sep);
-    file.writeInt(n);
-    file.put(sep);
-    file.writeInt(static_cast<long long>(nLM) * d);
-    file.put(sep);
-    file.put('0');
-    file.put(sep);
-    file.endLine();
-    for (const auto& label : columnLabels(nLM, d)) {
-        file.put(sep);
-        file.put(' ');
-        file.write(label);
-    }
-    file.endLine();
-
-    for (int k = 0; k < n; ++k) {
-        const TSpecimen& s = list[k];
-        const std::string fallback = "Specimen_" + std::to_string(k + 1);
-        file.write(labelOr(labelsFromID ? s.ID() : fileNamePart(s.ImageFn()), fallback));
-        const CoordWriter coords(file, s, useScale, format.decimal);
-        for (int i = 0; i < nLM; ++i) {
-            const auto li = static_cast<std::size_t>(i);
-            file.put(sep);
-            coords.write(li, 0);
-            file.put(sep);
-            coords.write(li, 1);
-            file.put(' ');
-            if (d == 3) {
-                file.put(sep);
-                coords.write(li, 2);
-                file.put(' ');
-            }
-        }
-        file.endLine();
-        if ((k + 1) % 200 == 0)
-            file.platform().processEvents();
-    }
+    writeAll(file, LandmarkExport::Form::Csv, list, format, useScale, labelsFromID);
 }
 
 void WriteMatlabLandmarks(TextWriter& file, const TdataList& list, bool useScale)
 {
     CheckExportable(list, false);
     BusyCursorGuard busy(file.platform());
-    const int n = list.Count();
-    const int nLM = n > 0 ? list[0].nLM() : 0;
-    const int d = n > 0 ? list[0].nDims() : 2;
+    writeAll(file, LandmarkExport::Form::Matlab, list, NumberFormat{}, useScale, false);
+}
 
-    file.write(d == 3 ? "% 3D data with " : "% 2D data with ");
-    file.writeInt(n);
-    file.write(" specimens and ");
-    file.writeInt(nLM);
-    file.writeLine(" landmarks");
-    file.write("SpecimenLabels = [");
-    for (int k = 0; k < n; ++k) {
-        if (k > 0)
+LandmarkExport::LandmarkExport(TextWriter& file, Form form, NumberFormat format, bool useScale, bool labelsFromID,
+                               std::size_t count, int nLM, int d)
+    : file_(file),
+      form_(form),
+      format_(format),
+      useScale_(useScale),
+      labelsFromID_(labelsFromID),
+      count_(count),
+      nLM_(nLM),
+      d_(d)
+{
+    const long long columns = static_cast<long long>(nLM) * d;
+    if (form == Form::Qmx) {
+        file.write("1 ");
+        file.writeInt(static_cast<long long>(count));
+        file.write("L ");
+        file.writeInt(columns);
+        file.write("L 0");
+        const std::string dim = DimField(d, format);
+        if (!dim.empty()) {
             file.put(' ');
-        file.put('\'');
-        file.write(rowLabel(static_cast<std::size_t>(k), list[k].ID()));
-        file.put('\'');
-    }
-    file.writeLine("];");
-    file.write("ColumnLabels = [");
-    bool firstLabel = true;
-    for (const auto& label : columnLabels(nLM, d)) {
-        if (!firstLabel)
+            file.write(dim);
+        }
+        file.endLine();
+    } else if (form == Form::Csv) {
+        // The list separator parts every field: with ',' as decimal mark a
+        // comma between fields could not be told from the decimal commas.
+        const char sep = format.listSeparator;
+        file.write("1");
+        file.put(sep);
+        file.writeInt(static_cast<long long>(count));
+        file.put(sep);
+        file.writeInt(columns);
+        file.put(sep);
+        file.put('0');
+        file.put(sep);
+        file.endLine();
+        for (const auto& label : columnLabels(nLM, d)) {
+            file.put(sep);
             file.put(' ');
-        firstLabel = false;
-        file.put('\'');
-        file.write(label);
-        file.put('\'');
+            file.write(label);
+        }
+        file.endLine();
+        labelsEnded_ = true;
+    } else {
+        file.write(d == 3 ? "% 3D data with " : "% 2D data with ");
+        file.writeInt(static_cast<long long>(count));
+        file.write(" specimens and ");
+        file.writeInt(nLM);
+        file.writeLine(" landmarks");
+        file.write("SpecimenLabels = [");
     }
-    file.writeLine("];");
-    file.write("Matrix =[");
-    for (int k = 0; k < n; ++k) {
+}
+
+void LandmarkExport::Label(const std::string& id)
+{
+    const std::size_t k = labels_++;
+    const std::string label = rowLabel(k, id);
+    if (form_ == Form::Qmx) {
+        writeListLabel(file_, k, label, " ", "");
+    } else if (form_ == Form::Matlab) {
         if (k > 0)
-            file.endLine();
-        // MATLAB reads only '.' as decimal mark; a comma would split every value in two.
-        const CoordWriter coords(file, list[k], useScale, '.');
-        for (int i = 0; i < nLM; ++i) {
-            for (int c = 0; c < d; ++c) {
-                coords.write(static_cast<std::size_t>(i), c);
-                file.put(' ');
+            file_.put(' ');
+        file_.put('\'');
+        file_.write(label);
+        file_.put('\'');
+    }
+}
+
+void LandmarkExport::endLabels()
+{
+    labelsEnded_ = true;
+    if (form_ == Form::Qmx) {
+        endLabelList(file_, labels_);
+        TarrayString colLabels = columnLabels(nLM_, d_);
+        for (std::size_t k = 0; k < colLabels.size(); ++k)
+            writeListLabel(file_, k, ReplaceBlanks(colLabels[k], "_"), "", " ");
+        endLabelList(file_, colLabels.size());
+    } else {
+        file_.writeLine("];");
+        file_.write("ColumnLabels = [");
+        bool firstLabel = true;
+        for (const auto& label : columnLabels(nLM_, d_)) {
+            if (!firstLabel)
+                file_.put(' ');
+            firstLabel = false;
+            file_.put('\'');
+            file_.write(label);
+            file_.put('\'');
+        }
+        file_.writeLine("];");
+        file_.write("Matrix =[");
+    }
+}
+
+void LandmarkExport::Row(const TSpecimen& s)
+{
+    if (!labelsEnded_)
+        endLabels();
+    const std::size_t k = rows_++;
+    if (form_ == Form::Qmx) {
+        writeValueRows(file_, CoordWriter(file_, s, useScale_, format_.decimal), nLM_, d_, false);
+    } else if (form_ == Form::Csv) {
+        const char sep = format_.listSeparator;
+        const std::string fallback = "Specimen_" + std::to_string(k + 1);
+        file_.write(labelOr(labelsFromID_ ? s.ID() : fileNamePart(s.ImageFn()), fallback));
+        const CoordWriter coords(file_, s, useScale_, format_.decimal);
+        for (int i = 0; i < nLM_; ++i) {
+            const auto li = static_cast<std::size_t>(i);
+            file_.put(sep);
+            coords.write(li, 0);
+            file_.put(sep);
+            coords.write(li, 1);
+            file_.put(' ');
+            if (d_ == 3) {
+                file_.put(sep);
+                coords.write(li, 2);
+                file_.put(' ');
             }
         }
-        if ((k + 1) % 200 == 0)
-            file.platform().processEvents();
-    }
-    file.writeLine("];");
-}
-
-namespace {
-
-/// One collected row as the writers' coordinate source.
-class PackedRow {
-public:
-    PackedRow(TextWriter& file, const double* values, int d, char decimal)
-        : file_(file), values_(values), d_(d), decimal_(decimal)
-    {
-    }
-    void write(std::size_t i, int c) const
-    {
-        file_.writeFixed(values_[i * static_cast<std::size_t>(d_) + static_cast<std::size_t>(c)], 6, 5, decimal_);
-    }
-
-private:
-    TextWriter& file_;
-    const double* values_;
-    int d_;
-    char decimal_;
-};
-
-}  // namespace
-
-void QmxMatrixCollector::Add(const TSpecimen& s)
-{
-    if (count_ == 0) {
-        nLM_ = s.nLM();
-        d_ = s.nDims();
-        rowLength_ = static_cast<std::size_t>(nLM_) * static_cast<std::size_t>(d_);
-        rowsPerChunk_ = std::max<std::size_t>(1, kChunkValues / std::max<std::size_t>(1, rowLength_));
-    }
-    const std::size_t k = count_++;
-    labels_ += rowLabel(k, s.ID());
-    labelEnds_.push_back(labels_.size());
-    if (!shapeError_.empty())
-        return;
-    // The first specimen that differs decides the refusal, as the whole-list check does.
-    if (s.nLM() != nLM_) {
-        shapeError_ = "All specimens must have\nsame number of landmarks.";
-        return;
-    }
-    if (s.nDims() != d_) {
-        shapeError_ = "All specimens must have\nsame number of dimensions.";
-        return;
-    }
-    if (k % rowsPerChunk_ == 0) {
-        chunks_.push_back(std::make_unique<double[]>(rowsPerChunk_ * rowLength_));
-    }
-    double* row = chunks_.back().get() + (k % rowsPerChunk_) * rowLength_;
-    const double scale = scaleOf(s, useScale_);
-    if (d_ == 2 && s.xy()) {
-        for (const Tcoords& p : s.xy()->data()) {
-            *row++ = p.x * scale;
-            *row++ = p.y * scale;
-        }
-    } else if (d_ != 2 && s.xyz()) {
-        for (const Tcoords3& p : s.xyz()->data()) {
-            *row++ = p.x * scale;
-            *row++ = p.y * scale;
-            *row++ = p.z * scale;
+        file_.endLine();
+    } else {
+        if (k > 0)
+            file_.endLine();
+        // MATLAB reads only '.' as decimal mark; a comma would split every value in two.
+        const CoordWriter coords(file_, s, useScale_, '.');
+        for (int i = 0; i < nLM_; ++i) {
+            for (int c = 0; c < d_; ++c) {
+                coords.write(static_cast<std::size_t>(i), c);
+                file_.put(' ');
+            }
         }
     }
+    if ((k + 1) % 200 == 0)
+        file_.platform().processEvents();
 }
 
-void QmxMatrixCollector::Check() const
+void LandmarkExport::Finish()
 {
-    if (!shapeError_.empty())
-        throw ElmkException(shapeError_);
-    if (count_ == 0)
-        throw ElmkException("No specimens to write.");
-    if (nLM_ == 0)
-        throw ElmkException("Specimens without landmarks cannot be written to a QMX file.");
-}
-
-void QmxMatrixCollector::Write(TextWriter& file, NumberFormat format) const
-{
-    Check();
-    BusyCursorGuard busy(file.platform());
-    writeMatrix(
-        file, count_, nLM_, d_, format,
-        [this](std::size_t k) {
-            const std::size_t begin = k == 0 ? 0 : labelEnds_[k - 1];
-            return std::string_view(labels_).substr(begin, labelEnds_[k] - begin);
-        },
-        [&](std::size_t k) {
-            const double* row = chunks_[k / rowsPerChunk_].get() + (k % rowsPerChunk_) * rowLength_;
-            writeValueRows(file, PackedRow(file, row, d_, format.decimal), nLM_, d_, false);
-        });
+    if (!labelsEnded_)
+        endLabels();
+    if (form_ == Form::Matlab)
+        file_.writeLine("];");
 }
 
 }  // namespace marlix

@@ -7,10 +7,8 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace marlix {
 
@@ -62,36 +60,44 @@ void WriteMatlabLandmarks(TextWriter& file, const TdataList& list, bool useScale
 void WriteDataFile(const std::filesystem::path& fileName, TdataList& list, NumberFormat format,
                    Platform& platform = SilentPlatform());
 
-/// The one-matrix QMX text of WriteQmxLandmarks built one specimen at a
-/// time, so that a large input need not be held as specimens: keeps each
-/// row's label and its coordinates (scaled as asked) packed, about 8 bytes
-/// a value.
-class QmxMatrixCollector {
+/// The one-matrix QMX, CSV and MATLAB texts of the writers above, written
+/// one specimen at a time so that a large input need not be held: the caller
+/// knows the number of rows and the first specimen's shape beforehand (from
+/// a first pass over its input, where the refusals of CheckExportable are
+/// made), and hands over every row's label, then every row. Only the QMX and
+/// MATLAB texts carry the row labels before the values; CSV takes none.
+class LandmarkExport {
 public:
-    explicit QmxMatrixCollector(bool useScale) : useScale_(useScale) {}
+    enum class Form { Qmx, Csv, Matlab };
 
-    /// Takes the next row: `s`'s label (its ID, or its position when the ID
-    /// is empty) and coordinates.
-    void Add(const TSpecimen& s);
-    std::size_t Count() const { return count_; }
-    /// The refusals of WriteQmxLandmarks, in its order.
-    void Check() const;
-    /// Checks, then writes the same text as WriteQmxLandmarks' one matrix.
-    void Write(TextWriter& file, NumberFormat format) const;
+    /// Writes the header. `labelsFromID` chooses the CSV row labels (IDs or
+    /// image file names).
+    LandmarkExport(TextWriter& file, Form form, NumberFormat format, bool useScale, bool labelsFromID,
+                   std::size_t count, int nLM, int d);
+
+    /// True for the forms whose row labels come before the values.
+    bool TakesLabels() const { return form_ != Form::Csv; }
+    /// The label of the next row from its specimen's ID (its position when empty).
+    void Label(const std::string& id);
+    /// The next row: `s` must have the shape given to the constructor.
+    void Row(const TSpecimen& s);
+    /// Ends the text after the last row.
+    void Finish();
 
 private:
-    static constexpr std::size_t kChunkValues = std::size_t{1} << 20;
+    void endLabels();
 
+    TextWriter& file_;
+    Form form_;
+    NumberFormat format_;
     bool useScale_;
-    std::size_t count_ = 0;
-    int nLM_ = 0;
-    int d_ = 2;
-    std::size_t rowLength_ = 0;
-    std::size_t rowsPerChunk_ = 1;
-    std::string shapeError_;
-    std::string labels_;
-    std::vector<std::size_t> labelEnds_;
-    std::vector<std::unique_ptr<double[]>> chunks_;
+    bool labelsFromID_;
+    std::size_t count_;
+    int nLM_;
+    int d_;
+    std::size_t labels_ = 0;
+    std::size_t rows_ = 0;
+    bool labelsEnded_ = false;
 };
 
 }  // namespace marlix

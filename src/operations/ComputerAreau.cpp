@@ -1,7 +1,9 @@
 #include "operations/ComputerAreau.h"
+#include "operations/batch_support.h"
 #include "operations/landmarkInput.h"
 
 #include "formats/landmark_file.h"
+#include "formats/lmk_file.h"
 #include "formats/text_writer.h"
 #include "model/lmkcomm.h"
 #include "model/platform.h"
@@ -89,15 +91,58 @@ void CheckAreaDefinition(const TdataList& list, std::span<const int> lms)
             throw ElmkException("All specimens must have same number of landmarks.");
 }
 
+namespace {
+
+bool IsFinite(const AreaPerimeter& r)
+{
+    return std::isfinite(r.area) && std::isfinite(r.perimeter) && std::isfinite(r.circularity);
+}
+
+[[noreturn]] void ThrowTooLarge(int number)
+{
+    throw ElmkException(fmt::format("Specimen {}: coordinates too large to compute an area.", number));
+}
+
+// The busy cursor, and the beep at the end also on an error.
+struct AreaRunScope {
+    explicit AreaRunScope(Platform& platform) : platform(platform), busy(platform) {}
+    ~AreaRunScope() { platform.beep(); }
+    AreaRunScope(const AreaRunScope&) = delete;
+    AreaRunScope& operator=(const AreaRunScope&) = delete;
+
+    Platform& platform;
+    BusyCursorGuard busy;
+};
+
+void WriteAreaHeader(TextWriter& file, std::size_t count)
+{
+    file.writeLine("\" Areas ");
+    file.writeLine(fmt::format("1 {} 3L 0", count));
+    file.writeLine("Area Perimeter circularity");
+}
+
+// Row `number` (1-based) of the matrix; a perimeter of 0 is reported.
+void WriteAreaRow(const RunContext& run, TextWriter& file, int number, const AreaPerimeter& r)
+{
+    if (r.perimeter == 0)
+        run.list(fmt::format("Specimen {}: perimeter = 0, circularity written as 0", number));
+    file.writeLine(fmt::format("{} {} {}", FormatAreaNumber(r.area), FormatAreaNumber(r.perimeter),
+                               FormatAreaNumber(r.circularity)));
+}
+
+void ListAreasWritten(const RunContext& run, const std::string& outputName, const std::string& outputDirectory)
+{
+    run.list("Areas & perimeters written to: " + ExtractFileName(outputName));
+    run.list("in directory: " + outputDirectory);
+}
+
+}  // namespace
+
 void WriteAreaPerimeterFile(const RunContext& run, const std::filesystem::path& fileName, const TdataList& list,
                             std::span<const int> lms, bool useScale, const std::string& outputDirectory)
 {
     CheckAreaDefinition(list, lms);
-    BusyCursorGuard busy(run.platform);
-    struct BeepAtEnd {
-        Platform& platform;
-        ~BeepAtEnd() { platform.beep(); }
-    } beepAtEnd{run.platform};
+    AreaRunScope scope(run.platform);
 
     // Every row is computed before the file is created: a refused run leaves
     // no truncated matrix behind.
@@ -105,28 +150,19 @@ void WriteAreaPerimeterFile(const RunContext& run, const std::filesystem::path& 
     int number = 0;
     for (const TSpecimen& s : list.all()) {
         ++number;
-        const AreaPerimeter r = ComputeAreaPerimeter(s, lms, useScale);
-        if (!std::isfinite(r.area) || !std::isfinite(r.perimeter) || !std::isfinite(r.circularity))
-            throw ElmkException(fmt::format("Specimen {}: coordinates too large to compute an area.", number));
-        rows.push_back(r);
+        rows.push_back(ComputeAreaPerimeter(s, lms, useScale));
+        if (!IsFinite(rows.back()))
+            ThrowTooLarge(number);
     }
 
     TextWriter file(fileName);
     file.setPlatform(run.platform);
-    file.writeLine("\" Areas ");
-    file.writeLine(fmt::format("1 {} 3L 0", list.Count()));
-    file.writeLine("Area Perimeter circularity");
+    WriteAreaHeader(file, rows.size());
     number = 0;
-    for (const AreaPerimeter& r : rows) {
-        ++number;
-        if (r.perimeter == 0)
-            run.list(fmt::format("Specimen {}: perimeter = 0, circularity written as 0", number));
-        file.writeLine(fmt::format("{} {} {}", FormatAreaNumber(r.area), FormatAreaNumber(r.perimeter),
-                                   FormatAreaNumber(r.circularity)));
-    }
+    for (const AreaPerimeter& r : rows)
+        WriteAreaRow(run, file, ++number, r);
     file.close();
-    run.list("Areas & perimeters written to: " + ExtractFileName(NameFromPath(fileName)));
-    run.list("in directory: " + outputDirectory);
+    ListAreasWritten(run, NameFromPath(fileName), outputDirectory);
 }
 
 namespace {
@@ -167,8 +203,80 @@ void CreateComputeArea(const RunContext& run, const RunFiles& files, const Tdata
     WriteAreaPerimeterFile(run, PathFromName(files.output), data, lms, options.useScale, files.outputDirectory);
 }
 
+namespace {
+
+// The area of an LMK input without holding it: a first pass counts the
+// specimens and makes the checks of the whole list, a second computes and
+// writes every row. Listing, messages and files are those of Open followed
+// by Create.
+void StreamComputeArea(const RunContext& run, const RunFiles& files, const ComputeAreaOptions& options)
+{
+    run.list("@H..... Compute area .....");
+    std::vector<int> lms;
+    if (options.landmarks)
+        lms = *options.landmarks;
+    auto largest = [&lms] { return lms.empty() ? 0 : *std::max_element(lms.begin(), lms.end()); };
+    const bool usable = std::all_of(lms.begin(), lms.end(), [](int n) { return n >= 1; });
+    std::size_t count = 0;
+    int needed = 0;
+    bool fewerLandmarks = false;
+    int tooLarge = 0;
+    batch::ReadSpecimensPass(run, files, 0, 2, [&](std::unique_ptr<TSpecimen> s) {
+        ++count;
+        if (count == 1 && !options.landmarks) {
+            lms.resize(static_cast<std::size_t>(s->nLM()));
+            std::iota(lms.begin(), lms.end(), 1);
+        }
+        if (count == 1)
+            needed = largest();
+        // Only a specimen that has every landmark asked for has an area.
+        if (s->nLM() < needed)
+            fewerLandmarks = true;
+        else if (tooLarge == 0 && usable && !IsFinite(ComputeAreaPerimeter(*s, lms, options.useScale)))
+            tooLarge = static_cast<int>(count);
+    });
+    if (count == 0)
+        throw ElmkException("File \"" + files.input + "\" was not read:\nit holds no specimens");
+    run.list(fmt::format("{} specimens", count));
+    for (int n : lms)
+        run.list(fmt::format("LM_{}", n));
+    if (SameFile(files.input, files.output))
+        throw ElmkException("Input and output files are the same.");
+    CheckAreaDefinition(TdataList{}, lms);
+    if (fewerLandmarks)
+        throw ElmkException("All specimens must have same number of landmarks.");
+    AreaRunScope scope(run.platform);
+    if (tooLarge != 0)
+        ThrowTooLarge(tooLarge);
+
+    TextWriter file(PathFromName(files.output));
+    file.setPlatform(run.platform);
+    WriteAreaHeader(file, count);
+    int number = 0;
+    const std::size_t read = batch::ReadSpecimensPass(run, files, 1, 2, [&](std::unique_ptr<TSpecimen> s) {
+        ++number;
+        // A file changed since the first pass would not fit the header.
+        if (static_cast<std::size_t>(number) > count || s->nLM() < needed)
+            batch::ThrowInputChanged(files);
+        const AreaPerimeter r = ComputeAreaPerimeter(*s, lms, options.useScale);
+        if (!IsFinite(r))
+            batch::ThrowInputChanged(files);
+        WriteAreaRow(run, file, number, r);
+    });
+    if (read != count)
+        batch::ThrowInputChanged(files);
+    file.close();
+    ListAreasWritten(run, files.output, files.outputDirectory);
+}
+
+}  // namespace
+
 void RunComputeArea(const RunContext& run, const RunFiles& files, const ComputeAreaOptions& options)
 {
+    if (IsLmkFileName(PathFromName(files.input))) {
+        StreamComputeArea(run, files, options);
+        return;
+    }
     const std::unique_ptr<TdataList> data = OpenComputeArea(run, files);
     CreateComputeArea(run, files, *data, options);
 }

@@ -8,9 +8,11 @@
 #include "formats/text_writer.h"
 #include "model/lmkcomm.h"
 #include "model/platform.h"
+#include "operations/batch_support.h"
 #include "operations/landmarkInput.h"
 #include "model/file_paths.h"
 
+#include <functional>
 #include <optional>
 
 namespace marlix::ops {
@@ -33,6 +35,20 @@ void ListConversion(const RunContext& run, const RunFiles& files, const ConvertL
     run.list("Converting: " + files.input);
     run.list("To: " + files.output);
     run.list(options.useScale ? "Scale factor will be applied" : "Scale factor will not be applied");
+}
+
+const char* ConversionLine(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::Matlab:
+        return "Convert to MATLAB .M file format.";
+    case FileKind::Qmx:
+        return "Convert to .QMX file format.";
+    case FileKind::Lmk:
+        return "Convert to .lmk file format.";
+    default:
+        return "Convert to .CSV file format.";
+    }
 }
 
 // LMK to LMK without holding the file: every specimen is written as soon as
@@ -79,52 +95,79 @@ void StreamLmkToLmk(const RunContext& run, const RunFiles& files, const ConvertL
         if (step != Reading)
             ListConversion(run, files, options);
         if (step == Writing)
-            run.list("Convert to .lmk file format.");
+            run.list(ConversionLine(FileKind::Lmk));
         throw;
     }
     ListConversion(run, files, options);
-    run.list("Convert to .lmk file format.");
+    run.list(ConversionLine(FileKind::Lmk));
     run.list("File saved.");
 }
 
-// LMK to QMX without holding the specimens: each one leaves only its row
-// label and packed coordinates behind (about a third of the memory). The
-// header needs the number of rows, so the file is written once the whole
-// input has been read; listing, messages and files are those of Open
+// LMK to QMX, CSV or MATLAB without holding the file. The headers need the
+// number of rows, and the QMX and MATLAB row labels come before every value:
+// a first pass counts and checks the specimens (a refused input leaves the
+// output as it was), a second writes the labels, where the form has them,
+// and a last one the values. Listing, messages and files are those of Open
 // followed by Create.
-void StreamLmkToQmx(const RunContext& run, const RunFiles& files, const ConvertLmkFileOptions& options)
+void StreamLmkToExport(const RunContext& run, const RunFiles& files, const ConvertLmkFileOptions& options,
+                       FileKind kind)
 {
     BusyCursorGuard busy(run.platform);
     run.list("@H..... Convert file type .....");
-    const NumberFormat format = run.format;
-    QmxMatrixCollector rows(options.useScale);
-    {
-        TextReader reader = OpenLandmarkInput(PathFromName(files.input), run.platform);
-        std::string why;
-        const bool complete = ReadLmkFileEach(
-            reader,
-            [&](std::unique_ptr<TSpecimen> specimen) {
-                if (!options.labelsFromID && !specimen->ImageFn().empty())
-                    specimen->setID(specimen->ImageFn());
-                rows.Add(*specimen);
-            },
-            format, &why);
-        if (!complete)
-            throw ElmkException("File \"" + files.input + "\" was not read:\n" + why);
-        if (rows.Count() == 0)
-            throw ElmkException("File \"" + files.input + "\" was not read:\nit holds no specimens");
-    }
+    const LandmarkExport::Form form = kind == FileKind::Qmx      ? LandmarkExport::Form::Qmx
+                                      : kind == FileKind::Matlab ? LandmarkExport::Form::Matlab
+                                                                 : LandmarkExport::Form::Csv;
+    const int passes = form == LandmarkExport::Form::Csv ? 2 : 3;
+    // The exporters' checks, as CheckExportable makes them on the whole list.
+    std::size_t count = 0;
+    int nLM = 0;
+    int d = 2;
+    std::string shapeError;
+    batch::ReadSpecimensPass(run, files, 0, passes, [&](std::unique_ptr<TSpecimen> s) {
+        if (count++ == 0) {
+            nLM = s->nLM();
+            d = s->nDims();
+        } else if (shapeError.empty() && s->nLM() != nLM) {
+            shapeError = "All specimens must have\nsame number of landmarks.";
+        } else if (shapeError.empty() && s->nDims() != d) {
+            shapeError = "All specimens must have\nsame number of dimensions.";
+        }
+    });
+    if (count == 0)
+        throw ElmkException("File \"" + files.input + "\" was not read:\nit holds no specimens");
     ListConversion(run, files, options);
-    try {
-        rows.Check();
-    } catch (const ElmkException&) {
-        // Refused before the output is created, so an existing file survives.
-        run.list("Convert to .QMX file format.");
-        throw;
-    }
+    run.list(ConversionLine(kind));
+    if (!shapeError.empty())
+        throw ElmkException(shapeError);
+    if (form == LandmarkExport::Form::Qmx && nLM == 0)
+        throw ElmkException("Specimens without landmarks cannot be written to a QMX file.");
+
     WriteWhole(run, files.output, [&](TextWriter& file) {
-        run.list("Convert to .QMX file format.");
-        rows.Write(file, format);
+        LandmarkExport out(file, form, run.format, options.useScale, options.labelsFromID, count, nLM, d);
+        // A file changed since the first pass would not fit the header.
+        std::size_t k = 0;
+        auto fits = [&](const TSpecimen& s) {
+            if (k++ >= count || s.nLM() != nLM || s.nDims() != d)
+                batch::ThrowInputChanged(files);
+        };
+        auto pass = [&](int number, const std::function<void(const TSpecimen&)>& take) {
+            k = 0;
+            batch::ReadSpecimensPass(run, files, number, passes, [&](std::unique_ptr<TSpecimen> s) {
+                fits(*s);
+                take(*s);
+            });
+            if (k != count)
+                batch::ThrowInputChanged(files);
+        };
+        if (out.TakesLabels()) {
+            // QMX labels are the image names unless the IDs are asked for.
+            const bool imageNames = form == LandmarkExport::Form::Qmx && !options.labelsFromID;
+            pass(1, [&](const TSpecimen& s) {
+                out.Label(imageNames && !s.ImageFn().empty() ? s.ImageFn() : s.ID());
+            });
+        }
+        pass(passes - 1, [&](const TSpecimen& s) { out.Row(s); });
+        out.Finish();
     });
     run.list("File saved.");
 }
@@ -174,10 +217,8 @@ void CreateConvertLmkFile(const RunContext& run, const RunFiles& files, TdataLis
     const bool onePerLine = separate && options.onePerLine;
     const NumberFormat format = run.format;
 
-    if (kind == FileKind::Matlab) {
-        run.list("Convert to MATLAB .M file format.");
-    } else if (kind == FileKind::Qmx) {
-        run.list("Convert to .QMX file format.");
+    run.list(ConversionLine(kind));
+    if (kind == FileKind::Qmx) {
         if (!options.labelsFromID) {
             int n = 0;
             for (TSpecimen& s : data.all()) {
@@ -187,10 +228,6 @@ void CreateConvertLmkFile(const RunContext& run, const RunFiles& files, TdataLis
                     run.platform.processEvents();
             }
         }
-    } else if (kind == FileKind::Lmk) {
-        run.list("Convert to .lmk file format.");
-    } else {
-        run.list("Convert to .CSV file format.");
     }
     // The exporters' refusals before the output is created: a refused
     // conversion leaves an existing file as it was, whatever its kind.
@@ -218,8 +255,8 @@ void RunConvertLmkFile(const RunContext& run, const RunFiles& files, const Conve
         return;
     }
     // LMK input offers no separate matrices: always the one-matrix form.
-    if (IsLmkFileName(PathFromName(files.input)) && FileKindOf(files.outputExtension) == FileKind::Qmx) {
-        StreamLmkToQmx(run, files, options);
+    if (IsLmkFileName(PathFromName(files.input))) {
+        StreamLmkToExport(run, files, options, FileKindOf(files.outputExtension));
         return;
     }
     const std::unique_ptr<TdataList> data = OpenConvertLmkFile(run, files);

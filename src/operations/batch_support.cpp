@@ -55,6 +55,59 @@ void ReadEachSpecimen(const RunContext& run, const RunFiles& files, TextReader& 
         throw ElmkException("File \"" + files.input + "\" was not read:\n" + why);
 }
 
+namespace {
+
+// The platform of a later pass: progress runs on from the earlier passes,
+// and the warnings the first pass showed are not shown again.
+class PassPlatform : public Platform {
+public:
+    PassPlatform(Platform& front, int pass, int passes) : front_(front), pass_(pass), passes_(passes) {}
+
+    void processEvents() override { front_.processEvents(); }
+    void pushBusyCursor() override { front_.pushBusyCursor(); }
+    void popBusyCursor() override { front_.popBusyCursor(); }
+    void showError(std::string_view message) override
+    {
+        if (pass_ == 0)
+            front_.showError(message);
+    }
+    bool askYesNo(std::string_view message) override { return pass_ == 0 && front_.askYesNo(message); }
+    void beep() override { front_.beep(); }
+    void progress(double fraction) override { front_.progress(ofRun(fraction)); }
+    void readProgress(double fraction, long long specimens) override
+    {
+        front_.readProgress(fraction < 0 ? fraction : ofRun(fraction), specimens);
+    }
+
+private:
+    double ofRun(double fraction) const { return (pass_ + fraction) / passes_; }
+
+    Platform& front_;
+    int pass_;
+    int passes_;
+};
+
+}  // namespace
+
+std::size_t ReadSpecimensPass(const RunContext& run, const RunFiles& files, int pass, int passes,
+                              const std::function<void(std::unique_ptr<TSpecimen>)>& take)
+{
+    PassPlatform platform(run.platform, pass, passes);
+    TextReader reader = OpenInput(run, files);
+    reader.setPlatform(platform);
+    std::size_t count = 0;
+    ReadEachSpecimen(run, files, reader, [&](std::unique_ptr<TSpecimen> specimen) {
+        ++count;
+        take(std::move(specimen));
+    });
+    return count;
+}
+
+void ThrowInputChanged(const RunFiles& files)
+{
+    throw ElmkException("File \"" + files.input + "\" changed while it was read.");
+}
+
 void RewriteLmkEach(const RunContext& run, const RunFiles& files, TextReader&& reader,
                     const std::function<void(TSpecimen&)>& change)
 {

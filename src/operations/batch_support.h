@@ -6,6 +6,7 @@
 #include "model/platform.h"
 #include "model/run_context.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -37,6 +38,18 @@ void WriteLmkOutput(const RunContext& run, const RunFiles& files, TdataList& lis
 /// soon as it is complete; errors as ReadInputData's.
 void ReadEachSpecimen(const RunContext& run, const RunFiles& files, TextReader& reader,
                       const std::function<void(std::unique_ptr<TSpecimen>)>& take);
+
+/// One pass, number `pass` (0-based) of `passes`, of an operation that reads
+/// its LMK input several times instead of holding it: opens `files.input`
+/// and hands every specimen to `take`, as ReadEachSpecimen. The progress
+/// reported is that of the whole run; the reader's warnings are shown by the
+/// first pass only. Returns the number of specimens read.
+std::size_t ReadSpecimensPass(const RunContext& run, const RunFiles& files, int pass, int passes,
+                              const std::function<void(std::unique_ptr<TSpecimen>)>& take);
+
+/// Raises ElmkException "File \"%s\" changed while it was read.": a later
+/// pass of ReadSpecimensPass found other specimens than the first.
+[[noreturn]] void ThrowInputChanged(const RunFiles& files);
 
 /// Reads the input one specimen at a time and writes each one, after
 /// `change`, to `files.output` as WriteLmkFile would: memory stays that of

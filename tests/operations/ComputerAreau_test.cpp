@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <numbers>
 
 namespace marlix {
@@ -182,6 +183,40 @@ TEST_F(ComputeAreaTest, RefusedDefinitionsWriteNothing)
         EXPECT_FALSE(std::filesystem::exists(path("areas.qmx")));
         for (const std::string& line : listing())
             EXPECT_EQ(line.find("written to"), std::string::npos) << line;
+    }
+}
+
+TEST_F(ComputeAreaTest, RefusalsAfterReadingKeepAnExistingOutput)
+{
+    // The LMK input is read twice (checked, then written): a refusal found in
+    // the first pass, or a file changed before the second, writes nothing.
+    const std::string squares = ReadBytes(test::DataDir("ComputerAreau") / "squares.lmk");
+    const struct {
+        std::string now;  // the input once the chosen landmarks are listed
+        std::string message;
+    } cases[] = {
+        {"", ""},
+        {squares + "LM=4\n0 0\n1 0\n1 1\n0 1\n", "File \"" + path("in.lmk") + "\" changed while it was read."},
+        {"LM=4\n0 0\n1 0\n1 1\n0 1\nLM=3\n0 0\n1 0\n1 1\n", "File \"" + path("in.lmk") + "\" changed while it was read."},
+        {"LM=4\n0 0\n1 0\n1 1\n0 1\n", "File \"" + path("in.lmk") + "\" changed while it was read."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.now);
+        std::ofstream(path("areas.qmx"), std::ios::binary) << "old";
+        std::ofstream(path("in.lmk"), std::ios::binary)
+            << (c.now.empty() ? squares + "LM=4\n0 0\n1e200 0\n1e200 1e200\n0 1e200\n" : squares);
+        RunContext run = context();
+        run.listing = [&](std::string_view line) {
+            if (line == "LM_4" && !c.now.empty())
+                std::ofstream(path("in.lmk"), std::ios::binary) << c.now;
+        };
+        try {
+            RunComputeArea(run, files(path("in.lmk"), "areas.qmx"), {});
+            ADD_FAILURE() << "not refused";
+        } catch (const ElmkException& e) {
+            EXPECT_EQ(e.what(), c.now.empty() ? "Specimen 4: coordinates too large to compute an area." : c.message);
+        }
+        EXPECT_EQ(ReadBytes(path("areas.qmx")), "old");
     }
 }
 

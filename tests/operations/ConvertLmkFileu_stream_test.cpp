@@ -87,18 +87,25 @@ using ::testing::ElementsAre;
 using test::FileOperationTest;
 using test::ReadBytes;
 
-// LMK to QMX keeps row labels and packed values only; the file must be the
-// one written from the whole list.
+// LMK to QMX, CSV and MATLAB read the input again instead of holding it;
+// the file must be the one written from the whole list.
 class ConvertLmkToQmxStreamTest : public FileOperationTest {
 protected:
-    std::string wholeListText(const std::string& input, const ConvertLmkFileOptions& options)
+    static std::string wholeListText(const std::string& input, const std::string& output,
+                                     const ConvertLmkFileOptions& options)
     {
         auto list = LoadLmkFile(input, NumberFormat{});
-        for (TSpecimen& s : list->all())
-            if (!options.labelsFromID && !s.ImageFn().empty())
-                s.setID(s.ImageFn());
         TextWriter text = TextWriter::toMemory();
-        WriteQmxLandmarks(text, *list, NumberFormat{}, options.useScale, false, false);
+        if (output.ends_with(".csv")) {
+            WriteCsvLandmarks(text, *list, NumberFormat{}, options.useScale, options.labelsFromID);
+        } else if (output.ends_with(".m")) {
+            WriteMatlabLandmarks(text, *list, options.useScale);
+        } else {
+            for (TSpecimen& s : list->all())
+                if (!options.labelsFromID && !s.ImageFn().empty())
+                    s.setID(s.ImageFn());
+            WriteQmxLandmarks(text, *list, NumberFormat{}, options.useScale, false, false);
+        }
         return text.str();
     }
 };
@@ -127,14 +134,16 @@ TEST_F(ConvertLmkToQmxStreamTest, SameBytesAsTheWholeList)
     const std::string in2d = writeFile("in2d.lmk", lmk2d);
     const std::string in3d = writeFile("in3d.lmk", lmk3d);
     for (const std::string& input : {in2d, in3d}) {
-        for (const ConvertLmkFileOptions options :
-             {ConvertLmkFileOptions{}, ConvertLmkFileOptions{.useScale = true, .labelsFromID = true}}) {
-            SCOPED_TRACE(input + (options.useScale ? " scaled, ID labels" : ""));
-            listing.lines.clear();
-            setFiles(input, path("out.qmx"));
-            RunConvertLmkFile(state.context(), state.files(), options);
-            EXPECT_EQ(ReadBytes(path("out.qmx")), wholeListText(input, options));
-            EXPECT_EQ(listing.lines.back(), "File saved.");
+        for (const std::string& output : {path("out.qmx"), path("out.csv"), path("out.m")}) {
+            for (const ConvertLmkFileOptions options :
+                 {ConvertLmkFileOptions{}, ConvertLmkFileOptions{.useScale = true, .labelsFromID = true}}) {
+                SCOPED_TRACE(input + " to " + output + (options.useScale ? " scaled, ID labels" : ""));
+                listing.lines.clear();
+                setFiles(input, output);
+                RunConvertLmkFile(state.context(), state.files(), options);
+                EXPECT_EQ(ReadBytes(output), wholeListText(input, output, options));
+                EXPECT_EQ(listing.lines.back(), "File saved.");
+            }
         }
     }
 }
@@ -142,29 +151,38 @@ TEST_F(ConvertLmkToQmxStreamTest, SameBytesAsTheWholeList)
 TEST_F(ConvertLmkToQmxStreamTest, RefusalsKeepAnExistingOutput)
 {
     const struct {
+        const char* output;
         const char* bytes;
         const char* message;
+        const char* line;
     } cases[] = {
-        {"LM=2\n1 2\n3 4\nLM=1\n1 2\nLM3=1\n1 2 3\n", "All specimens must have\nsame number of landmarks."},
-        {"LM=1\n1 2\nLM3=1\n1 2 3\nLM=2\n1 2\n3 4\n", "All specimens must have\nsame number of dimensions."},
-        {"LM=0\nID=a\nLM=0\nID=b\n", "Specimens without landmarks cannot be written to a QMX file."},
+        {"out.qmx", "LM=2\n1 2\n3 4\nLM=1\n1 2\nLM3=1\n1 2 3\n", "All specimens must have\nsame number of landmarks.",
+         "Convert to .QMX file format."},
+        {"out.qmx", "LM=1\n1 2\nLM3=1\n1 2 3\nLM=2\n1 2\n3 4\n", "All specimens must have\nsame number of dimensions.",
+         "Convert to .QMX file format."},
+        {"out.qmx", "LM=0\nID=a\nLM=0\nID=b\n", "Specimens without landmarks cannot be written to a QMX file.",
+         "Convert to .QMX file format."},
+        {"out.csv", "LM=1\n1 2\nLM=1\n1 2\nLM=2\n1 2\n3 4\n", "All specimens must have\nsame number of landmarks.",
+         "Convert to .CSV file format."},
+        {"out.m", "LM3=1\n1 2 3\nLM=1\n1 2\n", "All specimens must have\nsame number of dimensions.",
+         "Convert to MATLAB .M file format."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
         listing.lines.clear();
-        writeFile("out.qmx", "old");
+        writeFile(c.output, "old");
         const std::string input = writeFile("bad.lmk", c.bytes);
-        setFiles(input, path("out.qmx"));
+        setFiles(input, path(c.output));
         try {
             RunConvertLmkFile(state.context(), state.files(), {});
             ADD_FAILURE() << "not refused";
         } catch (const ElmkException& e) {
             EXPECT_STREQ(e.what(), c.message);
         }
-        EXPECT_EQ(ReadBytes(path("out.qmx")), "old");
+        EXPECT_EQ(ReadBytes(path(c.output)), "old");
         EXPECT_THAT(listing.lines,
-                    ElementsAre("@H..... Convert file type .....", "Converting: " + input, "To: " + path("out.qmx"),
-                                "Scale factor will not be applied", "Convert to .QMX file format."));
+                    ElementsAre("@H..... Convert file type .....", "Converting: " + input, "To: " + path(c.output),
+                                "Scale factor will not be applied", c.line));
     }
     // A read error after a shape refusal is the one reported, as when the
     // whole file is read first.
@@ -175,6 +193,37 @@ TEST_F(ConvertLmkToQmxStreamTest, RefusalsKeepAnExistingOutput)
             throw;
         },
         ElmkException);
+}
+
+TEST_F(ConvertLmkToQmxStreamTest, InputChangedBetweenPassesIsRefused)
+{
+    // The input is read again after the checks: one that has changed since
+    // would not fit the header already written.
+    const struct {
+        const char* output;
+        const char* now;
+    } cases[] = {
+        {"out.qmx", "LM=1\n1 2\nLM=1\n3 4\nLM=1\n5 6\n"},
+        {"out.csv", "LM=1\n1 2\n"},
+        {"out.m", "LM=1\n1 2\nLM=2\n3 4\n5 6\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        writeFile(c.output, "old");
+        const std::string input = writeFile("in.lmk", "LM=1\n1 2\nLM=1\n3 4\n");
+        setFiles(input, path(c.output));
+        state.Listing = [&](std::string_view line) {
+            if (line.starts_with("Convert to "))
+                writeFile("in.lmk", c.now);
+        };
+        try {
+            RunConvertLmkFile(state.context(), state.files(), {});
+            ADD_FAILURE() << "not refused";
+        } catch (const ElmkException& e) {
+            EXPECT_EQ(e.what(), "File \"" + input + "\" changed while it was read.");
+        }
+        EXPECT_EQ(ReadBytes(path(c.output)), "old");
+    }
 }
 
 }  // namespace

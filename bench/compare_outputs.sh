@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs two marlix-cli builds on every .lmk file of a folder and compares what
+# they write: exit status, listing, messages and the bytes of the output.
+# Used to show that a change to how an operation runs keeps every byte.
+#
+#   bench/compare_outputs.sh OLD_CLI NEW_CLI FOLDER
+#
+# Prints one line per difference and a count of the runs compared; exit
+# status 1 when anything differs.
+set -uo pipefail
+
+old=$1
+new=$2
+folder=$3
+work=$(mktemp -d "${TMPDIR:-/tmp}/marlix-compare.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# Each run: output file name, then the command's arguments before INPUT.
+runs=(
+    "out.qmx|convert"
+    "out.qmx|convert --use-scale --labels id"
+    "out.csv|convert"
+    "out.csv|--decimal , convert --labels id"
+    "out.qmx|--dim-header convert"
+    "out.csv|convert --use-scale --labels id"
+    "out.m|convert"
+    "out.m|convert --use-scale"
+    "out.lmk|convert"
+    "out.qmx|area"
+    "out.qmx|area --use-scale --landmarks 3,1,2"
+    "out.lmk|scramble --seed 1"
+    "out.lmk|scramble --seed 7"
+)
+
+compared=0
+differ=0
+for input in "$folder"/*.lmk; do
+    for run in "${runs[@]}"; do
+        out=${run%%|*}
+        read -r -a args <<<"${run#*|}"
+        for side in old new; do
+            dir=$work/$side
+            rm -rf "$dir"
+            mkdir -p "$dir"
+            cli=$old
+            [ $side = new ] && cli=$new
+            (cd "$dir" && "$cli" --no-progress "${args[@]}" "$input" "$out" >stdout 2>stderr
+                echo $? >status)
+            sed -i "s|$dir|DIR|g" "$dir/stdout" "$dir/stderr"
+        done
+        compared=$((compared + 1))
+        if ! diff -r -q "$work/old" "$work/new" >/dev/null; then
+            differ=$((differ + 1))
+            echo "DIFFERS: ${args[*]} $(basename "$input") $out: $(diff -r -q "$work/old" "$work/new" | tr '\n' ' ')"
+        fi
+    done
+done
+echo "$compared runs compared on $(ls "$folder"/*.lmk | wc -l) files, $differ differ"
+[ $differ -eq 0 ]
