@@ -250,7 +250,7 @@ void CreateConvertLmkFile(const RunContext& run, const RunFiles& files, TdataLis
 void RunConvertLmkFile(const RunContext& run, const RunFiles& files, const ConvertLmkFileOptions& options)
 {
     CheckConvertOutputExtension(files.outputExtension);
-    if (IsLmkFileName(files.input) && FileKindOf(files.outputExtension) == FileKind::Lmk) {
+    if (IsLmkFileName(PathFromName(files.input)) && FileKindOf(files.outputExtension) == FileKind::Lmk) {
         StreamLmkToLmk(run, files, options);
         return;
     }
