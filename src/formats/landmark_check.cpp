@@ -548,7 +548,7 @@ void CheckOutliers(const std::vector<SpecimenShape>& shapes, const OutlierRules&
     const ShapeSet set = CollectConfigurations(shapes);
     if (set.configurations.count() == 0)
         return;
-    const OutlierReport found = FindOutliers(GeneralizedProcrustes(set.configurations), rules);
+    const OutlierReport found = AlignAndJudge(set.configurations, rules).outliers;
     for (const SpecimenOutliers& f : found.specimens) {
         const SpecimenShape& shape = shapes[set.shapes[f.configuration]];
         const auto tell = [&](int landmarkNumber, std::string message) {

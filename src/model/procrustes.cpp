@@ -227,6 +227,29 @@ void FitOnto(double* points, const double* target, int n, int dims, const std::v
             points[j * dims + d] += ct[d];
 }
 
+void MeasureDistances(ProcrustesFit& fit)
+{
+    const std::size_t n = fit.aligned.count();
+    const int p = fit.aligned.landmarks;
+    const int k = fit.aligned.dims;
+    fit.distances.assign(n, 0.0);
+    fit.landmarkDistances.assign(n * static_cast<std::size_t>(p), 0.0);
+    for (std::size_t s = 0; s < n; ++s) {
+        const double* c = fit.aligned.configuration(s);
+        double total = 0;
+        for (int j = 0; j < p; ++j) {
+            double dd = 0;
+            for (int d = 0; d < k; ++d) {
+                const double e = c[j * k + d] - fit.consensus[static_cast<std::size_t>(j * k + d)];
+                dd += e * e;
+            }
+            total += dd;
+            fit.landmarkDistances[s * static_cast<std::size_t>(p) + static_cast<std::size_t>(j)] = std::sqrt(dd);
+        }
+        fit.distances[s] = std::sqrt(total);
+    }
+}
+
 ProcrustesFit GeneralizedProcrustes(const Configurations& input, const ProcrustesOptions& options)
 {
     assert(input.dims == 2 || input.dims == 3);
@@ -285,22 +308,7 @@ ProcrustesFit GeneralizedProcrustes(const Configurations& input, const Procruste
                 Rotate(c, p, k, OptimalRotation(c, fit.consensus.data(), p, k));
             }
     }
-    fit.distances.assign(n, 0.0);
-    fit.landmarkDistances.assign(n * static_cast<std::size_t>(p), 0.0);
-    for (std::size_t s = 0; s < n; ++s) {
-        const double* c = fit.aligned.configuration(s);
-        double total = 0;
-        for (int j = 0; j < p; ++j) {
-            double dd = 0;
-            for (int d = 0; d < k; ++d) {
-                const double e = c[j * k + d] - fit.consensus[static_cast<std::size_t>(j * k + d)];
-                dd += e * e;
-            }
-            total += dd;
-            fit.landmarkDistances[s * static_cast<std::size_t>(p) + static_cast<std::size_t>(j)] = std::sqrt(dd);
-        }
-        fit.distances[s] = std::sqrt(total);
-    }
+    MeasureDistances(fit);
     return fit;
 }
 

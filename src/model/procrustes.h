@@ -59,6 +59,10 @@ struct ProcrustesFit {
 /// of non-zero size, so the result keeps roughly its orientation.
 ProcrustesFit GeneralizedProcrustes(const Configurations& input, const ProcrustesOptions& options = {});
 
+/// Recomputes `fit.distances` and `fit.landmarkDistances` from its aligned
+/// configurations and consensus.
+void MeasureDistances(ProcrustesFit& fit);
+
 /// A dims x dims rotation, row-major (3 x 3 storage; 2-D uses the top left).
 using Rotation = std::array<double, 9>;
 

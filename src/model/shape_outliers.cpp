@@ -223,12 +223,12 @@ OutlierReport FindOutliers(const ProcrustesFit& fit, const OutlierRules& rules)
         return report;
     report.judged = true;
     std::vector<double> values(fit.distances);
-    report.distanceLimit = std::max(UpperFence(values, rules.fence), kSmallestLimit);
+    report.distanceLimit = std::max(UpperFence(values, rules.specimenFence), kSmallestLimit);
     report.landmarkLimits.resize(static_cast<std::size_t>(p));
     for (int j = 0; j < p; ++j) {
         for (std::size_t s = 0; s < n; ++s)
             values[s] = fit.landmarkDistance(s, j);
-        report.landmarkLimits[static_cast<std::size_t>(j)] = std::max(UpperFence(values, rules.fence), kSmallestLimit);
+        report.landmarkLimits[static_cast<std::size_t>(j)] = std::max(UpperFence(values, rules.landmarkFence), kSmallestLimit);
     }
     const SpecimenJudge judge(fit, report);
     for (std::size_t s = 0; s < n; ++s) {
@@ -239,4 +239,42 @@ OutlierReport FindOutliers(const ProcrustesFit& fit, const OutlierRules& rules)
     return report;
 }
 
+ShapeJudgement AlignAndJudge(const Configurations& input, const OutlierRules& rules, const ProcrustesOptions& options)
+{
+    ShapeJudgement first{GeneralizedProcrustes(input, options), {}};
+    first.outliers = FindOutliers(first.fit, rules);
+    std::vector<bool> far(input.count(), false);
+    bool anyFar = false;
+    for (const SpecimenOutliers& f : first.outliers.specimens)
+        if (f.isFar)
+            far[f.configuration] = anyFar = true;
+    if (!anyFar)
+        return first;
+    Configurations inner;
+    inner.landmarks = input.landmarks;
+    inner.dims = input.dims;
+    for (std::size_t s = 0; s < input.count(); ++s)
+        if (!far[s])
+            inner.coords.insert(inner.coords.end(), input.configuration(s), input.configuration(s) + input.stride());
+    const ProcrustesFit core = GeneralizedProcrustes(inner, options);
+    ShapeJudgement second;
+    second.fit = std::move(first.fit);
+    second.fit.consensus = core.consensus;
+    second.fit.iterations = core.iterations;
+    second.fit.converged = core.converged;
+    std::size_t next = 0;
+    for (std::size_t s = 0; s < input.count(); ++s) {
+        double* c = second.fit.aligned.configuration(s);
+        if (!far[s]) {
+            std::copy(core.aligned.configuration(next), core.aligned.configuration(next) + input.stride(), c);
+            ++next;
+        } else if (second.fit.centroidSizes[s] > 0)
+            FitOnto(c, second.fit.consensus.data(), input.landmarks, input.dims);
+    }
+    MeasureDistances(second.fit);
+    second.outliers = FindOutliers(second.fit, rules);
+    return second;
+}
+
 }  // namespace marlix
+

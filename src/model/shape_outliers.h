@@ -1,9 +1,10 @@
 #pragma once
 // Which aligned specimens, and which of their landmarks, lie far from the
-// others. Every limit is Tukey's far-out fence, the upper quartile plus
-// three interquartile ranges: of all specimens' Procrustes distances for a
-// specimen, of all specimens' distances of landmark j from its consensus
-// position for landmark j. A specimen's own faulty landmarks are left out
+// others. A specimen's limit is Tukey's far-out fence of all specimens'
+// Procrustes distances, the upper quartile plus three interquartile ranges;
+// landmark j's limit is the upper quartile plus six interquartile ranges of
+// all specimens' distances of landmark j from its consensus position (real
+// files have long tails there: three flag about one landmark in a hundred). A specimen's own faulty landmarks are left out
 // when its distance is judged, so one swapped pair is told once, as a swap.
 
 #include "model/procrustes.h"
@@ -14,8 +15,9 @@
 namespace marlix {
 
 struct OutlierRules {
-    /// The limit is the upper quartile plus `fence` interquartile ranges.
-    double fence = 3.0;
+    /// The limits are the upper quartile plus this many interquartile ranges.
+    double specimenFence = 3.0;
+    double landmarkFence = 6.0;
     /// With fewer aligned specimens, quartiles say nothing: nothing is judged.
     int minimumSpecimens = 8;
 
@@ -57,6 +59,19 @@ struct OutlierReport {
 
 /// Judges the specimens of `fit`.
 OutlierReport FindOutliers(const ProcrustesFit& fit, const OutlierRules& rules = {});
+
+struct ShapeJudgement {
+    ProcrustesFit fit;
+    OutlierReport outliers;
+};
+
+/// Aligns `input` and judges it in two passes: a least-squares consensus is
+/// pulled towards specimens far from the others (digitised in another
+/// order, mirrored), so those found in the first pass take no part in the
+/// consensus of the second; every specimen is then fitted onto that
+/// consensus and judged again.
+ShapeJudgement AlignAndJudge(const Configurations& input, const OutlierRules& rules = {},
+                             const ProcrustesOptions& options = {});
 
 /// The upper fence of `values`: Q3 + fence * (Q3 - Q1), quartiles by linear
 /// interpolation between order statistics. `values` is reordered.

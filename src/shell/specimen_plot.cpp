@@ -624,9 +624,8 @@ PlotSummary RunPlot(const RunContext& run, const std::string& input, const std::
         summary.drawn = static_cast<long long>(shapes.size());
     } else {
         const ShapeSet set = CollectConfigurations(shapes);
-        const ProcrustesFit fit = GeneralizedProcrustes(set.configurations);
-        const OutlierReport outliers = FindOutliers(fit);
-        scene = OverlayScene(shapes, set, fit, outliers, links,
+        const ShapeJudgement judged = AlignAndJudge(set.configurations);
+        scene = OverlayScene(shapes, set, judged.fit, judged.outliers, links,
                              fmt::format("{}: {} specimens aligned, consensus in black", name,
                                          set.configurations.count()),
                              options.overlay);

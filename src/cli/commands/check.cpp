@@ -29,10 +29,12 @@ void addCheckCommand(CLI::App& app, CommandContext& context)
         "reflected) and warn, after the file's other problems, about a specimen whose Procrustes distance to the "
         "consensus is above the upper quartile + 3 interquartile ranges of all distances (its own faulty landmarks "
         "left out; \"looks mirrored\" when its mirror image is not), a landmark farther from its consensus position "
-        "than the upper quartile + 3 interquartile ranges of that landmark's distances in all specimens, and two "
+        "than the upper quartile + 6 interquartile ranges of that landmark's distances in all specimens (the "
+        "specimen fitted on its other landmarks), and two "
         "landmarks that each sit where the other belongs (\"landmarks i and j look swapped\"). Specimens with "
         "another landmark count or dimensions than the first are left out; fewer than 8 specimens are not judged. "
-        "Distances are at unit centroid size. Keeps every specimen's coordinates in memory until the end of the file");
+        "Specimens far from the others in a first alignment take no part in the consensus. Distances are at unit "
+        "centroid size. Keeps every specimen's coordinates in memory until the end of the file");
     context.onRun(command, [&context, args] {
         const NumberFormat format = NumberFormat::fromDecimal(context.global.decimal);
         CheckTotals totals;
