@@ -532,34 +532,35 @@ void WriteSvgScene(TextWriter& file, const PlotScene& scene)
         for (; i < end; ++i) {
             const PlotMark& m = scene.marks[i];
             line.clear();
+            const auto attribute = [&](const char* name, double value) {
+                line += ' ';
+                line += name;
+                line += "=\"";
+                number(value);
+                line += '"';
+            };
             switch (m.kind) {
             case PlotMark::Kind::Dot:
             case PlotMark::Kind::Ring:
-                line += R"(<circle cx=")";
-                number(m.x);
-                line += R"(" cy=")";
-                number(m.y);
-                line += R"(" r=")";
-                number(Radius(m.ink));
-                line += R"("/>)";
+                line += "<circle";
+                attribute("cx", m.x);
+                attribute("cy", m.y);
+                attribute("r", Radius(m.ink));
+                line += "/>";
                 break;
             case PlotMark::Kind::Line:
-                line += R"(<line x1=")";
-                number(m.x);
-                line += R"(" y1=")";
-                number(m.y);
-                line += R"(" x2=")";
-                number(m.x2);
-                line += R"(" y2=")";
-                number(m.y2);
-                line += R"("/>)";
+                line += "<line";
+                attribute("x1", m.x);
+                attribute("y1", m.y);
+                attribute("x2", m.x2);
+                attribute("y2", m.y2);
+                line += "/>";
                 break;
             case PlotMark::Kind::Text:
-                line += R"(<text x=")";
-                number(m.x);
-                line += R"(" y=")";
-                number(m.y);
-                line += m.centred ? R"(" text-anchor="middle">)" : R"(">)";
+                line += "<text";
+                attribute("x", m.x);
+                attribute("y", m.y);
+                line += m.centred ? R"( text-anchor="middle">)" : ">";
                 line += XmlText(m.text);
                 line += "</text>";
                 break;

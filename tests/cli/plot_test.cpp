@@ -66,14 +66,9 @@ int Count(const std::string& text, const std::string& what)
 
 class Plot : public testing::Test {
 protected:
-    std::string write(const std::string& name, const std::string& text) const
-    {
-        marlix::test::WriteBytes(dir / name, text);
-        return (dir / name).string();
-    }
+    std::string write(const std::string& name, const std::string& text) const { return temp.write(name, text); }
     marlix::test::TempDir temp;
-    fs::path dir = temp.path();
-    std::string out = (dir / "out.svg").string();
+    std::string out = temp / "out.svg";
 };
 
 TEST_F(Plot, GridDrawsEachSpecimenWithItsNumberNameAndLandmarkNumbers)

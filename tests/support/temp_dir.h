@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace marlix::test {
 
@@ -23,6 +24,8 @@ public:
     /// The full name of `name` inside the directory.
     std::string file(const std::string& name) const { return NameFromPath(path_ / PathFromName(name)); }
     std::string operator/(const std::string& name) const { return file(name); }
+    /// Writes `bytes` to the file `name` inside the directory; its full name.
+    std::string write(const std::string& name, std::string_view bytes) const;
     /// The directory with its separator, as joined names start.
     std::string prefix() const { return NameFromPath(path_) + "/"; }
 
