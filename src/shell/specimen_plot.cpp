@@ -426,6 +426,8 @@ PlotScene OverlayScene(const std::vector<SpecimenShape>& shapes, const ShapeSet&
                                drawn.size() + outliers.specimens.size(), step);
     summary += outliers.judged ? fmt::format("; {} with findings", outliers.specimens.size())
                                : "; too few to look for outliers";
+    if (k == 3)
+        summary += "; seen on the plane in which the consensus spreads most";
     scene.marks.push_back(Text(PlotInk::Note, kMargin, y, summary));
     for (std::size_t i = 0; i < shownLegend; ++i) {
         y += kLegendLine;

@@ -5,7 +5,6 @@
 
 #include <fmt/core.h>
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,19 +17,18 @@ void addPlotCommand(CLI::App& app, CommandContext& context)
         FileArgs files;
         PlotOptions options;
         std::optional<std::string> specimens;
+        std::string layout = "grid";
     };
     auto args = std::make_shared<Args>();
     CLI::App* command = app.add_subcommand(
         "plot", "Draws the specimens of an LMK file (.lmk) or of QMX landmark data (other names) as an SVG picture");
     addFileArgs(command, args->files);
-    const std::map<std::string, PlotOptions::Layout> layouts{{"grid", PlotOptions::Layout::Grid},
-                                                             {"overlay", PlotOptions::Layout::Overlay}};
-    command->add_option("--layout", args->options.layout,
+    command->add_option("--layout", args->layout,
                         "grid (default): each specimen small, in file order, with its number, its ID or image name "
                         "and its landmark numbers, one page at a time (3-D seen along z); overlay: all specimens "
                         "aligned (Procrustes) over each other, the consensus in black, specimens and landmarks that "
                         "check --outliers would name in colour (3-D on the consensus' principal plane)")
-        ->transform(CLI::CheckedTransformer(layouts, CLI::ignore_case));
+        ->check(CLI::IsMember({"grid", "overlay"}));
     command->add_option("--links", args->options.linksFile,
                         "Links file (as make-links writes it) whose links are drawn: on every specimen in the grid, "
                         "on the consensus and the far specimens in the overlay");
@@ -50,6 +48,7 @@ void addPlotCommand(CLI::App& app, CommandContext& context)
     // Not an operation: the reader's message is printed exactly as raised.
     context.onRun(command, [&context, args] {
         PlotOptions options = args->options;
+        options.layout = args->layout == "overlay" ? PlotOptions::Layout::Overlay : PlotOptions::Layout::Grid;
         if (args->specimens)
             options.specimens = ParseLandmarkList(*args->specimens, "--specimens", "specimen");
         const RunContext run{context.console(), {}, NumberFormat::fromDecimal(context.global.decimal)};
