@@ -75,8 +75,7 @@ Rotation OptimalRotation(const double* x, const double* y, int n, int dims, cons
 /// Moves, scales and rotates `points` (n x dims) so that its landmarks with
 /// keep[j] (all when null) lie on those of `target` as closely as least
 /// squares allow, at the target's size over those landmarks; the others
-/// follow the same transformation. `target` must be centred on the kept
-/// landmarks when `keep` is null; any target works otherwise.
+/// follow the same transformation. Neither needs to be centred.
 void FitOnto(double* points, const double* target, int n, int dims, const std::vector<bool>* keep = nullptr);
 
 /// Singular value decomposition m = U diag(s) V^T of a 3 x 3 matrix
