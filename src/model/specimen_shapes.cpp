@@ -2,8 +2,6 @@
 
 #include "model/specimen.h"
 
-#include <fmt/core.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -46,9 +44,9 @@ ShapeSet CollectConfigurations(const std::vector<SpecimenShape>& shapes)
         const SpecimenShape& s = shapes[i];
         std::string why;
         if (s.dims != k)
-            why = fmt::format("{} dimensions, the first specimen has {}", s.dims, k);
+            why = std::to_string(s.dims) + " dimensions, the first specimen has " + std::to_string(k);
         else if (s.landmarkCount() != p)
-            why = fmt::format("{} landmarks, the first specimen has {}", s.landmarkCount(), p);
+            why = std::to_string(s.landmarkCount()) + " landmarks, the first specimen has " + std::to_string(p);
         else if (p == 0)
             why = "no landmarks";
         else {
