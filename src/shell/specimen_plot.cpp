@@ -36,7 +36,7 @@ constexpr double kCellWidth = 150;
 constexpr double kCellHeight = 165;
 constexpr double kCaption = 16;
 constexpr double kCellPad = 12;
-constexpr std::size_t kCaptionChars = 24;
+constexpr std::size_t kCaptionChars = 21;
 
 // The overlay's drawing area.
 constexpr double kOverlaySide = 800;
