@@ -102,12 +102,13 @@ TEST_F(CheckRepair, OutliersFindExactlyThePlantedSwapAndMisplacedLandmark)
     // 14 lines a specimen: specimen 5 begins at line 57, specimen 12 at 155.
     r = runCli({"check", "--outliers", planted});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_THAT(r.out, testing::MatchesRegex(planted + ":60: warning: landmarks 3 and 8 look swapped\n"
-                                                       "  specimen 5 \\(W05\\)\n" +
-                                             planted + ":161: warning: landmark 6 is far from its consensus position: "
-                                                       "0\\.[0-9]{4} away \\(limit 0\\.[0-9]{4}\\)\n"
-                                                       "  specimen 12 \\(W12\\)\n"
-                                                       "files: 1, specimens: 20, errors: 0, warnings: 2\n"));
+    EXPECT_THAT(marlix::test::ReplaceAll(r.out, planted, "FILE"),
+                testing::MatchesRegex("FILE:60: warning: landmarks 3 and 8 look swapped\n"
+                                      "  specimen 5 \\(W05\\)\n"
+                                      "FILE:161: warning: landmark 6 is far from its consensus position: "
+                                      "0\\.[0-9]{4} away \\(limit 0\\.[0-9]{4}\\)\n"
+                                      "  specimen 12 \\(W12\\)\n"
+                                      "files: 1, specimens: 20, errors: 0, warnings: 2\n"));
     EXPECT_EQ(runCli({"check", "--outliers", "--strict", planted}).status, 1);
 }
 

@@ -159,14 +159,16 @@ TEST_F(Plot, RefusalsKeepTheOldOutput)
 
 TEST(PlotRealData, EveryReadableFileIsAlignedDrawnAndChecked)
 {
+    if (!fs::is_directory(MARLIX_REAL_DATA_DIR))
+        GTEST_SKIP() << "no real data in " << MARLIX_REAL_DATA_DIR;
     marlix::test::TempDir temp;
-    const std::string out = (temp.path() / "out.svg").string();
+    const std::string out = temp / "out.svg";
     int files = 0;
     for (const auto& entry : fs::directory_iterator(MARLIX_REAL_DATA_DIR)) {
         if (entry.path().extension() != ".lmk")
             continue;
         ++files;
-        const std::string in = entry.path().string();
+        const std::string in = marlix::NameFromPath(entry.path());
         SCOPED_TRACE(in);
         const auto check = runCli({"check", "--outliers", in});
         EXPECT_THAT(check.out, testing::ContainsRegex("files: 1, specimens: [0-9]+, errors: [0-9]+, warnings: [0-9]+\n$"));
