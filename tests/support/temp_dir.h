@@ -24,8 +24,6 @@ public:
     /// The full name of `name` inside the directory.
     std::string file(const std::string& name) const { return NameFromPath(path_ / PathFromName(name)); }
     std::string operator/(const std::string& name) const { return file(name); }
-    /// Writes `bytes` to the file `name` inside the directory; its full name.
-    std::string write(const std::string& name, std::string_view bytes) const;
     /// The directory with its separator, as joined names start.
     std::string prefix() const { return NameFromPath(path_) + "/"; }
 
@@ -33,6 +31,8 @@ public:
     void copy(const std::string& area, const std::string& name) const;
     /// Copies what the fixture directory `dir` of `area` holds into this directory.
     void copyContents(const std::string& area, const std::string& dir) const;
+    /// Writes `bytes` to the file `name` inside the directory; its full name.
+    std::string write(const std::string& name, std::string_view bytes) const;
 
 private:
     fs::path path_;
