@@ -101,6 +101,7 @@ int run(int argc, char** argv, std::FILE* out, std::FILE* err)
     addListCommand(app, context);
     addCheckCommand(app, context);
     addRepairCommand(app, context);
+    addPlotCommand(app, context);
 
     try {
         app.parse(argc, argv);

@@ -215,8 +215,8 @@ struct Presence {
 class LmkChecker {
 public:
     LmkChecker(const std::filesystem::path& path, NumberFormat format, const CheckProblemSink& report,
-               CheckTotals& totals)
-        : path_(path), format_(format), report_(report), totals_(totals)
+               CheckTotals& totals, const CheckOptions& options)
+        : path_(path), format_(format), report_(report), totals_(totals), options_(options)
     {
     }
 
@@ -259,6 +259,8 @@ private:
     NumberFormat format_;
     const CheckProblemSink& report_;
     CheckTotals& totals_;
+    const CheckOptions& options_;
+    std::vector<SpecimenShape> shapes_;  // only with options_.outliers
     long long specimensBefore_ = 0;
     std::vector<CheckProblem> held_;
 
@@ -371,6 +373,9 @@ void LmkChecker::warnAbout(const TSpecimen& s, const SpecimenLines& lines, long 
                  lines);
     }
 
+    if (options_.outliers)
+        shapes_.push_back(ShapeOf(s, number, lines.name(), lines.lm));
+
     const std::hash<std::string> hash;
     if (lines.id) {
         const auto [it, isNew] = ids_.emplace(hash(s.ID()), number);
@@ -456,6 +461,8 @@ void LmkChecker::finish()
     tell(idPresence_, "ID");
     tell(imagePresence_, "IMAGE");
     tell(scalePresence_, "SCALE");
+    if (options_.outliers)
+        CheckOutliers(shapes_, options_.rules, report_, totals_);
 }
 
 bool EndsWithLineEnd(const std::filesystem::path& path)
@@ -471,7 +478,7 @@ bool EndsWithLineEnd(const std::filesystem::path& path)
 /// QMX landmark data: the reader reads the whole matrix or raises; the rows
 /// it made are then checked as specimens.
 void CheckQmxFile(const std::filesystem::path& path, NumberFormat format, const CheckProblemSink& report,
-                  CheckTotals& totals, TextReader& reader)
+                  CheckTotals& totals, TextReader& reader, const CheckOptions& options)
 {
     TdataList list;
     TSpecimen* last = nullptr;
@@ -501,12 +508,18 @@ void CheckQmxFile(const std::filesystem::path& path, NumberFormat format, const 
                                 r + 1, s.ID()});
         }
     }
+    if (options.outliers) {
+        std::vector<SpecimenShape> shapes;
+        for (int r = 0; r < list.Count(); ++r)
+            shapes.push_back(ShapeOf(list.Items(r), r + 1, list.Items(r).ID()));
+        CheckOutliers(shapes, options.rules, report, totals);
+    }
 }
 
 }  // namespace
 
 void CheckLandmarkFile(const std::filesystem::path& path, NumberFormat format, const CheckProblemSink& report,
-                       CheckTotals& totals)
+                       CheckTotals& totals, const CheckOptions& options)
 {
     ++totals.files;
     std::unique_ptr<TextReader> reader;
@@ -519,13 +532,48 @@ void CheckLandmarkFile(const std::filesystem::path& path, NumberFormat format, c
     }
     try {
         if (IsLmkFileName(path))
-            LmkChecker(path, format, report, totals).run(*reader);
+            LmkChecker(path, format, report, totals, options).run(*reader);
         else
-            CheckQmxFile(path, format, report, totals, *reader);
+            CheckQmxFile(path, format, report, totals, *reader, options);
     } catch (const std::exception& e) {
         // Reading the file itself failed (a line too long, an input error).
         ++totals.errors;
         report(CheckProblem{true, reader->lineNumber(), OneLineMessage(e.what()), 0, {}});
+    }
+}
+
+void CheckOutliers(const std::vector<SpecimenShape>& shapes, const OutlierRules& rules,
+                   const CheckProblemSink& report, CheckTotals& totals)
+{
+    const ShapeSet set = CollectConfigurations(shapes);
+    if (set.configurations.count() == 0)
+        return;
+    const OutlierReport found = AlignAndJudge(set.configurations, rules).outliers;
+    for (const SpecimenOutliers& f : found.specimens) {
+        const SpecimenShape& shape = shapes[set.shapes[f.configuration]];
+        const auto tell = [&](int landmarkNumber, std::string message) {
+            ++totals.warnings;
+            const long long line = shape.line > 0 ? shape.line + landmarkNumber : 0;
+            report(CheckProblem{false, line, std::move(message), shape.number, shape.name});
+        };
+        if (f.looksMirrored)
+            tell(0, fmt::format("looks mirrored: Procrustes distance {:.4f}, {:.4f} for its mirror image (limit {:.4f})",
+                                f.distance, f.mirroredDistance, found.distanceLimit));
+        else if (f.isFar)
+            tell(0, fmt::format("far from the other specimens: Procrustes distance {:.4f} (limit {:.4f})", f.distance,
+                                found.distanceLimit));
+        // In the order of their lines: by the first landmark named.
+        std::size_t w = 0;
+        for (const LandmarkOutlier& l : f.landmarks) {
+            for (; w < f.swaps.size() && f.swaps[w].firstIndex < l.landmarkIndex; ++w)
+                tell(f.swaps[w].firstIndex + 1,
+                     fmt::format("landmarks {} and {} look swapped", f.swaps[w].firstIndex + 1, f.swaps[w].secondIndex + 1));
+            tell(l.landmarkIndex + 1, fmt::format("landmark {} is far from its consensus position: {:.4f} away (limit {:.4f})",
+                                                  l.landmarkIndex + 1, l.distance, l.limit));
+        }
+        for (; w < f.swaps.size(); ++w)
+            tell(f.swaps[w].firstIndex + 1,
+                 fmt::format("landmarks {} and {} look swapped", f.swaps[w].firstIndex + 1, f.swaps[w].secondIndex + 1));
     }
 }
 

@@ -7,6 +7,8 @@
 // specimen. Memory stays that of one specimen plus what the warnings need.
 
 #include "model/number_format.h"
+#include "model/shape_outliers.h"
+#include "model/specimen_shapes.h"
 
 #include <filesystem>
 #include <functional>
@@ -38,12 +40,27 @@ struct CheckTotals {
 
 using CheckProblemSink = std::function<void(const CheckProblem&)>;
 
+struct CheckOptions {
+    /// Also align the specimens and warn about the outliers of `rules`
+    /// (after the file's other problems). Keeps every specimen's
+    /// coordinates until the end of the file.
+    bool outliers = false;
+    OutlierRules rules{};
+};
+
 /// Checks `path` (LMK for an ".lmk" name, QMX landmark data otherwise, as
 /// the operations choose), handing each problem to `report` as it is found,
 /// and adds the file, its specimens and its problems to `totals`. Never
 /// raises for the file's content; a file that cannot be opened is one error.
 void CheckLandmarkFile(const std::filesystem::path& path, NumberFormat format, const CheckProblemSink& report,
-                       CheckTotals& totals);
+                       CheckTotals& totals, const CheckOptions& options = {});
+
+/// The outlier warnings for `shapes` (the specimens read, in file order):
+/// those that align with the first one are superimposed and judged by
+/// `rules`. Lines point at the specimen's LM= line, or at the landmark's
+/// line below it; no line when the shape has none.
+void CheckOutliers(const std::vector<SpecimenShape>& shapes, const OutlierRules& rules,
+                   const CheckProblemSink& report, CheckTotals& totals);
 
 /// `message` on one line, each line break shown as " / ".
 std::string OneLineMessage(std::string_view message);

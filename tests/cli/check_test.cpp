@@ -3,6 +3,7 @@
 
 #include "support/cli_runner.h"
 #include "support/files.h"
+#include "support/lmk_support.h"
 #include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -85,4 +86,31 @@ TEST_F(CheckRepair, RepairListsItsFixesAndWritesNothingOnAnError)
     EXPECT_EQ(runCli({"check", (dir / "none.lmk").string()}).status, 1);
 }
 
+TEST_F(CheckRepair, OutliersFindExactlyThePlantedSwapAndMisplacedLandmark)
+{
+    const std::string clean = write("clean.lmk", marlix::test::NoisyCopiesLmk(false));
+    const std::string planted = write("planted.lmk", marlix::test::NoisyCopiesLmk(true));
+
+    auto r = runCli({"check", "--outliers", clean});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "files: 1, specimens: 20, errors: 0, warnings: 0\n");
+
+    // Without --outliers the planted faults are invisible, as before.
+    r = runCli({"check", planted});
+    EXPECT_EQ(r.out, "files: 1, specimens: 20, errors: 0, warnings: 0\n");
+
+    // 14 lines a specimen: specimen 5 begins at line 57, specimen 12 at 155.
+    r = runCli({"check", "--outliers", planted});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(marlix::test::ReplaceAll(r.out, planted, "FILE"),
+                testing::MatchesRegex("FILE:60: warning: landmarks 3 and 8 look swapped\n"
+                                      "  specimen 5 \\(W05\\)\n"
+                                      "FILE:161: warning: landmark 6 is far from its consensus position: "
+                                      "0\\.[0-9]{4} away \\(limit 0\\.[0-9]{4}\\)\n"
+                                      "  specimen 12 \\(W12\\)\n"
+                                      "files: 1, specimens: 20, errors: 0, warnings: 2\n"));
+    EXPECT_EQ(runCli({"check", "--outliers", "--strict", planted}).status, 1);
+}
+
 }  // namespace
+

@@ -42,4 +42,11 @@ inline std::string readOutcome(const std::string& text, Platform& platform)
 /// The canonical text of `list`.
 std::string writeLmk(TdataList& list, NumberFormat fmt = kPoint);
 
+/// 20 specimens "W01".."W20" of 12 landmarks, copies of one outline
+/// (positive coordinates, about 30 units across) moved, turned, scaled and
+/// each landmark shifted by up to 1% of the size; 14 lines a specimen (LM=,
+/// 12 landmarks, ID=). With `planted`, specimen 5 has landmarks 3 and 8
+/// swapped and landmark 6 of specimen 12 is 40% of the size off its place.
+std::string NoisyCopiesLmk(bool planted);
+
 }  // namespace marlix::test

@@ -53,4 +53,10 @@ void TempDir::copyContents(const std::string& area, const std::string& dir) cons
     fs::copy(DataDir(area) / dir, path_, fs::copy_options::recursive);
 }
 
+std::string TempDir::write(const std::string& name, std::string_view bytes) const
+{
+    WriteBytes(path_ / PathFromName(name), bytes);
+    return file(name);
+}
+
 }  // namespace marlix::test

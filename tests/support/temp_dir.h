@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace marlix::test {
 
@@ -30,6 +31,8 @@ public:
     void copy(const std::string& area, const std::string& name) const;
     /// Copies what the fixture directory `dir` of `area` holds into this directory.
     void copyContents(const std::string& area, const std::string& dir) const;
+    /// Writes `bytes` to the file `name` inside the directory; its full name.
+    std::string write(const std::string& name, std::string_view bytes) const;
 
 private:
     fs::path path_;

@@ -26,5 +26,6 @@ void addInfoCommand(CLI::App& app, CommandContext& context);                  //
 void addListCommand(CLI::App& app, CommandContext& context);                  // list.cpp
 void addCheckCommand(CLI::App& app, CommandContext& context);                 // check.cpp
 void addRepairCommand(CLI::App& app, CommandContext& context);                // repair.cpp
+void addPlotCommand(CLI::App& app, CommandContext& context);                  // plot.cpp
 
 }  // namespace marlix::cli

@@ -23,7 +23,7 @@ std::vector<std::string_view> Split(std::string_view text, char separator)
 
 }  // namespace
 
-std::vector<int> ParseLandmarkList(std::string_view text, std::string_view option)
+std::vector<int> ParseLandmarkList(std::string_view text, std::string_view option, std::string_view noun)
 {
     std::vector<int> numbers;
     if (TrimBlanks(text).empty())
@@ -31,7 +31,7 @@ std::vector<int> ParseLandmarkList(std::string_view text, std::string_view optio
     for (std::string_view field : Split(text, ',')) {
         const auto value = ParseInteger<int>(field);
         if (!value)
-            throw UsageError(fmt::format("{}: '{}' is not a landmark number", option, field));
+            throw UsageError(fmt::format("{}: '{}' is not a {} number", option, field, noun));
         numbers.push_back(*value);
     }
     return numbers;

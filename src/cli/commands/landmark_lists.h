@@ -11,8 +11,9 @@
 
 namespace marlix::cli {
 
-/// "5,1,3" gives 5, 1, 3; an empty text gives an empty list.
-std::vector<int> ParseLandmarkList(std::string_view text, std::string_view option);
+/// "5,1,3" gives 5, 1, 3; an empty text gives an empty list. `noun` names
+/// what the numbers count in the error ("'x' is not a landmark number").
+std::vector<int> ParseLandmarkList(std::string_view text, std::string_view option, std::string_view noun = "landmark");
 
 /// Fields of exactly `arity` numbers joined by `separator`; `form` names the
 /// expected form in the error ("a-b").
