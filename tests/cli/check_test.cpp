@@ -4,6 +4,7 @@
 #include "support/cli_runner.h"
 #include "support/files.h"
 #include "support/lmk_support.h"
+#include "support/patterns.h"
 #include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -103,7 +104,7 @@ TEST_F(CheckRepair, OutliersFindExactlyThePlantedSwapAndMisplacedLandmark)
     r = runCli({"check", "--outliers", planted});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_THAT(marlix::test::ReplaceAll(r.out, planted, "FILE"),
-                testing::MatchesRegex("FILE:60: warning: landmarks 3 and 8 look swapped\n"
+                marlix::test::MatchesPattern("FILE:60: warning: landmarks 3 and 8 look swapped\n"
                                       "  specimen 5 \\(W05\\)\n"
                                       "FILE:161: warning: landmark 6 is far from its consensus position: "
                                       "0\\.[0-9]{4} away \\(limit 0\\.[0-9]{4}\\)\n"

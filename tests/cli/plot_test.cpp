@@ -4,6 +4,7 @@
 #include "support/cli_runner.h"
 #include "support/files.h"
 #include "support/lmk_support.h"
+#include "support/patterns.h"
 #include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -103,8 +104,8 @@ TEST_F(Plot, OverlayMarksThePlantedFaultsAndDrawsLinksOnTheConsensus)
     EXPECT_THAT(svg, testing::HasSubstr("specimen 12 (W12): landmark 6 is far from its consensus position</text>"));
     EXPECT_THAT(svg, testing::HasSubstr("specimen 21 (odd): left out, 3 landmarks, the first specimen has 12</text>"));
     EXPECT_EQ(Count(svg, "<text "), 1 + 1 + 3 + 12);  // title, summary, two findings and one left out, consensus numbers
-    EXPECT_THAT(svg, testing::ContainsRegex("<g class=\"conslink\">\r\n(<line [^>]*/>\r\n){2}</g>"));
-    EXPECT_THAT(svg, testing::ContainsRegex("<g class=\"swapped\">\r\n(<circle [^>]*/>\r\n){1}</g>"));
+    EXPECT_THAT(svg, marlix::test::ContainsPattern("<g class=\"conslink\">\r\n(<line [^>]*/>\r\n){2}</g>"));
+    EXPECT_THAT(svg, marlix::test::ContainsPattern("<g class=\"swapped\">\r\n(<circle [^>]*/>\r\n){1}</g>"));
 }
 
 TEST_F(Plot, PagesAndPickedSpecimens)
@@ -122,7 +123,9 @@ TEST_F(Plot, PagesAndPickedSpecimens)
     r = runCli({"plot", "--specimens", "20, 3,3", in, out});
     ASSERT_EQ(r.status, 0) << r.err;
     svg = ReadBytes(out);
-    EXPECT_THAT(svg, testing::ContainsRegex(">3  W03</text>[^$]*>20  W20</text>"));
+    const auto third = svg.find(">3  W03</text>");
+    ASSERT_NE(third, std::string::npos);
+    EXPECT_NE(svg.find(">20  W20</text>", third), std::string::npos);
     EXPECT_EQ(Count(svg, "<circle "), 24);
 }
 
@@ -171,7 +174,7 @@ TEST(PlotRealData, EveryReadableFileIsAlignedDrawnAndChecked)
         const std::string in = marlix::NameFromPath(entry.path());
         SCOPED_TRACE(in);
         const auto check = runCli({"check", "--outliers", in});
-        EXPECT_THAT(check.out, testing::ContainsRegex("files: 1, specimens: [0-9]+, errors: [0-9]+, warnings: [0-9]+\n$"));
+        EXPECT_THAT(check.out, marlix::test::ContainsPattern("files: 1, specimens: [0-9]+, errors: [0-9]+, warnings: [0-9]+\n$"));
         const auto info = runCli({"info", in});
         for (const char* layout : {"grid", "overlay"}) {
             SCOPED_TRACE(layout);
