@@ -10,6 +10,7 @@
 #include "qtext.h"
 #include "qtplatform.h"
 #include "widgets.h"
+#include "viewspecimens.h"
 #include "windowsstylesdialog.h"
 
 #include "formats/landmark_check.h"
@@ -264,6 +265,7 @@ void TMarlixF::buildMenus()
     OutputFileItem = file->addAction("Output file ...", this, &TMarlixF::OutputBtnClick);
     ViewListingItem = file->addAction("View listing ...", this, &TMarlixF::ViewListingClick);
     CheckFileItem = file->addAction("Check file ...", this, &TMarlixF::CheckFileClick);
+    ViewSpecimensItem = file->addAction("View specimens ...", this, &TMarlixF::ViewSpecimensClick);
     file->addSeparator();
     ExitItem = file->addAction("e&Xit", this, &QWidget::close);
 
@@ -563,6 +565,41 @@ void TMarlixF::checkFile(const QString& fileName)
         state_.Listing("-----------------");
     });
     ViewListingClick();
+}
+
+void TMarlixF::ViewSpecimensClick()
+{
+    if (running_)
+        return;
+    constexpr FileDialogSettings settings{"LMK files (*.LMK)|*.LMK|QMX files (*.QMX)|*.QMX|All files (*.*)|*.*", "",
+                                          "View specimens", ""};
+    std::optional<std::string> name;
+    guarded([&] { name = inputDialog_(settings, state_.CurrentDirectory); });
+    if (name)
+        viewSpecimens(fromFileName(*name));
+}
+
+ViewSpecimens* TMarlixF::viewSpecimens(const QString& fileName)
+{
+    if (running_)
+        return nullptr;
+    // Reading runs pending events; no second read meanwhile.
+    setRunning(true);
+    auto* view = new ViewSpecimens(state_.platform(), state_.numberFormat(), this);
+    bool opened = false;
+    guarded([&] {
+        view->open(toFileName(fileName));
+        opened = true;
+    });
+    setRunning(false);
+    if (!opened) {
+        delete view;
+        return nullptr;
+    }
+    view->show();
+    view->raise();
+    view->activateWindow();
+    return view;
 }
 
 void TMarlixF::WindowsStyleClick()
