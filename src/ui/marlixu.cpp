@@ -307,13 +307,7 @@ void TMarlixF::buildMenus()
 
 void TMarlixF::guarded(const std::function<void()>& f)
 {
-    try {
-        f();
-    } catch (const MarlixError& e) {
-        showErrorBox(this, toQString(e.what()));
-    } catch (const std::bad_alloc&) {
-        showErrorBox(this, "Out of memory");
-    }
+    showingErrors(this, f);
 }
 
 void TMarlixF::setFileDialogs(FileDialogFn input, FileDialogFn output)
@@ -534,16 +528,23 @@ void TMarlixF::ViewListingClick()
     lmkLstF_->activateWindow();
 }
 
-void TMarlixF::CheckFileClick()
+std::optional<QString> TMarlixF::askLandmarkFile(std::string_view title)
 {
     if (running_)
-        return;
-    constexpr FileDialogSettings settings{"LMK files (*.LMK)|*.LMK|QMX files (*.QMX)|*.QMX|All files (*.*)|*.*", "",
-                                          "Check file", ""};
+        return std::nullopt;
+    const FileDialogSettings settings{"LMK files (*.LMK)|*.LMK|QMX files (*.QMX)|*.QMX|All files (*.*)|*.*", "", title,
+                                      ""};
     std::optional<std::string> name;
     guarded([&] { name = inputDialog_(settings, state_.CurrentDirectory); });
-    if (name)
-        checkFile(fromFileName(*name));
+    if (!name)
+        return std::nullopt;
+    return fromFileName(*name);
+}
+
+void TMarlixF::CheckFileClick()
+{
+    if (const std::optional<QString> name = askLandmarkFile("Check file"))
+        checkFile(*name);
 }
 
 void TMarlixF::checkFile(const QString& fileName)
@@ -569,14 +570,8 @@ void TMarlixF::checkFile(const QString& fileName)
 
 void TMarlixF::ViewSpecimensClick()
 {
-    if (running_)
-        return;
-    constexpr FileDialogSettings settings{"LMK files (*.LMK)|*.LMK|QMX files (*.QMX)|*.QMX|All files (*.*)|*.*", "",
-                                          "View specimens", ""};
-    std::optional<std::string> name;
-    guarded([&] { name = inputDialog_(settings, state_.CurrentDirectory); });
-    if (name)
-        viewSpecimens(fromFileName(*name));
+    if (const std::optional<QString> name = askLandmarkFile("View specimens"))
+        viewSpecimens(*name);
 }
 
 ViewSpecimens* TMarlixF::viewSpecimens(const QString& fileName)
@@ -586,11 +581,7 @@ ViewSpecimens* TMarlixF::viewSpecimens(const QString& fileName)
     // Reading runs pending events; no second read meanwhile.
     setRunning(true);
     auto* view = new ViewSpecimens(state_.platform(), state_.numberFormat(), this);
-    bool opened = false;
-    guarded([&] {
-        view->open(toFileName(fileName));
-        opened = true;
-    });
+    const bool opened = showingErrors(this, [&] { view->open(toFileName(fileName)); });
     setRunning(false);
     if (!opened) {
         delete view;

@@ -13,6 +13,8 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
+#include <string_view>
 
 class QAction;
 class QActionGroup;
@@ -135,6 +137,9 @@ private:
     void openOperationDialog(MarlixState& s);
     void onYield();
     void guarded(const std::function<void()>& f);
+    /// File > Check file... and View specimens...: the input dialog for a
+    /// landmark file; nothing on cancel or during a run.
+    std::optional<QString> askLandmarkFile(std::string_view title);
 
     MarlixState state_;
     std::unique_ptr<TIniFile> ini_;

@@ -22,6 +22,7 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -42,6 +43,7 @@ constexpr double kMinZoom = 0.05;
 constexpr double kMaxZoom = 40;
 // PNG pixels per picture unit: sharp enough to zoom in a little.
 constexpr double kPngScale = 2;
+constexpr const char* kHint = "Click a landmark to name it.";
 
 constexpr FileDialogSettings kSvgSave{"SVG pictures (*.SVG)|*.SVG|All files (*.*)|*.*", "SVG", "Save as SVG", ""};
 constexpr FileDialogSettings kPngSave{"PNG pictures (*.PNG)|*.PNG|All files (*.*)|*.*", "PNG", "Save as PNG", ""};
@@ -203,10 +205,11 @@ ViewSpecimens::ViewSpecimens(Platform& platform, NumberFormat format, QWidget* p
     ScrollArea->setObjectName("ScrollArea");
     ScrollArea->setWidget(Canvas);
     ScrollArea->setBackgroundRole(QPalette::Dark);
+    ScrollArea->setAlignment(Qt::AlignCenter);
     StatusLine = new QLabel(this);
     StatusLine->setObjectName("StatusLine");
     StatusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    StatusLine->setText("Click a landmark to name it.");
+    StatusLine->setText(kHint);
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(LayoutCombo);
@@ -248,7 +251,7 @@ ViewSpecimens::ViewSpecimens(Platform& platform, NumberFormat format, QWidget* p
     connect(SaveSvgBtn, &QPushButton::clicked, this, [this] { save(kSvgSave, &ViewSpecimens::saveSvg); });
     connect(SavePngBtn, &QPushButton::clicked, this, [this] { save(kPngSave, &ViewSpecimens::savePng); });
     connect(SavePdfBtn, &QPushButton::clicked, this, [this] { save(kPdfSave, &ViewSpecimens::savePdf); });
-    resize(1000, 720);
+    resize(QSize(1000, 720).boundedTo(screen()->availableSize() * 0.9));
     showPage();
 }
 
@@ -275,7 +278,7 @@ void ViewSpecimens::redraw()
     BusyCursorGuard busy(platform_);
     const RunContext run{.platform = platform_, .format = format_};
     plot_ = DrawSpecimens(run, shapes_, count_, fileName_, options_);
-    StatusLine->clear();
+    StatusLine->setText(kHint);
     showPage();
     Canvas->updateSize();
 }
@@ -292,23 +295,12 @@ void ViewSpecimens::showPage()
         b->setEnabled(!fileName_.empty());
 }
 
-void ViewSpecimens::guarded(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const MarlixError& e) {
-        showErrorBox(this, toQString(e.what()));
-    } catch (const std::bad_alloc&) {
-        showErrorBox(this, "Out of memory");
-    }
-}
-
 void ViewSpecimens::setPage(int page)
 {
     if (page < 1 || page > plot_.summary.pages || page == options_.page)
         return;
     options_.page = page;
-    guarded([this] { redraw(); });
+    showingErrors(this, [this] { redraw(); });
     ScrollArea->verticalScrollBar()->setValue(0);
 }
 
@@ -322,7 +314,7 @@ void ViewSpecimens::setPerPage(int perPage)
     const long long first = static_cast<long long>(options_.page - 1) * options_.perPage;
     options_.perPage = perPage;
     options_.page = static_cast<int>(first / perPage) + 1;
-    guarded([this] { redraw(); });
+    showingErrors(this, [this] { redraw(); });
 }
 
 void ViewSpecimens::setOverlay(bool on)
@@ -333,7 +325,7 @@ void ViewSpecimens::setOverlay(bool on)
     if (layout == options_.layout)
         return;
     options_.layout = layout;
-    guarded([this] { redraw(); });
+    showingErrors(this, [this] { redraw(); });
     if (on)
         zoomToFit();
 }
@@ -354,19 +346,25 @@ void ViewSpecimens::zoomToFit()
 
 bool ViewSpecimens::clickAt(QPointF scenePos)
 {
-    // The topmost landmark mark within reach: its drawn size, or a few screen pixels.
+    // The topmost landmark mark drawn under the click, else the nearest within
+    // a few screen pixels: the consensus drawn over the cloud wins there.
     const PlotMark* hit = nullptr;
+    const PlotMark* closest = nullptr;
     double best = INFINITY;
     for (const PlotMark& m : plot_.scene.marks) {
         if (m.landmark == 0 || (m.kind != PlotMark::Kind::Dot && m.kind != PlotMark::Kind::Ring))
             continue;
-        const double reach = std::max(InkStyle(m.ink).radius + 1, 4 / zoom_);
+        const double radius = InkStyle(m.ink).radius;
         const double d = std::hypot(m.x - scenePos.x(), m.y - scenePos.y());
-        if (d <= reach && d <= best) {
-            best = d;
+        if (d <= radius)
             hit = &m;
+        else if (d <= std::max(radius + 1, 4 / zoom_) && d < best) {
+            best = d;
+            closest = &m;
         }
     }
+    if (!hit)
+        hit = closest;
     if (!hit) {
         StatusLine->clear();
         return false;
@@ -447,7 +445,7 @@ void ViewSpecimens::save(const FileDialogSettings& settings, void (ViewSpecimens
     std::optional<std::string> name =
         saveDialog_ ? saveDialog_(settings) : runFileDialog(this, settings, ExtractFileDir(fileName_), true);
     if (name)
-        guarded([&] { (this->*write)(*name); });
+        showingErrors(this, [&] { (this->*write)(*name); });
 }
 
 }  // namespace marlix::ui

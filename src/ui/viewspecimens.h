@@ -88,7 +88,6 @@ private:
     void redraw();
     void showPage();
     void save(const FileDialogSettings& settings, void (ViewSpecimens::*write)(const std::string&));
-    void guarded(const std::function<void()>& f);
 
     Platform& platform_;
     NumberFormat format_;

@@ -4,10 +4,13 @@
 #include "ui_test_registry.h"
 
 #include "support/cli_runner.h"
+#include "support/files.h"
 #include "ui/marlixu.h"
 #include "ui/qtext.h"
 #include "ui/qtplatform.h"
 #include "ui/viewspecimens.h"
+
+#include "model/file_paths.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -31,10 +34,9 @@ namespace {
 
 const QString kData = QStringLiteral(MARLIX_TEST_DATA_DIR);
 
-QByteArray readBytes(const QString& name)
+std::string readBytes(const QString& name)
 {
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return marlix::test::ReadBytes(PathFromName(toFileName(name)));
 }
 
 const PlotMark* firstMark(const PlotScene& scene, PlotInk ink)
@@ -180,8 +182,8 @@ private slots:
         view->saveSvg(toFileName(dir.filePath("a.svg")));
         view->savePng(toFileName(dir.filePath("a.png")));
         view->savePdf(toFileName(dir.filePath("a.pdf")));
-        QVERIFY(readBytes(dir.filePath("a.png")).startsWith("\x89PNG"));
-        QVERIFY(readBytes(dir.filePath("a.pdf")).startsWith("%PDF"));
+        QVERIFY(readBytes(dir.filePath("a.png")).rfind("\x89PNG", 0) == 0);
+        QVERIFY(readBytes(dir.filePath("a.pdf")).rfind("%PDF", 0) == 0);
         QImage png(dir.filePath("a.png"));
         QCOMPARE(png.width(), static_cast<int>(std::ceil(view->scene().width * 2)));
         QVERIFY(ui->shownMessages().isEmpty());
