@@ -67,7 +67,7 @@ void WriteWhole(const std::string& fileName, const QByteArray& bytes)
     ReplacementFile file(PathFromName(fileName));
     const auto size = static_cast<std::size_t>(bytes.size());
     if (std::fwrite(bytes.constData(), 1, size, file.stream()) != size)
-        throw FileError("Cannot write file \"" + fileName + "\": " + std::strerror(errno));
+        throw FileError("Cannot write file \"" + fileName + "\": " + std::strerror(errno != 0 ? errno : EIO));
     file.commit();
 }
 
@@ -247,7 +247,7 @@ ViewSpecimens::ViewSpecimens(Platform& platform, NumberFormat format, QWidget* p
     connect(LayoutCombo, &QComboBox::currentIndexChanged, this, [this](int index) { setOverlay(index == 1); });
     connect(PrevPageBtn, &QPushButton::clicked, this, [this] { setPage(options_.page - 1); });
     connect(NextPageBtn, &QPushButton::clicked, this, [this] { setPage(options_.page + 1); });
-    connect(PerPageSpin, &QSpinBox::editingFinished, this, [this] { setPerPage(PerPageSpin->value()); });
+    connect(PerPageSpin, &QSpinBox::valueChanged, this, &ViewSpecimens::setPerPage);
     connect(SaveSvgBtn, &QPushButton::clicked, this, [this] { save(kSvgSave, &ViewSpecimens::saveSvg); });
     connect(SavePngBtn, &QPushButton::clicked, this, [this] { save(kPngSave, &ViewSpecimens::savePng); });
     connect(SavePdfBtn, &QPushButton::clicked, this, [this] { save(kPdfSave, &ViewSpecimens::savePdf); });

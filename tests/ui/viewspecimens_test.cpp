@@ -99,7 +99,6 @@ private slots:
         QVERIFY(!view->NextPageBtn->isEnabled());
 
         view->PerPageSpin->setValue(3);
-        emit view->PerPageSpin->editingFinished();
         QCOMPARE(view->summary().pages, 3);
         QVERIFY(!view->PrevPageBtn->isEnabled());
         QTest::mouseClick(view->NextPageBtn, Qt::LeftButton);
