@@ -18,7 +18,6 @@
 #include <QMouseEvent>
 #include <QPageSize>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QScrollArea>
