@@ -150,15 +150,7 @@ const char* InkClass(PlotInk ink)
 
 double Radius(PlotInk ink)
 {
-    switch (ink) {
-    case PlotInk::Landmark: return 2.5;
-    case PlotInk::Cloud: return 1.3;
-    case PlotInk::Consensus: return 3.5;
-    case PlotInk::Outlier: return 2.2;
-    case PlotInk::Misplaced:
-    case PlotInk::Swapped: return 7;
-    default: return 2;
-    }
+    return InkStyle(ink).radius;
 }
 
 constexpr const char* kStyle =
@@ -178,10 +170,10 @@ constexpr const char* kStyle =
     ".misplaced{fill:none;stroke:#f70;stroke-width:2}"
     ".swapped{fill:none;stroke:#a0c;stroke-width:2}";
 
-/// Reads the specimens of `path` that `wanted` accepts (by 1-based number)
-/// and returns how many the file has.
-long long ReadShapes(const RunContext& run, const std::string& input, const std::function<bool(long long)>& wanted,
-                     std::vector<SpecimenShape>& shapes)
+}  // namespace
+
+long long ReadPlotShapes(const RunContext& run, const std::string& input,
+                         const std::function<bool(long long)>& wanted, std::vector<SpecimenShape>& shapes)
 {
     ops::CheckCanOpen(input);
     const std::filesystem::path path = PathFromName(input);
@@ -210,6 +202,8 @@ long long ReadShapes(const RunContext& run, const std::string& input, const std:
     return count;
 }
 
+namespace {
+
 /// The principal plane of a 3-D consensus: two unit axes; 2-D keeps x and y.
 void ViewAxes(const ProcrustesFit& fit, double axisX[3], double axisY[3])
 {
@@ -234,7 +228,71 @@ void ViewAxes(const ProcrustesFit& fit, double axisX[3], double axisY[3])
     }
 }
 
+/// The specimens a plot draws: the chosen ones (sorted, each once) or all,
+/// and of those the grid page's range.
+struct Selection {
+    explicit Selection(const PlotOptions& options)
+        : chosen(options.specimens.begin(), options.specimens.end()),
+          grid(options.layout == PlotOptions::Layout::Grid),
+          perPage(std::clamp(options.perPage, 1, kMaxPerPage)),
+          page(std::max(options.page, 1)),
+          from(grid ? (page - 1) * perPage : 0),
+          to(grid ? page * perPage : LLONG_MAX)
+    {
+        std::sort(chosen.begin(), chosen.end());
+        chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+        if (!chosen.empty())
+            for (long long q = from; q < to && q < static_cast<long long>(chosen.size()); ++q)
+                wanted.insert(chosen[static_cast<std::size_t>(q)]);
+    }
+    bool drawn(long long number) const
+    {
+        return chosen.empty() ? number > from && number <= to : wanted.count(number) > 0;
+    }
+
+    std::vector<long long> chosen;
+    bool grid;
+    long long perPage;
+    long long page;
+    long long from;  // the page's range among the chosen specimens (all when none are chosen)
+    long long to;
+    std::unordered_set<long long> wanted;
+};
+
 }  // namespace
+
+PlotInkStyle InkStyle(PlotInk ink)
+{
+    PlotInkStyle st;
+    const auto text = [&st](const char* colour, double size, bool bold = false) {
+        st.fill = colour;
+        st.fontSize = size;
+        st.bold = bold;
+    };
+    const auto stroke = [&st](const char* colour, double width, bool round = false) {
+        st.stroke = colour;
+        st.strokeWidth = width;
+        st.roundCap = round;
+    };
+    switch (ink) {
+    case PlotInk::Frame: stroke("#bbb", 1); break;
+    case PlotInk::Title: text("#000", 14, true); break;
+    case PlotInk::Caption: text("#000", 10); break;
+    case PlotInk::Note: text("#333", 11); break;
+    case PlotInk::Landmark: st.fill = "#c00", st.radius = 2.5; break;
+    case PlotInk::LandmarkNumber: text("#555", 7); break;
+    case PlotInk::Link: stroke("#393", 1); break;
+    case PlotInk::Cloud: stroke("#8a8a8a", 2.6, true), st.opacity = 0.6, st.radius = 1.3; break;
+    case PlotInk::Consensus: st.fill = "#000", st.radius = 3.5; break;
+    case PlotInk::ConsensusLink: stroke("#000", 2.5, true); break;
+    case PlotInk::ConsensusNumber: text("#000", 11, true); break;
+    case PlotInk::Outlier: st.fill = "#d00", st.radius = 2.2; break;
+    case PlotInk::OutlierLink: stroke("#d00", 1); break;
+    case PlotInk::Misplaced: stroke("#f70", 2), st.radius = 7; break;
+    case PlotInk::Swapped: stroke("#a0c", 2), st.radius = 7; break;
+    }
+    return st;
+}
 
 PlotScene GridScene(const std::vector<SpecimenShape>& shapes, const PlotLinks& links, const std::string& heading)
 {
@@ -574,76 +632,91 @@ void WriteSvgScene(TextWriter& file, const PlotScene& scene)
     file.writeLine("</svg>");
 }
 
+SpecimenPlot DrawSpecimens(const RunContext& run, const std::vector<SpecimenShape>& shapes, long long count,
+                           const std::string& input, const PlotOptions& options)
+{
+    const Selection pick(options);
+    const std::vector<long long>& chosen = pick.chosen;
+    if (!chosen.empty() && chosen.back() > count)
+        throw ElmkException(fmt::format("Specimen {} is not in the file (it has {} specimens).", chosen.back(), count));
+    if (!chosen.empty() && chosen.front() < 1)
+        throw ElmkException(fmt::format("Specimen {} is not in the file (it has {} specimens).", chosen.front(), count));
+    const bool grid = pick.grid;
+    const long long total = chosen.empty() ? count : static_cast<long long>(chosen.size());
+    SpecimenPlot plot;
+    PlotSummary& summary = plot.summary;
+    summary.specimens = count;
+    summary.pages = grid ? static_cast<int>(std::max(1LL, (total + pick.perPage - 1) / pick.perPage)) : 1;
+    summary.page = grid ? static_cast<int>(pick.page) : 1;
+    if (grid && pick.page > summary.pages)
+        throw ElmkException(fmt::format("Page {} is past the last page, {}.", pick.page, summary.pages));
+
+    // Only the overlay of a whole file takes every shape; spare it the copy.
+    std::vector<SpecimenShape> picked;
+    const bool all = !grid && chosen.empty();
+    if (!all)
+        for (const SpecimenShape& s : shapes)
+            if (pick.drawn(s.number))
+                picked.push_back(s);
+    const std::vector<SpecimenShape>& used = all ? shapes : picked;
+
+    PlotLinks links;
+    if (!options.linksFile.empty()) {
+        const int p = used.empty() ? 0 : used.front().landmarkCount();
+        links = ops::ReadSegmentsFile(run, options.linksFile, p, 2, "Links");
+    }
+    const std::string name = ExtractFileName(input);
+    if (grid) {
+        std::string heading = fmt::format("{}: specimens", name);
+        if (chosen.empty())
+            heading += fmt::format(" {}-{} of {}", pick.from + 1, pick.from + static_cast<long long>(used.size()),
+                                   count);
+        else
+            heading += fmt::format(" {} of {} chosen ({} in the file)", used.size(), total, count);
+        if (summary.pages > 1)
+            heading += fmt::format(", page {} of {}", pick.page, summary.pages);
+        plot.scene = GridScene(used, links, heading);
+        summary.drawn = static_cast<long long>(used.size());
+    } else {
+        const ShapeSet set = CollectConfigurations(used);
+        const ShapeJudgement judged = AlignAndJudge(set.configurations);
+        plot.scene = OverlayScene(used, set, judged.fit, judged.outliers, links,
+                                  fmt::format("{}: {} specimens aligned, consensus in black", name,
+                                              set.configurations.count()),
+                                  options.overlay);
+        plot.consensus = judged.fit.consensus;
+        plot.dims = judged.fit.aligned.dims;
+        summary.drawn = static_cast<long long>(set.configurations.count());
+        for (const LeftOutShape& l : set.leftOut) {
+            const SpecimenShape& s = used[l.shape];
+            summary.leftOut.push_back(fmt::format("specimen {}{}: {}", s.number,
+                                                  s.name.empty() ? std::string() : " (" + s.name + ")", l.reason));
+        }
+    }
+    return plot;
+}
+
+void WritePlotSvg(const RunContext& run, const PlotScene& scene, const std::string& output)
+{
+    TextWriter file(PathFromName(output));
+    file.setPlatform(run.platform);
+    WriteSvgScene(file, scene);
+    file.close();
+}
+
 PlotSummary RunPlot(const RunContext& run, const std::string& input, const std::string& output,
                     const PlotOptions& options)
 {
     if (SameFileName(input, output))
         throw ElmkException("Input and output files are the same.");
-    std::vector<long long> chosen(options.specimens.begin(), options.specimens.end());
-    std::sort(chosen.begin(), chosen.end());
-    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
-    const bool grid = options.layout == PlotOptions::Layout::Grid;
-    const long long perPage = std::clamp(options.perPage, 1, kMaxPerPage);
-    const long long page = std::max(options.page, 1);
-    // The grid page's range among the chosen specimens (all when none are chosen).
-    const long long from = grid ? (page - 1) * perPage : 0;
-    const long long to = grid ? page * perPage : LLONG_MAX;
-    std::unordered_set<long long> wanted;
-    if (!chosen.empty())
-        for (long long q = from; q < to && q < static_cast<long long>(chosen.size()); ++q)
-            wanted.insert(chosen[static_cast<std::size_t>(q)]);
+    // Read only what is drawn: the grid's page, or the chosen specimens.
+    const Selection pick(options);
     std::vector<SpecimenShape> shapes;
-    const long long count = ReadShapes(run, input, [&](long long number) {
-        return chosen.empty() ? number > from && number <= to : wanted.count(number) > 0;
-    }, shapes);
-    if (!chosen.empty() && chosen.back() > count)
-        throw ElmkException(fmt::format("Specimen {} is not in the file (it has {} specimens).", chosen.back(), count));
-    if (!chosen.empty() && chosen.front() < 1)
-        throw ElmkException(fmt::format("Specimen {} is not in the file (it has {} specimens).", chosen.front(), count));
-    const long long total = chosen.empty() ? count : static_cast<long long>(chosen.size());
-    PlotSummary summary;
-    summary.specimens = count;
-    summary.pages = grid ? static_cast<int>(std::max(1LL, (total + perPage - 1) / perPage)) : 1;
-    summary.page = grid ? static_cast<int>(page) : 1;
-    if (grid && page > summary.pages)
-        throw ElmkException(fmt::format("Page {} is past the last page, {}.", page, summary.pages));
-
-    PlotLinks links;
-    if (!options.linksFile.empty()) {
-        const int p = shapes.empty() ? 0 : shapes.front().landmarkCount();
-        links = ops::ReadSegmentsFile(run, options.linksFile, p, 2, "Links");
-    }
-    const std::string name = ExtractFileName(input);
-    PlotScene scene;
-    if (grid) {
-        std::string heading = fmt::format("{}: specimens", name);
-        if (chosen.empty())
-            heading += fmt::format(" {}-{} of {}", from + 1, from + static_cast<long long>(shapes.size()), count);
-        else
-            heading += fmt::format(" {} of {} chosen ({} in the file)", shapes.size(), total, count);
-        if (summary.pages > 1)
-            heading += fmt::format(", page {} of {}", page, summary.pages);
-        scene = GridScene(shapes, links, heading);
-        summary.drawn = static_cast<long long>(shapes.size());
-    } else {
-        const ShapeSet set = CollectConfigurations(shapes);
-        const ShapeJudgement judged = AlignAndJudge(set.configurations);
-        scene = OverlayScene(shapes, set, judged.fit, judged.outliers, links,
-                             fmt::format("{}: {} specimens aligned, consensus in black", name,
-                                         set.configurations.count()),
-                             options.overlay);
-        summary.drawn = static_cast<long long>(set.configurations.count());
-        for (const LeftOutShape& l : set.leftOut) {
-            const SpecimenShape& s = shapes[l.shape];
-            summary.leftOut.push_back(fmt::format("specimen {}{}: {}", s.number,
-                                                  s.name.empty() ? std::string() : " (" + s.name + ")", l.reason));
-        }
-    }
-    TextWriter file(PathFromName(output));
-    file.setPlatform(run.platform);
-    WriteSvgScene(file, scene);
-    file.close();
-    return summary;
+    const long long count =
+        ReadPlotShapes(run, input, [&pick](long long number) { return pick.drawn(number); }, shapes);
+    SpecimenPlot plot = DrawSpecimens(run, shapes, count, input, options);
+    WritePlotSvg(run, plot.scene, output);
+    return plot.summary;
 }
 
 }  // namespace marlix

@@ -11,6 +11,7 @@
 #include "model/specimen_shapes.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,21 @@ enum class PlotInk {
     Misplaced,        // ring around a landmark far from its consensus position
     Swapped,          // ring around a landmark of a swapped pair
 };
+
+/// How an ink looks: colours as "#rrggbb" ("" for none), widths and sizes in
+/// picture units. The SVG's style sheet says the same.
+struct PlotInkStyle {
+    const char* fill = "";
+    const char* stroke = "";
+    double strokeWidth = 0;
+    double opacity = 1;  // of the stroke
+    bool roundCap = false;
+    double radius = 2;    // Dot, Ring
+    double fontSize = 0;  // Text
+    bool bold = false;
+};
+
+PlotInkStyle InkStyle(PlotInk ink);
 
 struct PlotMark {
     enum class Kind { Dot, Line, Ring, Text };
@@ -122,6 +138,30 @@ struct PlotSummary {
     /// "specimen 12 (W-12): 13 landmarks, the first specimen has 14" (overlay only).
     std::vector<std::string> leftOut;
 };
+
+/// Reads the specimens of `input` (LMK for an ".lmk" name, QMX landmark data
+/// otherwise) that `wanted` accepts by their 1-based number, in file order,
+/// and returns how many the file has. Raises the reader's errors.
+long long ReadPlotShapes(const RunContext& run, const std::string& input,
+                         const std::function<bool(long long)>& wanted, std::vector<SpecimenShape>& shapes);
+
+/// A picture and what it drew; the overlay's consensus besides (landmark by
+/// landmark, `dims` numbers each), for naming a consensus landmark.
+struct SpecimenPlot {
+    PlotScene scene;
+    PlotSummary summary;
+    std::vector<double> consensus;
+    int dims = 0;
+};
+
+/// Draws the specimens `options` choose out of `shapes`, which hold at least
+/// those (in file order, as ReadPlotShapes gives them) of the file `input`
+/// of `count` specimens. Raises the errors of RunPlot but the reader's.
+SpecimenPlot DrawSpecimens(const RunContext& run, const std::vector<SpecimenShape>& shapes, long long count,
+                           const std::string& input, const PlotOptions& options);
+
+/// Writes `scene` as SVG to `output`, replacing it only when all was written.
+void WritePlotSvg(const RunContext& run, const PlotScene& scene, const std::string& output);
 
 /// Reads `input` (LMK for an ".lmk" name, QMX landmark data otherwise),
 /// draws the chosen specimens in `options.layout` and writes the SVG to

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace marlix::ui {
@@ -14,5 +16,9 @@ QString errorBoxText(const QString& message);
 /// Alert sound, then the modal error box (or a recorded message when the
 /// platform runs unattended).
 void showErrorBox(QWidget* parent, const QString& message);
+
+/// Runs `work`; a MarlixError, or running out of memory, shows in the error
+/// box. True when nothing was raised.
+bool showingErrors(QWidget* parent, const std::function<void()>& work);
 
 }  // namespace marlix::ui

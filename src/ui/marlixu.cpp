@@ -10,6 +10,7 @@
 #include "qtext.h"
 #include "qtplatform.h"
 #include "widgets.h"
+#include "viewspecimens.h"
 #include "windowsstylesdialog.h"
 
 #include "formats/landmark_check.h"
@@ -264,6 +265,7 @@ void TMarlixF::buildMenus()
     OutputFileItem = file->addAction("Output file ...", this, &TMarlixF::OutputBtnClick);
     ViewListingItem = file->addAction("View listing ...", this, &TMarlixF::ViewListingClick);
     CheckFileItem = file->addAction("Check file ...", this, &TMarlixF::CheckFileClick);
+    ViewSpecimensItem = file->addAction("View specimens ...", this, &TMarlixF::ViewSpecimensClick);
     file->addSeparator();
     ExitItem = file->addAction("e&Xit", this, &QWidget::close);
 
@@ -305,13 +307,7 @@ void TMarlixF::buildMenus()
 
 void TMarlixF::guarded(const std::function<void()>& f)
 {
-    try {
-        f();
-    } catch (const MarlixError& e) {
-        showErrorBox(this, toQString(e.what()));
-    } catch (const std::bad_alloc&) {
-        showErrorBox(this, "Out of memory");
-    }
+    showingErrors(this, f);
 }
 
 void TMarlixF::setFileDialogs(FileDialogFn input, FileDialogFn output)
@@ -532,16 +528,23 @@ void TMarlixF::ViewListingClick()
     lmkLstF_->activateWindow();
 }
 
-void TMarlixF::CheckFileClick()
+std::optional<QString> TMarlixF::askLandmarkFile(std::string_view title)
 {
     if (running_)
-        return;
-    constexpr FileDialogSettings settings{"LMK files (*.LMK)|*.LMK|QMX files (*.QMX)|*.QMX|All files (*.*)|*.*", "",
-                                          "Check file", ""};
+        return std::nullopt;
+    const FileDialogSettings settings{"LMK files (*.LMK)|*.LMK|QMX files (*.QMX)|*.QMX|All files (*.*)|*.*", "", title,
+                                      ""};
     std::optional<std::string> name;
     guarded([&] { name = inputDialog_(settings, state_.CurrentDirectory); });
-    if (name)
-        checkFile(fromFileName(*name));
+    if (!name)
+        return std::nullopt;
+    return fromFileName(*name);
+}
+
+void TMarlixF::CheckFileClick()
+{
+    if (const std::optional<QString> name = askLandmarkFile("Check file"))
+        checkFile(*name);
 }
 
 void TMarlixF::checkFile(const QString& fileName)
@@ -563,6 +566,31 @@ void TMarlixF::checkFile(const QString& fileName)
         state_.Listing("-----------------");
     });
     ViewListingClick();
+}
+
+void TMarlixF::ViewSpecimensClick()
+{
+    if (const std::optional<QString> name = askLandmarkFile("View specimens"))
+        viewSpecimens(*name);
+}
+
+ViewSpecimens* TMarlixF::viewSpecimens(const QString& fileName)
+{
+    if (running_)
+        return nullptr;
+    // Reading runs pending events; no second read meanwhile.
+    setRunning(true);
+    auto* view = new ViewSpecimens(state_.platform(), state_.numberFormat(), this);
+    const bool opened = showingErrors(this, [&] { view->open(toFileName(fileName)); });
+    setRunning(false);
+    if (!opened) {
+        delete view;
+        return nullptr;
+    }
+    view->show();
+    view->raise();
+    view->activateWindow();
+    return view;
 }
 
 void TMarlixF::WindowsStyleClick()

@@ -13,6 +13,8 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
+#include <string_view>
 
 class QAction;
 class QActionGroup;
@@ -27,6 +29,7 @@ namespace marlix::ui {
 class QtPlatform;
 class TAboutF;
 class TlmkLstF;
+class ViewSpecimens;
 
 struct MarlixOptions {
     /// "-E": the settings file lives in the program's directory.
@@ -68,6 +71,10 @@ public:
     /// File > Check file... with `fileName` chosen: the check's report in
     /// the listing window, which is shown.
     void checkFile(const QString& fileName);
+    /// File > View specimens... with `fileName` chosen: the window showing
+    /// its specimens, or null when the file was refused (the reader's
+    /// message in the error box).
+    ViewSpecimens* viewSpecimens(const QString& fileName);
     /// The open operation dialogs.
     QList<QWidget*> operationDialogs() const;
 
@@ -88,6 +95,7 @@ public:
     QAction* OutputFileItem = nullptr;
     QAction* ViewListingItem = nullptr;
     QAction* CheckFileItem = nullptr;
+    QAction* ViewSpecimensItem = nullptr;
     QAction* ExitItem = nullptr;
     QList<QAction*> OperationItems;  // codes 0..12
     QAction* DecimalPointItem = nullptr;
@@ -105,6 +113,7 @@ public slots:
     void ComputeBtnClick();
     void ViewListingClick();
     void CheckFileClick();
+    void ViewSpecimensClick();
     void WindowsStyleClick();
     void ContentsClick();
     void WebSiteClick();
@@ -128,6 +137,9 @@ private:
     void openOperationDialog(MarlixState& s);
     void onYield();
     void guarded(const std::function<void()>& f);
+    /// File > Check file... and View specimens...: the input dialog for a
+    /// landmark file; nothing on cancel or during a run.
+    std::optional<QString> askLandmarkFile(std::string_view title);
 
     MarlixState state_;
     std::unique_ptr<TIniFile> ini_;

@@ -1,9 +1,16 @@
 // The specimen pictures without a window: text made valid for XML, and the
-// marks of the grid (landmarks upwards, each mark naming what it shows).
+// marks of the grid (landmarks upwards, each mark naming what it shows),
+// and the inks a window paints with agreeing with the SVG's style sheet.
 
 #include "shell/specimen_plot.h"
 
+#include "formats/text_writer.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
+
+#include <fmt/format.h>
 
 #include <string>
 
@@ -30,6 +37,52 @@ TEST(XmlText, KeepsValidUtf8EscapesSpecialsAndTakesOtherBytesAsLatin1)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(XmlText(c.text), c.expected);
+    }
+}
+
+TEST(InkStyle, AgreesWithTheSvgStyleSheet)
+{
+    const test::TempDir dir;
+    for (int i = static_cast<int>(PlotInk::Frame); i <= static_cast<int>(PlotInk::Swapped); ++i) {
+        const auto ink = static_cast<PlotInk>(i);
+        const PlotInkStyle style = InkStyle(ink);
+        PlotMark mark;
+        mark.ink = ink;
+        mark.kind = style.fontSize > 0        ? PlotMark::Kind::Text
+                    : *style.fill != '\0'     ? PlotMark::Kind::Dot
+                    : style.radius > 2         ? PlotMark::Kind::Ring
+                    : ink == PlotInk::Cloud    ? PlotMark::Kind::Dot
+                                               : PlotMark::Kind::Line;
+        mark.text = "x";
+        PlotScene scene;
+        scene.width = scene.height = 10;
+        scene.marks.push_back(mark);
+        {
+            TextWriter file(PathFromName(dir / "ink.svg"));
+            WriteSvgScene(file, scene);
+            file.close();
+        }
+        const std::string svg = test::ReadBytes(PathFromName(dir / "ink.svg"));
+        const std::size_t at = svg.find("class=\"");
+        ASSERT_NE(at, std::string::npos) << i;
+        const std::string cls = svg.substr(at + 7, svg.find('"', at + 7) - at - 7);
+        const std::size_t rule = svg.find("." + cls + "{");
+        ASSERT_NE(rule, std::string::npos) << cls;
+        const std::string sheet = svg.substr(rule, svg.find('}', rule) - rule);
+        if (*style.fill != '\0') {
+            EXPECT_NE(sheet.find(fmt::format("fill:{}", style.fill)), std::string::npos) << sheet;
+        }
+        if (*style.stroke != '\0') {
+            EXPECT_NE(sheet.find(fmt::format("stroke:{};", style.stroke)), std::string::npos) << sheet;
+            EXPECT_NE(sheet.find(fmt::format("stroke-width:{}", style.strokeWidth)), std::string::npos) << sheet;
+        }
+        if (style.fontSize > 0) {
+            EXPECT_NE(sheet.find(fmt::format("{}{}px", style.bold ? "bold " : "", style.fontSize)), std::string::npos)
+                << sheet;
+        }
+        if (mark.kind != PlotMark::Kind::Text && mark.kind != PlotMark::Kind::Line && ink != PlotInk::Cloud) {
+            EXPECT_NE(svg.find(fmt::format("r=\"{}\"", style.radius)), std::string::npos) << cls;
+        }
     }
 }
 
