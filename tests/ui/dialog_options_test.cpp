@@ -17,6 +17,7 @@
 #include "operations/file_entries.h"
 #include "operations/deleteSpecimens.h"
 #include "operations/deletelandmarks.h"
+#include "operations/splitLmkFile.h"
 #include "operations/splitQmxFile.h"
 #include "shell/marlix_globals.h"
 #include "shell/operation_table.h"
@@ -97,6 +98,8 @@ struct Case {
     std::function<bool(QWidget*)> options;
     /// Files made beside the input (a directory of images).
     std::vector<const char*> siblings = {};
+    /// The files written, when they are not `output` itself.
+    std::vector<const char*> written = {};
 };
 
 }  // namespace
@@ -162,6 +165,16 @@ private slots:
                  expected.memo = std::vector<std::string>{"2", "3"};
                  return handsBack(w, expected);
              }},
+            {"split lmk", OpCode::SplitLmkFile, "splitLmkFile/ten.lmk", "part.lmk",
+             {"split-lmk", "--sizes", "4,,6"},
+             [](QWidget* w) { child<QPlainTextEdit>(w, "Memo")->setPlainText("4\n\n6"); },
+             [](QWidget* w) {
+                 ops::SplitLmkFileOptions expected;
+                 expected.memo = std::vector<std::string>{"4", "", "6"};
+                 return handsBack(w, expected);
+             },
+             {},
+             {"part_01.lmk", "part_02.lmk"}},
             // Both Sort buttons order as --sort does: only ASCII letters are upper-cased.
             {"build lmk, sorted", OpCode::BuildLmkFile, nullptr, "new.lmk", {"build-lmk", "--sort"},
              [](QWidget* w) { child<QPushButton>(w, "SortBtn")->click(); },
@@ -223,8 +236,14 @@ private slots:
             QTRY_VERIFY2(!w || !w->isVisible(), c.what);
             delete w.data();
             setPlatform(nullptr);
-            const QByteArray written = readFile(output);
-            QVERIFY2(!written.isEmpty() && written == readFile(dir.filePath(QString("cli/") + c.output)), c.what);
+            std::vector<const char*> names = c.written;
+            if (names.empty())
+                names.push_back(c.output);
+            for (const char* name : names) {
+                const QByteArray written = readFile(dir.filePath(QString("dialog/") + name));
+                QVERIFY2(!written.isEmpty() && written == readFile(dir.filePath(QString("cli/") + name)),
+                         (std::string(c.what) + ": " + name).c_str());
+            }
         }
     }
 };
