@@ -11,6 +11,7 @@
 
 #include "model/platform.h"
 #include "operations/AddVariable.h"
+#include "operations/appendFiles.h"
 #include "operations/ComputerAreau.h"
 #include "operations/ConvertLmkFileu.h"
 #include "operations/buildLMKfile.h"
@@ -98,6 +99,8 @@ struct Case {
     std::function<bool(QWidget*)> options;
     /// Files made beside the input (a directory of images).
     std::vector<const char*> siblings = {};
+    /// Fixtures copied beside the input, from the input's fixture folder.
+    std::vector<const char*> beside = {};
     /// The files written, when they are not `output` itself.
     std::vector<const char*> written = {};
 };
@@ -165,6 +168,19 @@ private slots:
                  expected.memo = std::vector<std::string>{"2", "3"};
                  return handsBack(w, expected);
              }},
+            // --only ticks and orders as the dialog's ticks and Up button do.
+            {"append", OpCode::AppendFiles, "appendFiles/lmk/a_four.lmk", "all.lmk",
+             {"append", "--only", "c_two.lmk,a_four.lmk"},
+             [](QWidget* w) {
+                 untick(w, "CheckListBox", {1});
+                 moveToTop(w, "CheckListBox", "MoveUpBtn", 2);
+             },
+             [](QWidget* w) {
+                 return handsBack(w, ops::AppendFilesOptions{
+                                         {{"c_two.lmk", true}, {"a_four.lmk", true}, {"b_empty.lmk", false}}, "", ""});
+             },
+             {},
+             {"b_empty.lmk", "c_two.lmk"}},
             {"split lmk", OpCode::SplitLmkFile, "splitLmkFile/ten.lmk", "part.lmk",
              {"split-lmk", "--sizes", "4,,6"},
              [](QWidget* w) { child<QPlainTextEdit>(w, "Memo")->setPlainText("4\n\n6"); },
@@ -173,6 +189,7 @@ private slots:
                  expected.memo = std::vector<std::string>{"4", "", "6"};
                  return handsBack(w, expected);
              },
+             {},
              {},
              {"part_01.lmk", "part_02.lmk"}},
             // Both Sort buttons order as --sort does: only ASCII letters are upper-cased.
@@ -192,6 +209,9 @@ private slots:
             if (c.siblings.empty()) {
                 input = dir.filePath(QFileInfo(QString(c.input)).fileName());
                 QVERIFY(QFile::copy(kData + '/' + c.input, input));
+                const QString folder = QFileInfo(kData + '/' + c.input).path();
+                for (const char* name : c.beside)
+                    QVERIFY(QFile::copy(folder + '/' + name, dir.filePath(name)));
             }
             QVERIFY(QDir(dir.path()).mkpath("images"));
             for (const char* name : c.siblings) {
