@@ -2,6 +2,8 @@
 
 #include "ui_test_registry.h"
 
+#include "support/cli_runner.h"
+
 #include "ui/dialogbase.h"
 #include "ui/plot/plotdialog.h"
 #include "ui/qtplatform.h"
@@ -10,6 +12,7 @@
 
 #include "model/lmkcomm.h"
 #include "model/platform.h"
+#include "operations/MakeSym.h"
 #include "operations/UnbendSpecimens.h"
 #include "shell/marlix_globals.h"
 #include "shell/settings.h"
@@ -426,10 +429,19 @@ private slots:
         QCOMPARE(qvariant_cast<QImage>(copied->imageData()).convertToFormat(QImage::Format_RGB32), box->picture());
         QVERIFY(copied->data("image/svg+xml").contains("<svg"));
 
+        // The dialog hands back the pairs --pairs takes, and both write the same file.
+        const auto* options = dynamic_cast<const OptionsDialog<ops::MakePairsOptions>*>(d.data());
+        QVERIFY(options);
+        QVERIFY(options->options() == (ops::MakePairsOptions{{{1, 2}, {3, 4}}, ""}));
+        const auto cli = marlix::test::runCli({"--quiet", "make-pairs", "--pairs", "1:2,3:4", state->InputFileName,
+                                               dir->filePath("cli-pairs.qmx").toStdString()});
+        QVERIFY2(cli.status == 0, cli.err.c_str());
+
         QTest::mouseClick(create, Qt::LeftButton);
         QVERIFY(gone(d));
         QCOMPARE(readFile(dir->filePath("pairs.qmx")),
                  QByteArray("\" output from sym\r\n1 2 2L 0\r\nLeft Right\r\n1 2\r\n3 4\r\n"));
+        QCOMPARE(readFile(dir->filePath("cli-pairs.qmx")), readFile(dir->filePath("pairs.qmx")));
     }
 
     void deleteAndReorderLandmarks()

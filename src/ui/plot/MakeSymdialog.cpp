@@ -9,6 +9,7 @@
 
 #include "ui/qtext.h"
 
+#include "formats/params.h"
 #include "model/lmkcomm.h"
 #include "model/file_names.h"
 #include "operations/MakeSym.h"
@@ -33,7 +34,7 @@ namespace {
 constexpr FileDialogSettings ReflectedFileDialog{"LMK files (*.LMK)|*.LMK|QMX files (*.QMX)|*.QMX", "LMK",
                                                  "LMK or QMX output file", ""};
 
-class TMakeSymF : public PlotDialog {
+class TMakeSymF : public PlotDialog, public OptionsDialog<ops::MakePairsOptions> {
 public:
     TMakeSymF(MarlixState& state, QWidget* mainWindow, ops::OpenedSym opened)
         : PlotDialog(state, mainWindow, {"MakeSymF"}),
@@ -282,6 +283,16 @@ private:
             state_.CurrentDirectory = ExtractFileDir(*name);
             ops::SaveReflected(state_.context(), *specimens_, pairs_.Summary(), *name);
         });
+    }
+
+    /// The complete pairs in table order; "Reflected" saves at once, so it is not among them.
+    ops::MakePairsOptions options() const override
+    {
+        ops::MakePairsOptions options;
+        for (const ops::TPairRow& row : pairs_.Rows())
+            if (!row[0].empty() && !row[1].empty())
+                options.pairs.push_back({StrToInt(row[0]), StrToInt(row[1])});
+        return options;
     }
 
     void CreateBtnClick()
