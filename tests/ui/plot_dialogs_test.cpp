@@ -12,6 +12,8 @@
 
 #include "model/lmkcomm.h"
 #include "model/platform.h"
+#include "operations/MakeLinksFile.h"
+#include "operations/MakeSlidersFile.h"
 #include "operations/MakeSym.h"
 #include "operations/UnbendSpecimens.h"
 #include "shell/marlix_globals.h"
@@ -83,6 +85,23 @@ class PlotDialogsTest : public QObject {
     std::unique_ptr<MarlixState> state;
     QStringList listing;
     std::unique_ptr<TIniFile> ini;
+
+    /// The dialog hands back `expected`, and the command line run with `args`
+    /// on the same input writes "cli-" and the output's name (compared with
+    /// the dialog's file after its Create).
+    template <class Options>
+    void handsBackWhatTheCommandLineWrites(QWidget* d, const Options& expected, std::vector<std::string> args)
+    {
+        const auto* dialog = dynamic_cast<const OptionsDialog<Options>*>(d);
+        QVERIFY(dialog);
+        QVERIFY(dialog->options() == expected);
+        args.insert(args.begin(), "--quiet");
+        args.push_back(state->InputFileName);
+        args.push_back(dir->filePath("cli-" + QFileInfo(QString::fromStdString(state->OutputFileName)).fileName())
+                           .toStdString());
+        const auto cli = marlix::test::runCli(args);
+        QVERIFY2(cli.status == 0, cli.err.c_str());
+    }
 
     void setUpState(const char* input, const char* output)
     {
@@ -202,9 +221,12 @@ private slots:
         QCOMPARE(count->text(), QString("Num. links = 1"));
 
         drag(box, {lm(box, 7), lm(box, 3)});
+        handsBackWhatTheCommandLineWrites(d, ops::MakeLinksOptions{"", {{1, 2}, {3, 7}}},
+                                          {"make-links", "--links", "1-2,3-7"});
         QTest::mouseClick(child<QPushButton>(d, "CreateBtn"), Qt::LeftButton);
         QVERIFY(gone(d));
         QCOMPARE(readFile(dir->filePath("links.qmx")), QByteArray("\" links file\r\n1 2 2 0\r\n1 2\r\n3 7\r\n"));
+        QCOMPARE(readFile(dir->filePath("cli-links.qmx")), readFile(dir->filePath("links.qmx")));
         QVERIFY(listing.contains("Links:"));
     }
 
@@ -277,9 +299,12 @@ private slots:
 
         QCOMPARE(rightClickChoose(box, (lm(box, 4) + lm(box, 5)) / 2), QString("PopupMenu:Delete link"));
         QCOMPARE(count->text(), QString("Num. sliders = 1"));
+        handsBackWhatTheCommandLineWrites(d, ops::MakeSlidersOptions{"", {{10, 11, 12}}},
+                                          {"make-sliders", "--sliders", "10:11:12"});
         QTest::mouseClick(child<QPushButton>(d, "CreateBtn"), Qt::LeftButton);
         QVERIFY(gone(d));
         QCOMPARE(readFile(dir->filePath("sliders.qmx")), QByteArray("\" Sliders file\r\n1 1 3 0\r\n10 11 12\r\n"));
+        QCOMPARE(readFile(dir->filePath("cli-sliders.qmx")), readFile(dir->filePath("sliders.qmx")));
     }
 
     void twoPlotDialogsKeepTheirOwnSpecimens()
@@ -429,13 +454,8 @@ private slots:
         QCOMPARE(qvariant_cast<QImage>(copied->imageData()).convertToFormat(QImage::Format_RGB32), box->picture());
         QVERIFY(copied->data("image/svg+xml").contains("<svg"));
 
-        // The dialog hands back the pairs --pairs takes, and both write the same file.
-        const auto* options = dynamic_cast<const OptionsDialog<ops::MakePairsOptions>*>(d.data());
-        QVERIFY(options);
-        QVERIFY(options->options() == (ops::MakePairsOptions{{{1, 2}, {3, 4}}, ""}));
-        const auto cli = marlix::test::runCli({"--quiet", "make-pairs", "--pairs", "1:2,3:4", state->InputFileName,
-                                               dir->filePath("cli-pairs.qmx").toStdString()});
-        QVERIFY2(cli.status == 0, cli.err.c_str());
+        handsBackWhatTheCommandLineWrites(d, ops::MakePairsOptions{{{1, 2}, {3, 4}}, ""},
+                                          {"make-pairs", "--pairs", "1:2,3:4"});
 
         QTest::mouseClick(create, Qt::LeftButton);
         QVERIFY(gone(d));
