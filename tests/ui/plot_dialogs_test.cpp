@@ -562,6 +562,9 @@ private slots:
         QVERIFY(options->options() ==
                 (ops::UnbendOptions{dataFile("curve7.qmx").toStdString(), ops::UnbendMethod::Quadratic, true}));
         child<QCheckBox>(d, "RestoreSizeCB")->setChecked(false);
+        handsBackWhatTheCommandLineWrites(
+            d, ops::UnbendOptions{dataFile("curve7.qmx").toStdString(), ops::UnbendMethod::Quadratic, false},
+            {"unbend", "--curve-points", dataFile("curve7.qmx").toStdString(), "--method", "quadratic"});
         QVERIFY(rec.errors.isEmpty());
         // Curve points are filled blue before unbending.
         QCOMPARE(box->picture().pixelColor(lm(box, 2)), QColor(Qt::blue));
@@ -584,6 +587,7 @@ private slots:
         QVERIFY(gone(d));
         const QByteArray out = readFile(dir->filePath("unbent.qmx"));
         QVERIFY2(out.startsWith("\" output from unbending\r\n1 2L 24L 0\r\nfishA fishB \r\n"), out.left(60).constData());
+        QCOMPARE(readFile(dir->filePath("cli-unbent.qmx")), out);
     }
 
     void cancelAndEscapeClose()
