@@ -25,11 +25,6 @@ namespace {
 /// specimens) is not grown further: the error found so far is reported.
 constexpr std::size_t kMaxPieceBytes = std::size_t{64} << 20;
 
-bool IsSpecimenLine(std::string_view line)
-{
-    const std::string_view t = TrimBlanks(line);
-    return StartsWithNoCase(t, "LM=") || StartsWithNoCase(t, "LM3=");
-}
 
 /// The value after `keyword` ("ID=") when the line is that keyword line.
 bool KeywordValue(std::string_view line, std::string_view keyword, std::string& value)
@@ -177,17 +172,6 @@ private:
     std::string line_;
 };
 
-/// Takes the reader's message boxes (it shows one and reads on) as warnings.
-class BoxCatcher : public Platform {
-public:
-    std::function<void(std::string_view)> onError;
-    void showError(std::string_view message) override
-    {
-        if (onError)
-            onError(message);
-    }
-    bool askYesNo(std::string_view) override { return false; }
-};
 
 /// Some specimens have a line, others not: told once, at the first
 /// specimen without it.
@@ -286,7 +270,7 @@ LmkChecker::Outcome LmkChecker::readPiece(const Piece& piece)
     // A buffer of the piece's size: a file's default one would be allocated per specimen.
     TextReader reader = TextReader::fromString(piece.text, piece.text.size() + 1);
     reader.setLineNumber(piece.firstLine);
-    BoxCatcher boxes;
+    MessageCatcher boxes;
     boxes.onError = [&](std::string_view message) {
         out.boxes.emplace_back(piece.lineReached(reader), std::string(message));
     };

@@ -46,6 +46,10 @@ bool ReadLmkFileEach(TextReader& file, const SpecimenSink& take, NumberFormat fm
 bool ReadLmkFilePart(TextReader& file, const SpecimenSink& take, NumberFormat fmt, int specimensBefore,
                      std::string* whyStopped = nullptr);
 
+/// True when `line` begins a specimen (LM= or LM3=, any case, blanks
+/// around): where a tool cuts a file into such pieces.
+bool IsSpecimenLine(std::string_view line);
+
 /// Writes `list` in the canonical form (CR LF line ends). Before a specimen
 /// without an image name is written, its ranges are recomputed and baseY is
 /// set to yMax. Write failures raise FileError.

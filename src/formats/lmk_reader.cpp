@@ -452,4 +452,10 @@ std::unique_ptr<TdataList> LoadLmkFile(const std::filesystem::path& path, Number
     return list;
 }
 
+bool IsSpecimenLine(std::string_view line)
+{
+    const std::string_view t = TrimBlanks(line);
+    return StartsWithNoCase(t, "LM=") || StartsWithNoCase(t, "LM3=");
+}
+
 }  // namespace marlix

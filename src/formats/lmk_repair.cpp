@@ -94,22 +94,7 @@ private:
     bool emptyCrLine_ = false;
 };
 
-class BoxCatcher : public Platform {
-public:
-    std::function<void(std::string_view)> onError;
-    void showError(std::string_view message) override
-    {
-        if (onError)
-            onError(message);
-    }
-    bool askYesNo(std::string_view) override { return false; }
-};
 
-bool IsSpecimenLine(std::string_view line)
-{
-    const std::string_view t = TrimBlanks(line);
-    return StartsWithNoCase(t, "LM=") || StartsWithNoCase(t, "LM3=");
-}
 
 bool IsMissingToken(std::string_view t)
 {
@@ -457,7 +442,7 @@ void Repairer::readWithReader(const Piece& piece, TextWriter* out)
         const auto it = std::upper_bound(starts.begin(), starts.end(), pos == 0 ? 0 : static_cast<std::size_t>(pos - 1));
         return piece.numbers[static_cast<std::size_t>(it - starts.begin()) - 1];
     };
-    BoxCatcher boxes;
+    MessageCatcher boxes;
     bool boxShown = false;
     boxes.onError = [&](std::string_view message) {
         boxShown = true;

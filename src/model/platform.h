@@ -4,6 +4,7 @@
 // never opens a window itself, and never looks for a platform: each run is
 // given its front end's (RunContext, or the file it reads or writes).
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,19 @@ public:
 /// The platform of a run without a front end: errors are written to stderr,
 /// questions answered No, the rest does nothing.
 Platform& SilentPlatform();
+
+/// A platform that hands the messages a reader shows (it shows one and reads
+/// on) to `onError` instead of a box; questions are answered No.
+class MessageCatcher : public Platform {
+public:
+    std::function<void(std::string_view)> onError;
+    void showError(std::string_view message) override
+    {
+        if (onError)
+            onError(message);
+    }
+    bool askYesNo(std::string_view) override { return false; }
+};
 
 /// Pushes the busy cursor of `platform` for its lifetime.
 class BusyCursorGuard {
