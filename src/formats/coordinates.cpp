@@ -16,9 +16,9 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
 
 // One pass over a line of plain decimals ("-123.45680 7."): exactly `dims`
 // fields, each read as TryParseReal would read it (one division of two exact
-// doubles is correctly rounded). Anything else, including the list
-// separator, quotes and exponents, is left to the full path, which also
-// finds the right message.
+// doubles is correctly rounded, so the digits must fit in 2^53). Anything
+// else, including the list separator, quotes and exponents, is left to the
+// full path, which also finds the right message.
 bool parseSimpleLine(std::string_view line, int dims, char decimal, double* out)
 {
     const char* p = line.data();
@@ -31,27 +31,28 @@ bool parseSimpleLine(std::string_view line, int dims, char decimal, double* out)
             negative = *p == '-';
             ++p;
         }
+        // At most 19 digits cannot overflow 64 bits; the 2^53 test follows.
         std::uint64_t mantissa = 0;
-        int decimals = 0;
-        bool seenDecimal = false;
-        bool anyDigit = false;
-        for (; p != end; ++p) {
-            const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
-            if (digit < 10) {
-                if (mantissa > (std::uint64_t{1} << 53) / 10)
-                    return false;
-                mantissa = mantissa * 10 + digit;
-                anyDigit = true;
-                decimals += seenDecimal ? 1 : 0;
-            } else if (*p == decimal && !seenDecimal) {
-                seenDecimal = true;
-            } else if (IsBlank(*p)) {
-                break;
-            } else {
-                return false;
-            }
+        const char* const digits = p;
+        unsigned digit = 0;
+        while (p != end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10) {
+            mantissa = mantissa * 10 + digit;
+            ++p;
         }
-        if (!anyDigit || decimals > 22)
+        std::ptrdiff_t count = p - digits;
+        std::ptrdiff_t decimals = 0;
+        if (p != end && *p == decimal) {
+            const char* const fraction = ++p;
+            while (p != end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10) {
+                mantissa = mantissa * 10 + digit;
+                ++p;
+            }
+            decimals = p - fraction;
+            count += decimals;
+        }
+        if (count == 0 || count > 19 || mantissa > (std::uint64_t{1} << 53))
+            return false;
+        if (p != end && !IsBlank(*p))
             return false;
         const double v = static_cast<double>(mantissa) / kPow10[decimals];
         out[j] = negative ? -v : v;

@@ -69,8 +69,12 @@ private:
     // The file ended before `total` items of a block were read.
     void checkNotAtEnd(long long done, long long total, const char* what)
     {
-        if (f_.eof())
-            throw ElmkException("Error in file,\nend of file reached after " + std::to_string(done) + " of " +
+        if (f_.eof()) [[unlikely]]
+            throwEndReached(done, total, what);
+    }
+    [[noreturn]] void throwEndReached(long long done, long long total, const char* what) const
+    {
+        throw ElmkException("Error in file,\nend of file reached after " + std::to_string(done) + " of " +
                                 std::to_string(total) + " " + what + "\nfor " + specimenText());
     }
     std::string textValueAndRest() const { return value_ + ' ' + rest_; }

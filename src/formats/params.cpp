@@ -6,6 +6,7 @@
 #include "model/text_helpers.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -39,6 +40,34 @@ constexpr std::uint64_t kIntPow10[] = {1ULL,
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+// "00".."99": two digits per division halves the divisions of a number.
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// The lowest `count` decimal digits of `r`, written right to left ending
+// before `w`; `r` loses them. Returns the first digit written.
+char* writeDigitsBackwards(char* w, std::uint64_t& r, int count)
+{
+    for (; count >= 2; count -= 2) {
+        const auto pair = static_cast<std::size_t>(r % 100) * 2;
+        r /= 100;
+        w -= 2;
+        w[0] = kDigitPairs[pair];
+        w[1] = kDigitPairs[pair + 1];
+    }
+    if (count == 1) {
+        *--w = static_cast<char>('0' + r % 10);
+        r /= 10;
+    }
+    return w;
 }
 
 char* writeZeros(char* out, int count)
@@ -88,7 +117,10 @@ void ReadKeywordLine(TextReader& file, std::string& keyword, std::string& value,
         file.platform().showError("Error in input file, \"=\" not found");
         return;
     }
-    keyword = ToUpperAscii(line.substr(0, eq));
+    // In place: the keyword's storage is reused from line to line.
+    keyword.assign(line.substr(0, eq));
+    for (char& c : keyword)
+        c = ToUpperAscii(c);
     const std::string_view after = TrimBlanks(line.substr(eq + 1));
     const std::size_t space = after.find(' ');
     if (space == std::string_view::npos) {
@@ -303,16 +335,10 @@ char* FormatFixedTo(char* out, double value, int precision, int digits, char dec
             *out++ = '-';
         char* const numberEnd = out + count + (decimals > 0 ? 1 : 0);
         char* w = numberEnd;
-        for (int k = 0; k < decimals; ++k) {
-            *--w = static_cast<char>('0' + r % 10);
-            r /= 10;
-        }
+        w = writeDigitsBackwards(w, r, decimals);
         if (decimals > 0)
             *--w = decimal;
-        for (int k = 0; k < intDigits; ++k) {
-            *--w = static_cast<char>('0' + r % 10);
-            r /= 10;
-        }
+        writeDigitsBackwards(w, r, intDigits);
         out = numberEnd;
     } else {
         char body[kFormatFixedMaxLength + 32];

@@ -213,11 +213,6 @@ void TextReader::passLineEnd()
     ++line_;
 }
 
-bool TextReader::eof()
-{
-    return !ensure(1);
-}
-
 bool TextReader::eoln()
 {
     return atLineEnd();
@@ -274,8 +269,15 @@ std::string_view TextReader::readLine()
             return std::string_view(start, len);
         }
         const auto len = static_cast<std::size_t>(hit - start);
-        // Reading ahead past a CR may move the bytes.
-        const std::size_t endLength = lineEndLength(len);
+        // LF and CR LF within the buffer are nearly every line end; reading
+        // ahead past a CR may move the bytes.
+        std::size_t endLength = 1;
+        if (*hit == '\r') {
+            if (hit + 1 != start + avail && hit[1] == '\n')
+                endLength = 2;
+            else
+                endLength = lineEndLength(len);
+        }
         start = buf_.get() + pos_;
         pos_ += len + endLength;
         ++line_;

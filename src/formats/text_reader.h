@@ -37,7 +37,7 @@ public:
     ~TextReader();
 
     /// True when no byte is left.
-    bool eof();
+    bool eof() { return pos_ == end_ && !ensure(1); }
     /// True at the end of the current line or of the file.
     bool eoln();
     /// Skips blanks, control characters and line ends; true when nothing else remains.

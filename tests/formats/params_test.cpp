@@ -1,4 +1,5 @@
 #include "formats/params.h"
+#include "formats/coordinates.h"
 #include "support/recording_platform.h"
 #include "formats/text_reader.h"
 #include "model/lmkcnst.h"
@@ -279,6 +280,40 @@ TEST(FormatFixed, AgreesWithExactDecimalRounding)
         if (value < 0 && want.find_first_not_of("0.") != std::string::npos)
             want = "-" + want;
         ASSERT_EQ(FormatFixed(value, 7, 5, kPoint), want) << value;
+    }
+}
+
+TEST(ParseCoordinateLine, ReadsEachFieldAsParseRealDoes)
+{
+    // Plain decimals take a shortcut; at its limits (digits beyond 2^53 or
+    // beyond 64 bits, signs, a bare decimal mark, exponents) the values must
+    // be those of the full reader.
+    struct Case {
+        const char* line;
+        const char* x;
+        const char* y;
+    };
+    const Case cases[] = {
+        {"112.79190 562.57930", "112.79190", "562.57930"},
+        {"  -0.5\t+7. ", "-0.5", "+7."},
+        {".25 -.75", ".25", "-.75"},
+        {"9007199254740992 1", "9007199254740992", "1"},
+        {"9007199254740993 9007199254740995", "9007199254740993", "9007199254740995"},
+        {"900719925474099.7 0.9007199254740993", "900719925474099.7", "0.9007199254740993"},
+        {"12345678901234567890 1.2345678901234567890", "12345678901234567890", "1.2345678901234567890"},
+        {"1e3 -2.5E-2", "1e3", "-2.5E-2"},
+        {"0000000000000000000001.5 -0", "0000000000000000000001.5", "-0"},
+    };
+    std::vector<std::string> storage;
+    for (const Case& c : cases) {
+        double got[2] = {};
+        ParseCoordinateLine(c.line, 2, kPoint, got, storage);
+        double want[2] = {};
+        ASSERT_TRUE(TryParseReal(c.x, '.', want[0])) << c.x;
+        ASSERT_TRUE(TryParseReal(c.y, '.', want[1])) << c.y;
+        EXPECT_EQ(got[0], want[0]) << c.line;
+        EXPECT_EQ(got[1], want[1]) << c.line;
+        EXPECT_EQ(std::signbit(got[1]), std::signbit(want[1])) << c.line;
     }
 }
 
