@@ -1,7 +1,8 @@
-// marlix-cli killed (SIGKILL) at several points of a long run: the output it
-// was writing keeps its old bytes every time, the only thing a kill leaves
-// behind is the recognisable temporary file, and the next run writing the
-// same output removes it.
+// marlix-cli killed (SIGKILL) at several points of a run of every command
+// that writes files: each output keeps its old bytes or has the complete new
+// ones, never anything between; the only things a kill leaves behind are the
+// recognisable temporary files of the killed process, and the next run
+// writing the same outputs removes them.
 
 // SIGKILL, fork and waitpid are POSIX means: there is no such test on Windows.
 #ifndef _WIN32
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -28,28 +30,37 @@ namespace marlix {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FileNames;
 using test::ReadBytes;
 using test::WriteBytes;
 
-// About 2.7 MB: 4,000 specimens x 30 landmarks with image paths (the
-// writers hand over 1 MB at a time, so the output is written in a few steps).
-std::string LargeLmk()
+// About 3.4 MB: 4,000 specimens x 30 landmarks with a curve, an outline,
+// variables and image paths (the writers hand over 1 MB at a time, so a
+// large output is written in a few steps). `origNum` gives every specimen
+// the field a random order adds, in a shuffled order.
+std::string LargeLmk(bool origNum = false)
 {
     std::string text;
-    text.reserve(3u << 20);
+    text.reserve(4u << 20);
     for (int s = 0; s < 4000; ++s) {
         text += "LM=30\r\n";
         for (int k = 0; k < 30; ++k)
-            text += std::to_string(s % 997 + k) + ".25 " + std::to_string(k * 7 + s % 13) + ".5\r\n";
+            text += std::to_string(s % 997 + k * 3) + ".25 " + std::to_string(k * 7 + s % 13) + ".5\r\n";
+        text += "CURVES=1\r\nPOINTS=3\r\n1 2\r\n3 5\r\n6 4\r\n";
+        text += "OUTLINES=1\r\nPOINTS=4\r\n0 0\r\n10 0\r\n10 " + std::to_string(5 + s % 9) + "\r\n0 10\r\n";
         text += "IMAGE=C:\\pictures\\series " + std::to_string(s % 7) + "\\img" + std::to_string(s) + ".jpg\r\n";
         text += "ID=specimen " + std::to_string(s) + "\r\n";
+        text += "VARIABLES=site=" + std::to_string(s % 5);
+        if (origNum)
+            text += ",OrigNum=" + std::to_string((s * 1237) % 4000 + 1);
+        text += "\r\n";
     }
     return text;
 }
 
 pid_t Start(const std::vector<std::string>& args)
 {
-    std::vector<char*> argv{const_cast<char*>(MARLIX_CLI_PATH)};
+    std::vector<char*> argv{const_cast<char*>(MARLIX_CLI_PATH), const_cast<char*>("--yes")};
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -71,19 +82,58 @@ int Wait(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::vector<std::string> Names(const fs::path& folder)
+// The files a case needs in its folder before the run.
+using Prepare = std::function<void(const fs::path& dir)>;
+
+void LmkInput(const fs::path& dir)
 {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
+    WriteBytes(dir / "in.lmk", LargeLmk());
+}
+
+void ScrambledInput(const fs::path& dir)
+{
+    WriteBytes(dir / "in.lmk", LargeLmk(true));
+}
+
+void UnbendInput(const fs::path& dir)
+{
+    LmkInput(dir);
+    WriteBytes(dir / "curve.qmx", "\" curve points\r\n1 8 1 0\r\n1\r\n5\r\n9\r\n13\r\n17\r\n21\r\n25\r\n29\r\n");
+}
+
+void AppendInputs(const fs::path& dir)
+{
+    fs::create_directories(dir / "parts");
+    WriteBytes(dir / "parts" / "a.lmk", LargeLmk());
+    WriteBytes(dir / "parts" / "b.lmk", LargeLmk(true));
+}
+
+void ImageFolder(const fs::path& dir)
+{
+    fs::create_directories(dir / "pictures");
+    for (int i = 0; i < 40; ++i)
+        WriteBytes(dir / "pictures" / ("img" + std::to_string(i) + ".jpg"), "");
+}
+
+void QmxInput(const fs::path& dir)
+{
+    std::string text = "\" landmarks\r\n1 4000 60 0\r\n";
+    for (int s = 0; s < 4000; ++s) {
+        for (int k = 0; k < 60; ++k)
+            text += std::to_string(s % 97 + k) + ".5" + (k == 59 ? "\r\n" : " ");
+    }
+    WriteBytes(dir / "in.qmx", text);
 }
 
 struct KillCase {
     std::string name;
-    std::string command;
-    std::string output;  // empty: the input is rewritten in place
+    Prepare prepare;
+    // The command and its arguments; "@NAME" is the file NAME of the run's folder.
+    std::vector<std::string> args;
+    // The files the command writes (the input itself for an in-place run).
+    std::vector<std::string> outputs;
+    // Whether the run lasts long enough for a kill to come while it writes.
+    bool long_ = true;
 };
 
 void PrintTo(const KillCase& c, std::ostream* os)
@@ -91,42 +141,66 @@ void PrintTo(const KillCase& c, std::ostream* os)
     *os << c.name;
 }
 
+std::vector<std::string> InFolder(const std::vector<std::string>& args, const fs::path& dir)
+{
+    std::vector<std::string> result;
+    for (const auto& a : args)
+        result.push_back(a.starts_with("@") ? (dir / a.substr(1)).string() : a);
+    return result;
+}
+
+bool IsTemporaryOf(const std::string& name, pid_t pid)
+{
+    return name.starts_with(".") && name.ends_with(".marlix-tmp-" + std::to_string(pid));
+}
+
 class KilledRun : public ::testing::TestWithParam<KillCase> {};
 
-TEST_P(KilledRun, LeavesTheOldOutputAndOnlyItsTemporaryFile)
+TEST_P(KilledRun, LeavesEveryOutputOldOrCompleteAndOnlyItsTemporaryFiles)
 {
     const KillCase& c = GetParam();
     const test::TempDir temp;
-    const fs::path dir = temp.path() / "work";
-    fs::create_directories(dir);
-    const fs::path input = dir / "in.lmk";
-    const fs::path output = c.output.empty() ? input : dir / c.output;
-    const std::string large = LargeLmk();
-    WriteBytes(input, large);
-    const std::string old = c.output.empty() ? large : std::string("LM=1\r\n1 2\r\nID=old\r\n");
-    if (!c.output.empty())
-        WriteBytes(output, old);
+    const fs::path dir = temp.path();
+    c.prepare(dir);
+    const std::vector<std::string> inputs = FileNames(dir);
+    const std::vector<std::string> args = InFolder(c.args, dir);
 
-    // What a run that is not interrupted writes.
-    const fs::path referenceDir = temp.path() / "reference";
-    fs::create_directories(referenceDir);
-    WriteBytes(referenceDir / "in.lmk", large);
-    const fs::path referenceOut = c.output.empty() ? referenceDir / "in.lmk" : referenceDir / c.output;
-    ASSERT_EQ(Wait(Start({c.command, (referenceDir / "in.lmk").string(), referenceOut.string()})), 0);
-    const std::string complete = ReadBytes(referenceOut);
-    ASSERT_NE(complete, old);
+    // What a run that is not interrupted writes (in the same folder: some
+    // outputs name their input), then the inputs again and old outputs.
+    ASSERT_EQ(Wait(Start(args)), 0);
+    std::vector<std::string> complete;
+    for (const auto& output : c.outputs)
+        complete.push_back(ReadBytes(dir / output));
+    std::vector<std::string> expectedNames = FileNames(dir);
+    c.prepare(dir);
+    std::vector<std::string> old;
+    for (std::size_t i = 0; i < c.outputs.size(); ++i) {
+        const bool inPlace = std::find(inputs.begin(), inputs.end(), c.outputs[i]) != inputs.end();
+        old.push_back(inPlace ? ReadBytes(dir / c.outputs[i]) : std::string("LM=1\r\n1 2\r\nID=old\r\n"));
+        ASSERT_NE(complete[i], old[i]) << c.outputs[i];
+    }
+    const auto restoreOld = [&] {
+        for (std::size_t i = 0; i < c.outputs.size(); ++i)
+            WriteBytes(dir / c.outputs[i], old[i]);
+    };
+    restoreOld();
+    for (const auto& output : c.outputs)
+        EXPECT_TRUE(std::find(expectedNames.begin(), expectedNames.end(), output) != expectedNames.end()) << output;
 
-    const std::vector<std::string> args{c.command, input.string(), output.string()};
-    const std::string temporaryPrefix = "." + output.filename().string() + ".marlix-tmp-";
-    // Kill points: at once, when the temporary file appears, and after it
-    // has reached a quarter and a half of the complete output.
-    const std::vector<long long> killAt{-1, 0, static_cast<long long>(complete.size() / 4),
-                                        static_cast<long long>(complete.size() / 2)};
+    std::size_t largest = 0;
+    for (const auto& bytes : complete)
+        largest = std::max(largest, bytes.size());
+    // Kill points: at once, when a temporary file appears, and after one
+    // has reached a quarter and a half of the largest output.
+    std::vector<long long> killAt{-1, 0};
+    if (c.long_) {
+        killAt.push_back(static_cast<long long>(largest / 4));
+        killAt.push_back(static_cast<long long>(largest / 2));
+    }
     int killedWhileWriting = 0;
     for (const long long bytes : killAt) {
         SCOPED_TRACE(::testing::Message() << "killed at " << bytes << " bytes written");
         const pid_t pid = Start(args);
-        const fs::path temporary = dir / (temporaryPrefix + std::to_string(pid));
         bool finished = false;
         while (bytes >= 0) {
             int status = 0;
@@ -134,9 +208,13 @@ TEST_P(KilledRun, LeavesTheOldOutputAndOnlyItsTemporaryFile)
                 finished = true;
                 break;
             }
-            std::error_code ec;
-            const auto size = fs::file_size(temporary, ec);
-            if (!ec && static_cast<long long>(size) >= bytes)
+            bool reached = false;
+            for (const auto& name : FileNames(dir)) {
+                std::error_code ec;
+                const auto size = fs::file_size(dir / name, ec);
+                reached = reached || (IsTemporaryOf(name, pid) && !ec && static_cast<long long>(size) >= bytes);
+            }
+            if (reached)
                 break;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
@@ -144,38 +222,75 @@ TEST_P(KilledRun, LeavesTheOldOutputAndOnlyItsTemporaryFile)
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
-        // The output is the old one, or the complete new one when the run
-        // finished before the kill; never anything between.
-        const std::string now = ReadBytes(output);
-        if (now == complete) {
-            WriteBytes(output, old);  // the next kill starts from the old output again
-        } else {
-            EXPECT_EQ(now.size(), old.size());
-            EXPECT_TRUE(now == old);
+        for (std::size_t i = 0; i < c.outputs.size(); ++i) {
+            const std::string now = ReadBytes(dir / c.outputs[i]);
+            EXPECT_TRUE(now == old[i] || now == complete[i]) << c.outputs[i] << ": " << now.size() << " bytes";
         }
-        std::vector<std::string> left = Names(dir);
-        std::erase(left, input.filename().string());
-        std::erase(left, output.filename().string());
-        if (!left.empty()) {
-            EXPECT_EQ(left, std::vector<std::string>{temporary.filename().string()});
-            ++killedWhileWriting;
+        std::vector<std::string> left = FileNames(dir);
+        std::erase_if(left, [&](const std::string& name) {
+            return std::find(expectedNames.begin(), expectedNames.end(), name) != expectedNames.end();
+        });
+        for (const auto& name : left) {
+            EXPECT_TRUE(IsTemporaryOf(name, pid)) << name;
         }
+        killedWhileWriting += left.empty() ? 0 : 1;
+        restoreOld();
     }
-    EXPECT_GE(killedWhileWriting, 1) << "no kill came while the output was being written";
+    if (c.long_) {
+        EXPECT_GE(killedWhileWriting, 1) << "no kill came while an output was being written";
+    }
 
     // The next run finishes the job and removes what the kills left.
     ASSERT_EQ(Wait(Start(args)), 0);
-    EXPECT_TRUE(ReadBytes(output) == complete);
-    std::vector<std::string> expected{input.filename().string(), output.filename().string()};
-    std::sort(expected.begin(), expected.end());
-    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
-    EXPECT_EQ(Names(dir), expected);
+    for (std::size_t i = 0; i < c.outputs.size(); ++i)
+        EXPECT_TRUE(ReadBytes(dir / c.outputs[i]) == complete[i]) << c.outputs[i];
+    EXPECT_EQ(FileNames(dir), expectedNames);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, KilledRun,
-                         ::testing::Values(KillCase{"convert_lmk", "convert", "out.lmk"},
-                                           KillCase{"convert_qmx", "convert", "out.qmx"},
-                                           KillCase{"remove_image_paths_in_place", "remove-image-paths", ""}),
+std::vector<KillCase> Cases()
+{
+    return {
+        {"convert_lmk", LmkInput, {"convert", "@in.lmk", "@out.lmk"}, {"out.lmk"}},
+        {"convert_qmx", LmkInput, {"convert", "@in.lmk", "@out.qmx"}, {"out.qmx"}},
+        {"convert_csv", LmkInput, {"convert", "@in.lmk", "@out.csv"}, {"out.csv"}},
+        {"convert_matlab", LmkInput, {"convert", "@in.lmk", "@out.m"}, {"out.m"}},
+        {"convert_from_qmx", QmxInput, {"convert", "@in.qmx", "@out.lmk"}, {"out.lmk"}},
+        {"remove_image_paths_in_place", LmkInput, {"remove-image-paths", "@in.lmk", "@in.lmk"}, {"in.lmk"}},
+        {"list_images", LmkInput, {"list-images", "@in.lmk", "@out.csv"}, {"out.csv"}, false},
+        {"scramble", LmkInput, {"scramble", "--seed", "3", "@in.lmk", "@out.lmk"}, {"out.lmk"}},
+        {"restore_order", ScrambledInput, {"restore-order", "@in.lmk", "@out.lmk"}, {"out.lmk"}},
+        {"add_variable", LmkInput, {"add-variable", "--name", "x", "--value", "1", "@in.lmk", "@out.lmk"}, {"out.lmk"}},
+        {"variable_matrix", LmkInput, {"variable-matrix", "@in.lmk", "@out.qmx"}, {"out.qmx"}, false},
+        {"delete_landmarks_lmk", LmkInput, {"delete-landmarks", "--keep", "3,1,2", "@in.lmk", "@out.lmk"}, {"out.lmk"}},
+        {"delete_landmarks_qmx", LmkInput, {"delete-landmarks", "--keep", "30,1", "@in.lmk", "@out.qmx"}, {"out.qmx"}},
+        {"delete_outlines", LmkInput, {"delete-outlines", "@in.lmk", "@out.lmk"}, {"out.lmk"}},
+        {"delete_specimens", LmkInput, {"delete-specimens", "@in.lmk", "@out.lmk"}, {"out.lmk"}},
+        {"unbend", UnbendInput, {"unbend", "--curve-points", "@curve.qmx", "@in.lmk", "@out.lmk"}, {"out.lmk"}},
+        {"outline_to_landmarks", LmkInput, {"outline-to-landmarks", "@in.lmk", "@out.lmk"}, {"out.lmk"}},
+        {"curves_to_landmarks", LmkInput, {"curves-to-landmarks", "@in.lmk", "@out.lmk"}, {"out.lmk"}},
+        {"area", LmkInput, {"area", "--landmarks", "1,5,9,13", "@in.lmk", "@out.qmx"}, {"out.qmx"}, false},
+        {"split_lmk",
+         LmkInput,
+         {"split-lmk", "--sizes", "1500,2500", "--save-group-n", "@sizes.qmx", "@in.lmk", "@out.lmk"},
+         {"out_01.lmk", "out_02.lmk", "sizes.qmx"}},
+        {"split_qmx", QmxInput, {"split-qmx", "--sizes", "1000,3000", "@in.qmx", "@out.qmx"}, {"out.qmx"}},
+        {"append",
+         AppendInputs,
+         {"append", "--group-n", "@n.qmx", "--group-id", "@id.qmx", "@parts/a.lmk", "@out.lmk"},
+         {"out.lmk", "n.qmx", "id.qmx"}},
+        {"build_lmk", ImageFolder, {"build-lmk", "@pictures", "@out.lmk"}, {"out.lmk"}, false},
+        {"make_links", LmkInput, {"make-links", "--links", "1-2,2-3", "@in.lmk", "@out.qmx"}, {"out.qmx"}, false},
+        {"make_sliders", LmkInput, {"make-sliders", "--sliders", "1:2:3", "@in.lmk", "@out.qmx"}, {"out.qmx"}, false},
+        {"make_pairs",
+         LmkInput,
+         {"make-pairs", "--pairs", "1:2,3:4", "--reflected", "@mirrored.lmk", "@in.lmk", "@out.qmx"},
+         {"out.qmx", "mirrored.lmk"}},
+        {"repair", LmkInput, {"repair", "@in.lmk", "@out.lmk"}, {"out.lmk"}},
+        {"plot", LmkInput, {"plot", "--layout", "overlay", "@in.lmk", "@out.svg"}, {"out.svg"}, false},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, KilledRun, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -34,14 +34,6 @@ using ::testing::ThrowsMessage;
 using test::ReadBytes;
 using test::WriteBytes;
 
-std::vector<std::string> Names(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 unsigned long ProcessId()
 {
@@ -86,11 +78,11 @@ TEST(ReplacementFile, TheTargetKeepsItsBytesUntilCloseAndNothingElseRemains)
     for (int k = 0; k < 1000; ++k)
         writer.writeLine("LM=1");
     EXPECT_EQ(ReadBytes(target), "old\r\n");
-    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{".out.lmk.marlix-tmp-" + std::to_string(ProcessId()),
+    EXPECT_EQ(test::FileNames(dir.path()), (std::vector<std::string>{".out.lmk.marlix-tmp-" + std::to_string(ProcessId()),
                                                            "out.lmk"}));
     writer.close();
     EXPECT_EQ(ReadBytes(target).size(), 6000u);
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.lmk"});
+    EXPECT_EQ(test::FileNames(dir.path()), std::vector<std::string>{"out.lmk"});
 }
 
 TEST(ReplacementFile, AnEmptyOutputIsWritten)
@@ -137,7 +129,7 @@ TEST(ReplacementFile, AFailedOrAbandonedWriteLeavesTheTargetAsItWas)
                 }
             }
             EXPECT_EQ(ReadBytes(target), before);
-            EXPECT_EQ(Names(dir.path()), existed ? std::vector<std::string>{"out.qmx"} : std::vector<std::string>{});
+            EXPECT_EQ(test::FileNames(dir.path()), existed ? std::vector<std::string>{"out.qmx"} : std::vector<std::string>{});
         }
     }
 }
@@ -163,7 +155,7 @@ TEST(ReplacementFile, LeftoversOfEndedRunsAreRemovedOthersKept)
     writer.close();
     auto expected = std::vector<std::string>{running, otherTarget, notOurs, "out.lmk"};
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Names(dir.path()), expected);
+    EXPECT_EQ(test::FileNames(dir.path()), expected);
 }
 
 TEST(ReplacementFile, KeepsPermissionsAndLinks)

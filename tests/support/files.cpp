@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace marlix::test {
@@ -37,6 +38,15 @@ void WriteBytes(const fs::path& path, std::string_view bytes)
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     const bool closed = std::fclose(f) == 0;
     EXPECT_TRUE(written && closed) << "cannot write " << path;
+}
+
+std::vector<std::string> FileNames(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(NameFromPath(entry.path().filename()));
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 fs::path DataDir(const std::string& area)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace marlix::test {
 
@@ -19,6 +20,9 @@ std::string ReadBytes(const fs::path& path);
 
 /// Writes `bytes` to `path` as they are; fails the test when it cannot.
 void WriteBytes(const fs::path& path, std::string_view bytes);
+
+/// The names of the entries of `folder`, sorted.
+std::vector<std::string> FileNames(const fs::path& folder);
 
 /// The folder of `area` under tests/data.
 fs::path DataDir(const std::string& area);
