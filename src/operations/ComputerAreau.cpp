@@ -4,6 +4,7 @@
 
 #include "formats/landmark_file.h"
 #include "formats/lmk_file.h"
+#include "formats/spool.h"
 #include "formats/text_writer.h"
 #include "model/lmkcomm.h"
 #include "model/platform.h"
@@ -206,8 +207,9 @@ void CreateComputeArea(const RunContext& run, const RunFiles& files, const Tdata
 namespace {
 
 // The area of an LMK input without holding it: a first pass counts the
-// specimens and makes the checks of the whole list, a second computes and
-// writes every row. Listing, messages and files are those of Open followed
+// specimens, makes the checks of the whole list and keeps every row in a
+// spool, from which they are written (without a place for a spool, a second
+// pass computes them again). Listing, messages and files are those of Open followed
 // by Create.
 void StreamComputeArea(const RunContext& run, const RunFiles& files, const ComputeAreaOptions& options)
 {
@@ -221,7 +223,10 @@ void StreamComputeArea(const RunContext& run, const RunFiles& files, const Compu
     int needed = 0;
     bool fewerLandmarks = false;
     int tooLarge = 0;
-    batch::ReadSpecimensPass(run, files, 0, 2, [&](std::unique_ptr<TSpecimen> s) {
+    // The rows are kept from the first pass when there is a place for them.
+    Spool rows;
+    const int passes = rows.usable() ? 1 : 2;
+    batch::ReadSpecimensPass(run, files, 0, passes, [&](std::unique_ptr<TSpecimen> s) {
         ++count;
         if (count == 1 && !options.landmarks) {
             lms.resize(static_cast<std::size_t>(s->nLM()));
@@ -230,10 +235,15 @@ void StreamComputeArea(const RunContext& run, const RunFiles& files, const Compu
         if (count == 1)
             needed = largest();
         // Only a specimen that has every landmark asked for has an area.
-        if (s->nLM() < needed)
+        if (s->nLM() < needed) {
             fewerLandmarks = true;
-        else if (tooLarge == 0 && usable && !IsFinite(ComputeAreaPerimeter(*s, lms, options.useScale)))
-            tooLarge = static_cast<int>(count);
+        } else if (usable) {
+            const AreaPerimeter r = ComputeAreaPerimeter(*s, lms, options.useScale);
+            if (tooLarge == 0 && !IsFinite(r))
+                tooLarge = static_cast<int>(count);
+            if (rows.usable())
+                rows.put(&r, sizeof r);
+        }
     });
     if (count == 0)
         throw ElmkException("File \"" + files.input + "\" was not read:\nit holds no specimens");
@@ -252,6 +262,17 @@ void StreamComputeArea(const RunContext& run, const RunFiles& files, const Compu
     TextWriter file(PathFromName(files.output));
     file.setPlatform(run.platform);
     WriteAreaHeader(file, count);
+    if (rows.usable()) {
+        rows.rewind();
+        for (std::size_t number = 1; number <= count; ++number) {
+            AreaPerimeter r;
+            rows.get(&r, sizeof r);
+            WriteAreaRow(run, file, static_cast<int>(number), r);
+        }
+        file.close();
+        ListAreasWritten(run, files.output, files.outputDirectory);
+        return;
+    }
     int number = 0;
     const std::size_t read = batch::ReadSpecimensPass(run, files, 1, 2, [&](std::unique_ptr<TSpecimen> s) {
         ++number;

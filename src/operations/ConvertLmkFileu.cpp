@@ -4,6 +4,7 @@
 #include "formats/landmark_file.h"
 #include "formats/lmk_file.h"
 #include "formats/qmx_writer.h"
+#include "formats/spool.h"
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
 #include "model/lmkcomm.h"
@@ -106,8 +107,9 @@ void StreamLmkToLmk(const RunContext& run, const RunFiles& files, const ConvertL
 // LMK to QMX, CSV or MATLAB without holding the file. The headers need the
 // number of rows, and the QMX and MATLAB row labels come before every value:
 // a first pass counts and checks the specimens (a refused input leaves the
-// output as it was), a second writes the labels, where the form has them,
-// and a last one the values. Listing, messages and files are those of Open
+// output as it was) and keeps the labels, where the form has them, in a
+// spool (without a place for one, a second pass writes them), and a last
+// one writes the values. Listing, messages and files are those of Open
 // followed by Create.
 void StreamLmkToExport(const RunContext& run, const RunFiles& files, const ConvertLmkFileOptions& options,
                        FileKind kind)
@@ -117,13 +119,24 @@ void StreamLmkToExport(const RunContext& run, const RunFiles& files, const Conve
     const LandmarkExport::Form form = kind == FileKind::Qmx      ? LandmarkExport::Form::Qmx
                                       : kind == FileKind::Matlab ? LandmarkExport::Form::Matlab
                                                                  : LandmarkExport::Form::Csv;
-    const int passes = form == LandmarkExport::Form::Csv ? 2 : 3;
+    const bool takesLabels = form != LandmarkExport::Form::Csv;
+    // QMX labels are the image names unless the IDs are asked for.
+    const bool imageNames = form == LandmarkExport::Form::Qmx && !options.labelsFromID;
+    auto labelOf = [imageNames](const TSpecimen& s) -> const std::string& {
+        return imageNames && !s.ImageFn().empty() ? s.ImageFn() : s.ID();
+    };
+    // The labels are kept from the first pass when there is a place for them.
+    Spool labels;
+    const bool spooled = takesLabels && labels.usable();
+    const int passes = takesLabels && !spooled ? 3 : 2;
     // The exporters' checks, as CheckExportable makes them on the whole list.
     std::size_t count = 0;
     int nLM = 0;
     int d = 2;
     std::string shapeError;
     batch::ReadSpecimensPass(run, files, 0, passes, [&](std::unique_ptr<TSpecimen> s) {
+        if (spooled)
+            labels.put(labelOf(*s));
         if (count++ == 0) {
             nLM = s->nLM();
             d = s->nDims();
@@ -159,12 +172,15 @@ void StreamLmkToExport(const RunContext& run, const RunFiles& files, const Conve
             if (k != count)
                 batch::ThrowInputChanged(files);
         };
-        if (out.TakesLabels()) {
-            // QMX labels are the image names unless the IDs are asked for.
-            const bool imageNames = form == LandmarkExport::Form::Qmx && !options.labelsFromID;
-            pass(1, [&](const TSpecimen& s) {
-                out.Label(imageNames && !s.ImageFn().empty() ? s.ImageFn() : s.ID());
-            });
+        if (spooled) {
+            labels.rewind();
+            std::string label;
+            for (std::size_t i = 0; i < count; ++i) {
+                labels.get(label);
+                out.Label(label);
+            }
+        } else if (takesLabels) {
+            pass(1, [&](const TSpecimen& s) { out.Label(labelOf(s)); });
         }
         pass(passes - 1, [&](const TSpecimen& s) { out.Row(s); });
         out.Finish();

@@ -188,17 +188,19 @@ TEST_F(ComputeAreaTest, RefusedDefinitionsWriteNothing)
 
 TEST_F(ComputeAreaTest, RefusalsAfterReadingKeepAnExistingOutput)
 {
-    // The LMK input is read twice (checked, then written): a refusal found in
-    // the first pass, or a file changed before the second, writes nothing.
+    // The LMK input is read once: a refusal found while reading writes
+    // nothing, and the rows written are those of the input as it was read,
+    // whatever happens to the file afterwards.
     const std::string squares = ReadBytes(test::DataDir("ComputerAreau") / "squares.lmk");
+    RunComputeArea(context(), files(copyFixture("squares.lmk"), "expected.qmx"), {});
+    const std::string expected = ReadBytes(path("expected.qmx"));
     const struct {
         std::string now;  // the input once the chosen landmarks are listed
         std::string message;
     } cases[] = {
-        {"", ""},
-        {squares + "LM=4\n0 0\n1 0\n1 1\n0 1\n", "File \"" + path("in.lmk") + "\" changed while it was read."},
-        {"LM=4\n0 0\n1 0\n1 1\n0 1\nLM=3\n0 0\n1 0\n1 1\n", "File \"" + path("in.lmk") + "\" changed while it was read."},
-        {"LM=4\n0 0\n1 0\n1 1\n0 1\n", "File \"" + path("in.lmk") + "\" changed while it was read."},
+        {"", "Specimen 4: coordinates too large to compute an area."},
+        {squares + "LM=4\n0 0\n1 0\n1 1\n0 1\n", ""},
+        {"LM=4\n0 0\n1 0\n1 1\n0 1\nLM=3\n0 0\n1 0\n1 1\n", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.now);
@@ -210,11 +212,16 @@ TEST_F(ComputeAreaTest, RefusalsAfterReadingKeepAnExistingOutput)
             if (line == "LM_4" && !c.now.empty())
                 std::ofstream(path("in.lmk"), std::ios::binary) << c.now;
         };
+        if (c.message.empty()) {
+            RunComputeArea(run, files(path("in.lmk"), "areas.qmx"), {});
+            EXPECT_EQ(ReadBytes(path("areas.qmx")), test::ReplaceAll(expected, "expected.qmx", "areas.qmx"));
+            continue;
+        }
         try {
             RunComputeArea(run, files(path("in.lmk"), "areas.qmx"), {});
             ADD_FAILURE() << "not refused";
         } catch (const ElmkException& e) {
-            EXPECT_EQ(e.what(), c.now.empty() ? "Specimen 4: coordinates too large to compute an area." : c.message);
+            EXPECT_EQ(e.what(), c.message);
         }
         EXPECT_EQ(ReadBytes(path("areas.qmx")), "old");
     }
