@@ -318,13 +318,16 @@ char* FormatFixedTo(char* out, double value, int precision, int digits, char dec
     const int decimals = std::min(digits, precision - 1 - e);
 
     const double scaled = decimals <= 17 ? a * kPow10[decimals] : 0.0;
-    const double whole = std::floor(scaled);
-    const double frac = scaled - whole;
+    // Below 4e15 the whole part is an exact integer, so truncation is floor.
+    const auto whole = scaled < 4e15 ? static_cast<std::uint64_t>(scaled) : 0;
+    const double frac = scaled - static_cast<double>(whole);
     // Fast path unless the product's rounding error could decide a tie.
     // Digits go straight to `out`, right to left, with constant divisors.
     if (decimals <= 17 && scaled < 4e15 && std::fabs(frac - 0.5) > scaled * 1e-15) {
-        std::uint64_t r = static_cast<std::uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
-        int digitCount = 1;
+        std::uint64_t r = whole + (frac > 0.5 ? 1 : 0);
+        // A leading digit at 10^e (e >= 0, found with exact powers) gives at
+        // least e + decimals + 1 digits.
+        int digitCount = e >= 0 ? std::max(1, e + decimals) : 1;
         while (digitCount < 17 && r >= kIntPow10[digitCount])
             ++digitCount;
         const int count = std::max(digitCount, decimals + 1);
