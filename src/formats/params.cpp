@@ -9,6 +9,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace marlix {
@@ -53,8 +54,10 @@ constexpr auto kDigitPairs = [] {
 }();
 
 // The lowest `count` decimal digits of `r`, written right to left ending
-// before `w`; `r` loses them. Returns the first digit written.
-char* writeDigitsBackwards(char* w, std::uint64_t& r, int count)
+// before `w`; `r` loses them. Returns the first digit written. Most numbers
+// fit 32 bits, where dividing by a constant is cheaper.
+template <class Unsigned>
+char* writeDigitsBackwards(char* w, Unsigned& r, int count)
 {
     for (; count >= 2; count -= 2) {
         const auto pair = static_cast<std::size_t>(r % 100) * 2;
@@ -72,7 +75,14 @@ char* writeDigitsBackwards(char* w, std::uint64_t& r, int count)
 
 char* writeZeros(char* out, int count)
 {
-    for (int k = 0; k < count; ++k)
+    // Four at a time: a byte loop here becomes a library call per number.
+    for (; count >= 4; count -= 4, out += 4)
+        std::memcpy(out, "0000", 4);
+    if (count & 2) {
+        std::memcpy(out, "00", 2);
+        out += 2;
+    }
+    if (count & 1)
         *out++ = '0';
     return out;
 }
@@ -337,11 +347,16 @@ char* FormatFixedTo(char* out, double value, int precision, int digits, char dec
         if (negative && r != 0)
             *out++ = '-';
         char* const numberEnd = out + count + (decimals > 0 ? 1 : 0);
-        char* w = numberEnd;
-        w = writeDigitsBackwards(w, r, decimals);
-        if (decimals > 0)
-            *--w = decimal;
-        writeDigitsBackwards(w, r, intDigits);
+        const auto writeNumber = [&](auto digits) {
+            char* w = writeDigitsBackwards(numberEnd, digits, decimals);
+            if (decimals > 0)
+                *--w = decimal;
+            writeDigitsBackwards(w, digits, intDigits);
+        };
+        if (r <= 0xFFFFFFFFu)
+            writeNumber(static_cast<std::uint32_t>(r));
+        else
+            writeNumber(r);
         out = numberEnd;
     } else {
         char body[kFormatFixedMaxLength + 32];
