@@ -69,8 +69,9 @@ measure() {
     cpu=$(awk -F': ' '/User time/ { u = $2 } /System time/ { s = $2 } END { printf "%.2f", u + s }' "$tmp/time.txt")
 }
 
-commands=("info" "convert to QMX" "convert to CSV" "convert to MATLAB" "convert to LMK" "delete-landmarks" "scramble" "area" "unbend"
-    "remove-image-paths" "list-images" "add-variable")
+commands=("info" "convert to QMX" "convert to CSV" "convert to MATLAB" "convert to LMK" "convert QMX to LMK"
+    "delete-landmarks" "scramble" "restore-order" "delete-specimens" "append" "split-lmk" "area" "unbend"
+    "remove-image-paths" "list-images" "add-variable" "delete-outlines" "curves-to-landmarks")
 
 # The targets: MB/s at least 500 for info and 150 for the others; peak memory
 # at most 64 MB for the operations that need one specimen at a time, at most
@@ -84,13 +85,39 @@ target_rate() {
 target_peak() {
     local name=$1 bytes=$2
     case $name in
-    "scramble") awk -v b="$bytes" 'BEGIN { printf "%.0f", 0.3 * b / 1048576 + 50 }' ;;
+    "scramble" | "restore-order" | "delete-specimens" | "append")
+        awk -v b="$bytes" 'BEGIN { printf "%.0f", 0.3 * b / 1048576 + 50 }' ;;
     *) echo 64 ;;
     esac
 }
 
-run_command() {
+# Inputs some commands need, made from the generated file before the
+# measurements: its QMX form, a scrambled copy, a keep file deleting every
+# tenth specimen, a folder holding it for append, and a copy with a curve
+# after every specimen. Sets inputBytes to the size of the file a command
+# reads (the MB/s are of that file).
+prepare_inputs() {
+    local in=$1 n=$2
+    "$cli" --no-progress --quiet convert "$in" "$tmp/in.qmx"
+    "$cli" --no-progress --quiet scramble --seed 1 "$in" "$tmp/scrambled.lmk"
+    awk -v n="$n" 'BEGIN { printf "\" keep\r\n1 %d 1 0\r\n", n; for (i = 1; i <= n; i++) printf "%d\r\n", (i % 10 != 0) }' >"$tmp/keep.qmx"
+    mkdir -p "$tmp/parts"
+    ln -f "$in" "$tmp/parts/a.lmk"
+    sed 's/^\(ID=.*\)\r$/\1\r\nCURVES=1\r\nPOINTS=3\r\n1.5 2.5\r\n3.5 4.5\r\n5.5 6.5\r/' "$in" >"$tmp/curves.lmk"
+}
+
+input_bytes() {
     local in=$1 name=$2
+    case $name in
+    "convert QMX to LMK") stat -c %s "$tmp/in.qmx" ;;
+    "restore-order") stat -c %s "$tmp/scrambled.lmk" ;;
+    "curves-to-landmarks") stat -c %s "$tmp/curves.lmk" ;;
+    *) stat -c %s "$in" ;;
+    esac
+}
+
+run_command() {
+    local in=$1 name=$2 n=$3
     case $name in
     "info") measure "$cli" info "$in" ;;
     "convert to QMX") measure "$cli" convert "$in" "$tmp/out.qmx" ;;
@@ -104,8 +131,15 @@ run_command() {
     "remove-image-paths") measure "$cli" remove-image-paths "$in" "$tmp/out.lmk" ;;
     "list-images") measure "$cli" list-images "$in" "$tmp/out.csv" ;;
     "add-variable") measure "$cli" add-variable --name size --value 1 "$in" "$tmp/out.lmk" ;;
+    "convert QMX to LMK") measure "$cli" convert "$tmp/in.qmx" "$tmp/out.lmk" ;;
+    "restore-order") measure "$cli" restore-order "$tmp/scrambled.lmk" "$tmp/out.lmk" ;;
+    "delete-specimens") measure "$cli" delete-specimens --keep-file "$tmp/keep.qmx" "$in" "$tmp/out.lmk" ;;
+    "append") measure "$cli" append --group-n "$tmp/n.qmx" --group-id "$tmp/id.qmx" "$tmp/parts/a.lmk" "$tmp/out.lmk" ;;
+    "split-lmk") measure "$cli" split-lmk --sizes "$((n / 2)),$((n - n / 2))" "$in" "$tmp/out.lmk" ;;
+    "delete-outlines") measure "$cli" delete-outlines "$tmp/curves.lmk" "$tmp/out.lmk" ;;
+    "curves-to-landmarks") measure "$cli" curves-to-landmarks "$tmp/curves.lmk" "$tmp/out.lmk" ;;
     esac
-    rm -f "$tmp/out.qmx" "$tmp/out.lmk" "$tmp/out.csv" "$tmp/out.m"
+    rm -f "$tmp/out.qmx" "$tmp/out.lmk" "$tmp/out.csv" "$tmp/out.m" "$tmp"/out_*.lmk "$tmp/n.qmx" "$tmp/id.qmx"
 }
 
 declare -A perSpecimen perSpecimenCpu
@@ -113,14 +147,14 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
 echo "marlix-cli $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?'), $(nproc) cores, $cpu, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "Input: N specimens x $landmarks landmarks 2D (LMK, CR LF, IMAGE/ID/VARIABLES/SCALE lines); page cache warm."
 echo "Targets: MB/s >= 500 (info), >= 150 (others); peak RSS <= 64 MB (one specimen at a time) or"
-echo "<= 0.3 x file + 50 MB (scramble). MB/s = file / wall; cpu = user + system seconds; the listing goes to /dev/null."
+echo "<= 0.3 x file + 50 MB (scramble, restore-order, delete-specimens, append). MB/s = file / wall; cpu = user + system seconds; the listing goes to /dev/null."
 echo "Load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 row() {
-    printf '| %9s | %7s | %-18s | %8s | %7s | %7s | %7s | %8s | %8s | %6s | %11s |\n' "$@"
+    printf '| %9s | %7s | %-19s | %8s | %7s | %7s | %7s | %8s | %8s | %6s | %11s |\n' "$@"
 }
 row specimens "file MB" command "wall s" "MB/s" "target" "cpu s" "peak MB" "limit MB" "cat s" "us/specimen"
-printf '|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n' ----------: --------: :------------------- ---------: --------: --------: --------: ---------: ---------: -------: ------------:
+printf '|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n' ----------: --------: :-------------------- ---------: --------: --------: --------: ---------: ---------: -------: ------------:
 for n in "${sizes[@]}"; do
     in=$tmp/in_$n.lmk
     "$gen" "$n" "$landmarks" 2 "$in"
@@ -131,8 +165,11 @@ for n in "${sizes[@]}"; do
     cat "$in" >/dev/null
     end=$(now)
     catWall=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
+    prepare_inputs "$in" "$n"
     for name in "${commands[@]}"; do
-        run_command "$in" "$name"
+        run_command "$in" "$name" "$n"
+        bytes=$(input_bytes "$in" "$name")
+        mb=$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }')
         limit=$(target_peak "$name" "$bytes")
         target=$(target_rate "$name")
         if [ "$wall" = n/a ] || [ "$wall" = failed ]; then
@@ -146,7 +183,7 @@ for n in "${sizes[@]}"; do
         perSpecimenCpu["$name,$n"]=$(awk -v c="$cpu" -v n="$n" 'BEGIN { printf "%.4f", c * 1e6 / n }')
         row "$n" "$mb" "$name" "$wall" "$rate" "$target" "$cpu" "$peak" "$limit" "$catWall" "$per"
     done
-    rm -f "$in"
+    rm -rf "$in" "$tmp/in.qmx" "$tmp/scrambled.lmk" "$tmp/keep.qmx" "$tmp/parts" "$tmp/curves.lmk"
 done
 
 first=${sizes[0]}
@@ -160,10 +197,10 @@ if [ "$first" != "$last" ]; then
         c=${perSpecimenCpu["$name,$first"]:-}
         d=${perSpecimenCpu["$name,$last"]:-}
         if [ -n "$a" ] && [ -n "$b" ]; then
-            printf '  %-18s %s  %s\n' "$name" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", b / a }')" \
+            printf '  %-19s %s  %s\n' "$name" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", b / a }')" \
                 "$(awk -v a="$c" -v b="$d" 'BEGIN { printf "%.2f", (a > 0) ? b / a : 0 }')"
         else
-            printf '  %-18s n/a\n' "$name"
+            printf '  %-19s n/a\n' "$name"
         fi
     done
 fi
