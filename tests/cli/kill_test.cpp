@@ -198,7 +198,10 @@ TEST_P(KilledRun, LeavesEveryOutputOldOrCompleteAndOnlyItsTemporaryFiles)
         killAt.push_back(static_cast<long long>(largest / 2));
     }
     int killedWhileWriting = 0;
-    for (const long long bytes : killAt) {
+    // A run whose writing is short may escape every kill on a busy machine:
+    // it is then killed again at the first temporary file, a few times.
+    for (std::size_t attempt = 0; attempt < killAt.size(); ++attempt) {
+        const long long bytes = killAt[attempt];
         SCOPED_TRACE(::testing::Message() << "killed at " << bytes << " bytes written");
         const pid_t pid = Start(args);
         bool finished = false;
@@ -235,6 +238,8 @@ TEST_P(KilledRun, LeavesEveryOutputOldOrCompleteAndOnlyItsTemporaryFiles)
         }
         killedWhileWriting += left.empty() ? 0 : 1;
         restoreOld();
+        if (c.long_ && killedWhileWriting == 0 && attempt + 1 == killAt.size() && killAt.size() < 16)
+            killAt.push_back(0);
     }
     if (c.long_) {
         EXPECT_GE(killedWhileWriting, 1) << "no kill came while an output was being written";
