@@ -227,17 +227,6 @@ TEST_F(ConvertLmkToQmxStreamTest, InputChangedBetweenPassesIsRefused)
     }
 }
 
-}  // namespace
-}  // namespace marlix
-
-namespace marlix {
-namespace {
-
-using namespace ops;
-using ::testing::ElementsAre;
-using test::FileOperationTest;
-using test::ReadBytes;
-
 // QMX to LMK reads the matrix twice, one row at a time; the file and the
 // listing must be those of reading it whole first.
 class ConvertQmxToLmkStreamTest : public FileOperationTest {};
