@@ -30,6 +30,9 @@ runs=(
     "out.qmx|area --use-scale --landmarks 3,1,2"
     "out.lmk|scramble --seed 1"
     "out.lmk|scramble --seed 7"
+    "out.lmk|split-lmk"
+    "out.lmk|outline-to-landmarks"
+    "out.lmk|curves-to-landmarks"
 )
 
 compared=0

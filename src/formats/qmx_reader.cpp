@@ -7,6 +7,10 @@
 #include "model/text_helpers.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace marlix {
 
@@ -128,32 +132,25 @@ private:
     TextReader& file_;
 };
 
-/// Appends the fields of whole lines to `labels` until it holds `count`.
-void readLabelLines(LineSource& src, FieldCursor& fields, TarrayString& labels, long long count,
-                    const char* eofMessage, char listSeparator)
+/// Hands the fields of whole lines to `add` until `count` were handed.
+template <class Add>
+void readLabelLines(LineSource& src, FieldCursor& fields, long long count, const char* eofMessage,
+                    char listSeparator, Add add)
 {
-    while (static_cast<long long>(labels.size()) < count) {
+    for (long long n = 0; n < count;) {
         if (src.atEnd())
             throw ElmkException(eofMessage);
         fields.split(src.next(), listSeparator);
-        while (fields.more())
-            labels.emplace_back(fields.take());
+        for (; fields.more(); ++n)
+            add(fields.take());
     }
 }
 
-/// Reads the header and labels into `m`, then every value. `sink` hears of
-/// the header (begin), of each value (its text after missing-value
-/// substitution, and its number) and of the end of each row.
-template <class Sink>
-void readMatrix(TextReader& file, NumberFormat format, QmxMatrix& m, Sink& sink)
+/// Reads up to the header line (skipping comments and empty lines) and
+/// returns it, trimmed.
+std::string_view findHeader(LineSource& src)
 {
-    m = QmxMatrix{};
-    const char listSeparator = format.listSeparator;
-    LineSource src(file);
-    FieldCursor fields;
-
     bool firstLine = true;
-    std::string_view header;
     for (;;) {
         if (src.atEnd())
             throw ElmkException("Empty file");
@@ -163,9 +160,25 @@ void readMatrix(TextReader& file, NumberFormat format, QmxMatrix& m, Sink& sink)
         firstLine = false;
         if (line.empty() || line.front() == '"' || line.front() == '\'')
             continue;
-        header = line;
-        break;
+        return line;
     }
+}
+
+/// Reads the header and labels into `m`, then every value. `sink` hears of
+/// the header (begin, with the row labels' place: 'L', 'B', 'E' or 0), of
+/// each value (its text after missing-value substitution, and its number)
+/// and of the end of each row. A sink whose keepsRowLabels is false gets
+/// the B and E labels through rowLabel instead, and the L labels are only
+/// counted: `m.rowLabels` then stays empty.
+template <class Sink>
+void readMatrix(TextReader& file, NumberFormat format, QmxMatrix& m, Sink& sink)
+{
+    m = QmxMatrix{};
+    const char listSeparator = format.listSeparator;
+    LineSource src(file);
+    FieldCursor fields;
+
+    const std::string_view header = findHeader(src);
 
     TarrayString h;
     SplitFields(std::string(header), ' ', h);
@@ -219,13 +232,19 @@ void readMatrix(TextReader& file, NumberFormat format, QmxMatrix& m, Sink& sink)
     m.cells.reset(static_cast<std::size_t>(nCols));
     if (rowLetter != 0)
         m.rowLabels.emplace();
-    if (rowLetter == 'L')
-        readLabelLines(src, fields, *m.rowLabels, nRows, "End of file reading row labels.", format.listSeparator);
+    if (rowLetter == 'L') {
+        readLabelLines(src, fields, nRows, "End of file reading row labels.", format.listSeparator,
+                       [&](std::string_view label) {
+                           if constexpr (Sink::keepsRowLabels)
+                               m.rowLabels->emplace_back(label);
+                       });
+    }
     if (colLabels) {
         m.colLabels.emplace();
-        readLabelLines(src, fields, *m.colLabels, nCols, "End of file reading column labels.", format.listSeparator);
+        readLabelLines(src, fields, nCols, "End of file reading column labels.", format.listSeparator,
+                       [&](std::string_view label) { m.colLabels->emplace_back(label); });
     }
-    sink.begin(m);
+    sink.begin(m, rowLetter);
 
     for (long long k = 1; k <= nRows; ++k) {
         if (k % 200 == 0) {
@@ -244,7 +263,10 @@ void readMatrix(TextReader& file, NumberFormat format, QmxMatrix& m, Sink& sink)
             }
             std::string_view text = fields.take();
             if (labelFirst) {
-                m.rowLabels->emplace_back(text);
+                if constexpr (Sink::keepsRowLabels)
+                    m.rowLabels->emplace_back(text);
+                else
+                    sink.rowLabel(text);
                 labelFirst = false;
                 continue;
             }
@@ -268,7 +290,10 @@ void readMatrix(TextReader& file, NumberFormat format, QmxMatrix& m, Sink& sink)
                     throw ElmkException(formatMessage("End of file reading end label for row %d.", k));
                 fields.split(src.next(), listSeparator);
             }
-            m.rowLabels->emplace_back(fields.take());
+            if constexpr (Sink::keepsRowLabels)
+                m.rowLabels->emplace_back(fields.take());
+            else
+                sink.rowLabel(fields.take());
         }
         sink.rowDone(m, k);
     }
@@ -276,20 +301,51 @@ void readMatrix(TextReader& file, NumberFormat format, QmxMatrix& m, Sink& sink)
 
 /// Keeps every value as text in the matrix's cells.
 struct CellSink {
+    static constexpr bool keepsRowLabels = true;
     QmxCells& cells;
-    void begin(const QmxMatrix&) {}
+    void begin(const QmxMatrix&, char) {}
     void value(std::string_view text, double) { cells.append(text); }
     void rowDone(const QmxMatrix&, long long) {}
 };
+
+/// The specimen of row `r` from its values (nLM × d of them) and its label.
+std::unique_ptr<TSpecimen> makeSpecimen(const std::vector<double>& row, int nLM, int d, long long r,
+                                        std::string_view label)
+{
+    auto s = std::make_unique<TSpecimen>(nLM, d);
+    const double* v = row.data();
+    if (d == 2) {
+        for (auto& p : s->xy()->data()) {
+            p = Tcoords{v[0], v[1]};
+            v += 2;
+        }
+    } else {
+        for (auto& p : s->xyz()->data()) {
+            p = Tcoords3{v[0], v[1], v[2]};
+            v += 3;
+        }
+    }
+    if (!label.empty())
+        s->setID(std::string(label));
+    else
+        s->setID("Spec" + std::to_string(r));
+    if (s->ID().find('.') != std::string::npos)
+        s->setImageFn(s->ID());
+    s->Centroids();
+    s->MinMax();
+    return s;
+}
 
 /// Turns each row into a specimen as soon as it is complete, when the header
 /// allows landmark data at all; otherwise only reads on, so that the errors
 /// of the data come first as they would for a whole matrix.
 class SpecimenSink {
 public:
+    static constexpr bool keepsRowLabels = true;
+
     explicit SpecimenSink(TdataList& list) : list_(list) {}
 
-    void begin(const QmxMatrix& m)
+    void begin(const QmxMatrix& m, char)
     {
         d_ = m.dims;
         active_ = m.missingFlag == 0 && (d_ == 2 || d_ == 3) && m.nCols % d_ == 0 && m.nCols / d_ >= 3;
@@ -304,31 +360,11 @@ public:
     {
         if (!active_)
             return;
-        auto s = std::make_unique<TSpecimen>(nLM_, d_);
-        const double* v = row_.data();
-        if (d_ == 2) {
-            for (auto& p : s->xy()->data()) {
-                p = Tcoords{v[0], v[1]};
-                v += 2;
-            }
-        } else {
-            for (auto& p : s->xyz()->data()) {
-                p = Tcoords3{v[0], v[1], v[2]};
-                v += 3;
-            }
-        }
-        row_.clear();
         const auto at = static_cast<std::size_t>(r - 1);
-        if (m.rowLabels && at < m.rowLabels->size() && !(*m.rowLabels)[at].empty())
-            s->setID((*m.rowLabels)[at]);
-        else
-            s->setID("Spec" + std::to_string(r));
-        if (s->ID().find('.') != std::string::npos)
-            s->setImageFn(s->ID());
-        TSpecimen& added = list_.Add(std::move(s));
-        added.Centroids();
-        added.MinMax();
-        last_ = &added;
+        const std::string_view label =
+            m.rowLabels && at < m.rowLabels->size() ? std::string_view((*m.rowLabels)[at]) : std::string_view();
+        last_ = &list_.Add(makeSpecimen(row_, nLM_, d_, r, label));
+        row_.clear();
     }
     TSpecimen* last() const { return last_; }
 
@@ -339,6 +375,86 @@ private:
     bool active_ = false;
     int d_ = 2;
     int nLM_ = 0;
+};
+
+/// The first reading of CheckQmxLandmarks: every value is read and checked,
+/// nothing is kept.
+struct CheckSink {
+    static constexpr bool keepsRowLabels = false;
+    char rowLetter = 0;
+    void begin(const QmxMatrix&, char letter) { rowLetter = letter; }
+    void rowLabel(std::string_view) {}
+    void value(std::string_view, double) {}
+    void rowDone(const QmxMatrix&, long long) {}
+};
+
+/// The landmark checks of a matrix read whole, in the order the reader
+/// makes them.
+void checkLandmarkMatrix(const QmxMatrix& m)
+{
+    if (m.missingFlag != 0)
+        throw ElmkException("No misssing values permitted");
+    const int d = m.dims;
+    // Anything but 2 or 3 has no specimen form (and 0 would divide by zero).
+    if (d != 2 && d != 3)
+        throw ElmkException("Error: number of dimensions must be 2 or 3");
+    if (m.nCols % d != 0)
+        throw ElmkException("Error: number of columns not a multple of dimensions");
+    if (m.nCols / d < 3)
+        throw ElmkException("Error: cannot use < 3 landmarks");
+}
+
+/// The second reading of ReadQmxLandmarksEach: hands over each row's
+/// specimen and calls `changed` where the file differs from the first
+/// reading's shape. Labels on lines of their own are read, one at a time,
+/// from a second reader of the same file.
+class EachSink {
+public:
+    static constexpr bool keepsRowLabels = false;
+
+    EachSink(const QmxLandmarkShape& shape, TextReader* labels, NumberFormat format, const QmxSpecimenSink& take,
+             const std::function<void()>& changed)
+        : shape_(shape), labelReader_(labels), format_(format), take_(take), changed_(changed)
+    {
+    }
+
+    void begin(const QmxMatrix& m, char rowLetter)
+    {
+        if (m.nRows != shape_.nRows || m.nCols != shape_.nLM * shape_.dims || m.dims != shape_.dims ||
+            m.missingFlag != 0 || rowLetter != shape_.rowLabelPlace || (rowLetter == 'L' && !labelReader_))
+            changed_();
+        if (rowLetter == 'L') {
+            labels_.emplace(*labelReader_);
+            findHeader(*labels_);
+        }
+    }
+    void rowLabel(std::string_view label) { label_.assign(label); }
+    void value(std::string_view, double v) { row_.push_back(v); }
+    void rowDone(const QmxMatrix&, long long r)
+    {
+        std::string_view label = label_;
+        if (labels_) {
+            while (!labelFields_.more()) {
+                if (labels_->atEnd())
+                    changed_();
+                labelFields_.split(labels_->next(), format_.listSeparator);
+            }
+            label = labelFields_.take();
+        }
+        take_(makeSpecimen(row_, shape_.nLM, shape_.dims, r, label));
+        row_.clear();
+    }
+
+private:
+    const QmxLandmarkShape& shape_;
+    TextReader* labelReader_;
+    NumberFormat format_;
+    const QmxSpecimenSink& take_;
+    const std::function<void()>& changed_;
+    std::optional<LineSource> labels_;
+    FieldCursor labelFields_;
+    std::string label_;
+    std::vector<double> row_;
 };
 
 }  // namespace
@@ -357,17 +473,7 @@ bool ReadQmxLandmarks(TextReader& file, NumberFormat format, TSpecimen*& specime
         QmxMatrix m;
         SpecimenSink sink(list);
         readMatrix(file, format, m, sink);
-
-        if (m.missingFlag != 0)
-            throw ElmkException("No misssing values permitted");
-        const int d = m.dims;
-        // Anything but 2 or 3 has no specimen form (and 0 would divide by zero).
-        if (d != 2 && d != 3)
-            throw ElmkException("Error: number of dimensions must be 2 or 3");
-        if (m.nCols % d != 0)
-            throw ElmkException("Error: number of columns not a multple of dimensions");
-        if (m.nCols / d < 3)
-            throw ElmkException("Error: cannot use < 3 landmarks");
+        checkLandmarkMatrix(m);
 
         if (sink.last() == nullptr)
             return false;
@@ -377,6 +483,26 @@ bool ReadQmxLandmarks(TextReader& file, NumberFormat format, TSpecimen*& specime
         list.Clear();
         throw;
     }
+}
+
+QmxLandmarkShape CheckQmxLandmarks(TextReader& file, NumberFormat format)
+{
+    QmxMatrix m;
+    CheckSink sink;
+    readMatrix(file, format, m, sink);
+    checkLandmarkMatrix(m);
+    return {m.nRows, m.nCols / m.dims, m.dims, sink.rowLetter};
+}
+
+void ReadQmxLandmarksEach(TextReader& file, TextReader* labels, NumberFormat format, const QmxLandmarkShape& shape,
+                          const QmxSpecimenSink& take, const std::function<void()>& changed)
+{
+    QmxMatrix m;
+    EachSink sink(shape, labels, format, take, changed);
+    readMatrix(file, format, m, sink);
+    // A missing value is only known once read.
+    if (m.missingFlag != 0)
+        changed();
 }
 
 }  // namespace marlix

@@ -6,6 +6,8 @@
 #include "model/number_format.h"
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,5 +76,32 @@ bool ReadQmxMatrix(TextReader& file, NumberFormat format, QmxMatrix& matrix);
 /// the landmark checks (missing values, column count, fewer than 3
 /// landmarks, dimensions other than 2 or 3).
 bool ReadQmxLandmarks(TextReader& file, NumberFormat format, TSpecimen*& specimen, TdataList& list);
+
+/// What CheckQmxLandmarks found: the rows, the landmarks and dimensions of
+/// each, and where the row labels are ('L', 'B', 'E', or 0 for none).
+struct QmxLandmarkShape {
+    int nRows = 0;
+    int nLM = 0;
+    int dims = 2;
+    char rowLabelPlace = 0;
+};
+
+/// The first of two readings of QMX landmark data that hold one row at a
+/// time: reads the whole matrix from `file` and makes every check of
+/// ReadQmxLandmarks, with its messages, keeping nothing.
+QmxLandmarkShape CheckQmxLandmarks(TextReader& file, NumberFormat format);
+
+/// Receives the specimens of ReadQmxLandmarksEach one by one.
+using QmxSpecimenSink = std::function<void(std::unique_ptr<TSpecimen>)>;
+
+/// The second reading: `file` is the same file again, at its beginning, and
+/// every row goes to `take` as soon as it is read, as the specimen
+/// ReadQmxLandmarks makes of it. Labels on lines of their own (shape 'L')
+/// are read from `labels`, one more reader of the file at its beginning.
+/// `changed` is called, and must throw, when the file does not match the
+/// first reading's `shape`; a file changed otherwise raises the reader's
+/// messages.
+void ReadQmxLandmarksEach(TextReader& file, TextReader* labels, NumberFormat format, const QmxLandmarkShape& shape,
+                          const QmxSpecimenSink& take, const std::function<void()>& changed);
 
 }  // namespace marlix

@@ -202,7 +202,8 @@ ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
       target_(std::move(other.target_)),
       temporary_(std::move(other.temporary_)),
       file_(std::exchange(other.file_, nullptr)),
-      direct_(other.direct_)
+      direct_(other.direct_),
+      finished_(std::exchange(other.finished_, false))
 {
 }
 
@@ -213,30 +214,40 @@ ReplacementFile::~ReplacementFile()
 
 void ReplacementFile::discard() noexcept
 {
-    if (!file_)
+    if (file_)
+        std::fclose(std::exchange(file_, nullptr));
+    else if (!std::exchange(finished_, false))
         return;
-    std::fclose(std::exchange(file_, nullptr));
     if (!direct_) {
         std::error_code ec;
         fs::remove(temporary_, ec);
     }
 }
 
-void ReplacementFile::commit()
+void ReplacementFile::finish()
 {
     if (!file_)
         throw FileError("Cannot write file \"" + targetName_ + "\": the file is closed");
     errno = 0;
     const int closed = std::fclose(std::exchange(file_, nullptr));
     const int closeError = errno;
-    std::error_code ec;
     if (closed != 0) {
+        std::error_code ec;
         if (!direct_)
             fs::remove(temporary_, ec);
         throw FileError("Cannot write file \"" + targetName_ + "\": " + ErrorText(closeError));
     }
+    finished_ = true;
+}
+
+void ReplacementFile::commit()
+{
+    if (!finished_)
+        finish();
+    finished_ = false;
     if (direct_)
         return;
+    std::error_code ec;
     fs::rename(temporary_, target_, ec);
     if (ec) {
         std::error_code ignored;

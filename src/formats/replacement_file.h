@@ -31,12 +31,16 @@ public:
     /// Discards an uncommitted write: the target stays as it was.
     ~ReplacementFile();
 
-    /// The open stream; null once committed or discarded.
+    /// The open stream; null once finished, committed or discarded.
     std::FILE* stream() const { return file_; }
     /// Closes the stream and renames the temporary file over the target.
     /// FileError "Cannot write file" naming the target on failure, after
     /// which the temporary file is gone and the target untouched.
     void commit();
+    /// Closes the stream but keeps the temporary file: commit() then only
+    /// renames it, discard() removes it. Lets several files be written
+    /// completely before any replaces its target. Failures as commit()'s.
+    void finish();
     /// Closes and removes the temporary file.
     void discard() noexcept;
     /// Where the bytes go until commit (the target itself when written directly).
@@ -53,6 +57,7 @@ private:
     std::filesystem::path temporary_;
     std::FILE* file_ = nullptr;
     bool direct_ = false;
+    bool finished_ = false;  // closed by finish(), not yet renamed or removed
 };
 
 }  // namespace marlix

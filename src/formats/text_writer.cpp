@@ -4,6 +4,7 @@
 #include "model/file_paths.h"
 #include "model/lmkcnst.h"
 
+#include <cassert>
 #include <cerrno>
 #include <charconv>
 #include <utility>
@@ -122,6 +123,17 @@ void TextWriter::close()
     flushBuffer();
     file_ = nullptr;
     output_->commit();
+}
+
+ReplacementFile TextWriter::finish()
+{
+    assert(!memoryMode_ && file_);
+    flushBuffer();
+    file_ = nullptr;
+    output_->finish();
+    ReplacementFile finished(std::move(*output_));
+    output_.reset();
+    return finished;
 }
 
 }  // namespace marlix

@@ -77,6 +77,11 @@ public:
     /// Flushes, closes and puts the new file in place; raises FileError when
     /// anything failed, leaving the old file as it was.
     void close();
+    /// Flushes and closes the file without putting it in place: the file
+    /// handed back does that at commit(), or drops the new bytes when
+    /// destroyed first, so that several files can be replaced together once
+    /// all were written. FileError as close(). File writers only.
+    ReplacementFile finish();
 
     /// The text written so far (memory writers only).
     const std::string& str()

@@ -3,6 +3,7 @@
 #include "formats/file_kind.h"
 #include "formats/landmark_file.h"
 #include "formats/lmk_file.h"
+#include "formats/qmx_reader.h"
 #include "formats/qmx_writer.h"
 #include "formats/spool.h"
 #include "formats/text_reader.h"
@@ -13,6 +14,7 @@
 #include "operations/landmarkInput.h"
 #include "model/file_paths.h"
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -188,6 +190,46 @@ void StreamLmkToExport(const RunContext& run, const RunFiles& files, const Conve
     run.list("File saved.");
 }
 
+// QMX to LMK holding one row at a time. A first reading checks the whole
+// matrix, so a refused input is refused with the reader's message before
+// any conversion line, as when it was read whole; a second writes each
+// row's specimen as soon as the row is read. Listing, messages and file
+// are those of Open followed by Create.
+void StreamQmxToLmk(const RunContext& run, const RunFiles& files, const ConvertLmkFileOptions& options)
+{
+    BusyCursorGuard busy(run.platform);
+    run.list("@H..... Convert file type .....");
+    const std::filesystem::path input = PathFromName(files.input);
+    QmxLandmarkShape shape;
+    batch::WithPassPlatform(run, 0, 2, [&](Platform& platform) {
+        TextReader reader = OpenLandmarkInput(input, platform);
+        shape = CheckQmxLandmarks(reader, run.format);
+    });
+    ListConversion(run, files, options);
+    run.list(ConversionLine(FileKind::Lmk));
+
+    WriteWhole(run, files.output, [&](TextWriter& file) {
+        batch::WithPassPlatform(run, 1, 2, [&](Platform& platform) {
+            TextReader reader = OpenLandmarkInput(input, platform);
+            // Labels on lines of their own come before all values: a reader
+            // of their own keeps them from being held.
+            std::optional<TextReader> labels;
+            if (shape.rowLabelPlace == 'L')
+                labels.emplace(OpenLandmarkInput(input));
+            TdataList one;
+            ReadQmxLandmarksEach(
+                reader, labels ? &*labels : nullptr, run.format, shape,
+                [&](std::unique_ptr<TSpecimen> specimen) {
+                    one.Add(std::move(specimen));
+                    WriteLmkFile(file, one, run.format);
+                    one.Clear();
+                },
+                [&] { batch::ThrowInputChanged(files); });
+        });
+    });
+    run.list("File saved.");
+}
+
 }  // namespace
 
 void CheckConvertOutputExtension(std::string_view outputExtension)
@@ -273,6 +315,10 @@ void RunConvertLmkFile(const RunContext& run, const RunFiles& files, const Conve
     // LMK input offers no separate matrices: always the one-matrix form.
     if (IsLmkFileName(PathFromName(files.input))) {
         StreamLmkToExport(run, files, options, FileKindOf(files.outputExtension));
+        return;
+    }
+    if (FileKindOf(files.outputExtension) == FileKind::Lmk) {
+        StreamQmxToLmk(run, files, options);
         return;
     }
     const std::unique_ptr<TdataList> data = OpenConvertLmkFile(run, files);

@@ -103,6 +103,12 @@ std::size_t ReadSpecimensPass(const RunContext& run, const RunFiles& files, int 
     return count;
 }
 
+void WithPassPlatform(const RunContext& run, int pass, int passes, const std::function<void(Platform&)>& read)
+{
+    PassPlatform platform(run.platform, pass, passes);
+    read(platform);
+}
+
 void ThrowInputChanged(const RunFiles& files)
 {
     throw ElmkException("File \"" + files.input + "\" changed while it was read.");

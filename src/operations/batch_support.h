@@ -47,6 +47,11 @@ void ReadEachSpecimen(const RunContext& run, const RunFiles& files, TextReader& 
 std::size_t ReadSpecimensPass(const RunContext& run, const RunFiles& files, int pass, int passes,
                               const std::function<void(std::unique_ptr<TSpecimen>)>& take);
 
+/// Runs `read` with the platform of pass `pass` (0-based) of `passes`, the
+/// one ReadSpecimensPass gives its reader: for passes over an input that
+/// ReadSpecimensPass does not read.
+void WithPassPlatform(const RunContext& run, int pass, int passes, const std::function<void(Platform&)>& read);
+
 /// Raises ElmkException "File \"%s\" changed while it was read.": a later
 /// pass of ReadSpecimensPass found other specimens than the first.
 [[noreturn]] void ThrowInputChanged(const RunFiles& files);

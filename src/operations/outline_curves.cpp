@@ -1,11 +1,16 @@
 // Convert an X,Y outline, or the curves, of every specimen to landmarks.
 
+#include "formats/lmk_file.h"
+#include "formats/text_writer.h"
+#include "model/file_paths.h"
 #include "model/lmkcomm.h"
 #include "operations/batch_operations.h"
 #include "operations/batch_support.h"
 
 #include <fmt/format.h>
 
+#include <exception>
+#include <optional>
 #include <vector>
 
 namespace marlix::ops {
@@ -20,6 +25,13 @@ void RefuseThreeDimensions(const TSpecimen& specimen, int i)
 }
 
 /// Steps shared by both operations around the conversion of each specimen.
+/// The input is read twice instead of held: a first pass counts the
+/// specimens for the "%d specimens" line, a second converts each specimen
+/// and writes it at once. A file that cannot be created or written stops
+/// the writing only: its error is raised once every specimen was converted,
+/// so that the listing and a refusal come as when the conversions all
+/// preceded the writing. The output replaces an existing file only once
+/// complete.
 template <class Convert>
 void ConvertSpecimens(const RunContext& run, const RunFiles& files, const char* heading,
                       const char* sameNamesMessage, bool beep, Convert convert)
@@ -29,13 +41,41 @@ void ConvertSpecimens(const RunContext& run, const RunFiles& files, const char* 
         throw ElmkException(sameNamesMessage);
     batch::CheckLmkExtensions(files);
     batch::RunScope scope(run, beep);
-    std::unique_ptr<TdataList> data = batch::LoadInputData(run, files);
-    TdataList& input = *data;
-    run.list(fmt::format("{} specimens", input.Count()));
-    for (int i = 1; i <= input.Count(); ++i)
-        convert(input[i - 1], i);
-    batch::WriteLmkOutput(run, files, input);
-    data.reset();
+    const std::size_t count = batch::ReadSpecimensPass(run, files, 0, 2, [](std::unique_ptr<TSpecimen>) {});
+    run.list(fmt::format("{} specimens", count));
+
+    std::optional<TextWriter> writer;
+    std::exception_ptr writeError;
+    auto write = [&](TdataList& list) {
+        if (writeError)
+            return;
+        try {
+            if (!writer) {
+                writer.emplace(PathFromName(files.output));
+                writer->setPlatform(run.platform);
+            }
+            WriteLmkFile(*writer, list, run.format);
+        } catch (const FileError&) {
+            writer.reset();
+            writeError = std::current_exception();
+        }
+    };
+    TdataList one;
+    int i = 0;
+    batch::ReadSpecimensPass(run, files, 1, 2, [&](std::unique_ptr<TSpecimen> specimen) {
+        if (static_cast<std::size_t>(++i) > count)
+            batch::ThrowInputChanged(files);
+        convert(*specimen, i);
+        one.Add(std::move(specimen));
+        write(one);
+        one.Clear();
+    });
+    if (static_cast<std::size_t>(i) != count)
+        batch::ThrowInputChanged(files);
+    write(one);  // creates the file of an input without specimens
+    if (writeError)
+        std::rethrow_exception(writeError);
+    writer->close();
     batch::ListLmkWritten(run, files);
 }
 

@@ -1,10 +1,12 @@
 #include "operations/splitLmkFile.h"
 
+#include "formats/landmark_file.h"
 #include "formats/lmk_file.h"
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
 #include "model/lmkcomm.h"
 #include "model/platform.h"
+#include "operations/batch_support.h"
 #include "operations/groupSizes.h"
 #include "operations/landmarkInput.h"
 #include "model/file_paths.h"
@@ -12,6 +14,8 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <system_error>
 
 namespace marlix::ops {
@@ -26,10 +30,11 @@ bool SameFile(const std::string& a, const std::string& b)
     return std::filesystem::equivalent(PathFromName(a), PathFromName(b), ec) && !ec;
 }
 
-// Writes specimens [first, first + count) of `data` to `fileName`. The
-// specimens are lent to a group list and always given back.
-void WriteGroup(const RunContext& run, const std::string& fileName, TdataList& data, std::size_t first,
-                std::size_t count)
+// Writes specimens [first, first + count) of `data` to `fileName` and hands
+// back the file, complete but not yet in place. The specimens are lent to a
+// group list and always given back.
+ReplacementFile WriteGroup(const RunContext& run, const std::string& fileName, TdataList& data, std::size_t first,
+                           std::size_t count)
 {
     TdataList group;
     group.setAnyImages(data.AnyImages());
@@ -51,7 +56,17 @@ void WriteGroup(const RunContext& run, const std::string& fileName, TdataList& d
     TextWriter file(PathFromName(fileName));
     file.setPlatform(run.platform);
     WriteLmkFile(file, group, run.format);
-    file.close();
+    return file.finish();
+}
+
+// The group files take the place of the old ones together, once every group
+// was written: a failed group leaves all of them as they were. Only a rename
+// failing after others succeeded (the writes and closes are all done by
+// then) can leave some groups replaced.
+void CommitGroups(std::vector<ReplacementFile>& written)
+{
+    for (ReplacementFile& file : written)
+        file.commit();
 }
 
 }  // namespace
@@ -85,6 +100,27 @@ std::unique_ptr<TdataList> OpenSplitLmkFile(const RunContext& run, const RunFile
     return ReadLandmarkInput(run, files.input);
 }
 
+namespace {
+
+// OpenSplitLmkFile without keeping the specimens: the first of the two passes
+// of the command line, with the same cursor, beep and messages.
+int CountSplitLmkFile(const RunContext& run, const RunFiles& files)
+{
+    BusyCursorGuard busy(run.platform);
+    struct BeepAtEnd {
+        Platform& platform;
+        ~BeepAtEnd() { platform.beep(); }
+    } beepAtEnd{run.platform};
+    const std::size_t count = batch::ReadSpecimensPass(run, files, 0, 2, [](std::unique_ptr<TSpecimen>) {});
+    if (count == 0)
+        throw ElmkException("File \"" + files.input + "\" was not read:\nit holds no specimens");
+    if (count > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        throw ElmkException("File \"" + files.input + "\" holds too many specimens.");
+    return static_cast<int>(count);
+}
+
+}  // namespace
+
 void SaveSplitLmkGroupN(const RunContext& run, const RunFiles& files, const std::string& fileName,
                         std::span<const std::string> memo)
 {
@@ -94,10 +130,10 @@ void SaveSplitLmkGroupN(const RunContext& run, const RunFiles& files, const std:
 
 namespace {
 
-std::vector<GroupSize> CheckSplit(const RunFiles& files, const TdataList& data, std::span<const std::string> memo)
+std::vector<GroupSize> CheckSplit(const RunFiles& files, int nSpecimens, std::span<const std::string> memo)
 {
     std::vector<GroupSize> sizes = ParseGroupSizes(memo);
-    CheckGroupSizes(sizes, data.Count());
+    CheckGroupSizes(sizes, nSpecimens);
     const std::string base = SplitLmkBaseName(files.output);
     for (std::size_t k = 1; k <= sizes.size(); ++k)
         if (SameFile(SplitLmkGroupFileName(base, static_cast<int>(k)), files.input))
@@ -105,42 +141,127 @@ std::vector<GroupSize> CheckSplit(const RunFiles& files, const TdataList& data, 
     return sizes;
 }
 
+void ListSplitSizes(const RunContext& run, std::span<const GroupSize> sizes)
+{
+    run.list("Split the LMK file into group sizes:");
+    for (const GroupSize& g : sizes)
+        run.list(fmt::format("{:3d}  {:5d}", g.line, g.size));
+}
+
+void ListGroupSaved(const RunContext& run, int k, const std::string& fileName)
+{
+    run.list(fmt::format("Submatrix {} saved to file: {}", k, fileName));
+}
+
+void ListSplitDone(const RunContext& run, std::size_t groups, const std::string& base)
+{
+    run.list(fmt::format("{} data sets saved to separate files with\nfile names based on: {}", groups, base));
+}
+
+// Create from the file itself, one specimen at a time: the second pass of
+// RunSplitLmkFile, after the first counted the specimens. Each group is
+// written as its specimens are read; listing and messages are those of
+// CreateSplitLmkFile on the whole list.
+void StreamSplitLmkFile(const RunContext& run, const RunFiles& files, int nSpecimens,
+                        std::span<const std::string> memo)
+{
+    const std::vector<GroupSize> sizes = CheckSplit(files, nSpecimens, memo);
+    ListSplitSizes(run, sizes);
+
+    const std::string base = SplitLmkBaseName(files.output);
+    std::vector<ReplacementFile> written;
+    std::optional<TextWriter> file;
+    std::string fileName;
+    std::size_t k = 0;      // groups started
+    long long inGroup = 0;  // specimens written to group k
+    auto startGroup = [&] {
+        ++k;
+        fileName = SplitLmkGroupFileName(base, static_cast<int>(k));
+        file.emplace(PathFromName(fileName));
+        file->setPlatform(run.platform);
+        inGroup = 0;
+    };
+    auto endGroup = [&] {
+        written.push_back(file->finish());
+        file.reset();
+        ListGroupSaved(run, static_cast<int>(k), fileName);
+    };
+    // Ends the full groups, starting the next, until group k has room.
+    auto reachRoom = [&] {
+        while (inGroup == sizes[k - 1].size) {
+            if (k == sizes.size())
+                batch::ThrowInputChanged(files);
+            endGroup();
+            startGroup();
+        }
+    };
+    startGroup();  // the sizes add up to at least one specimen
+    TdataList one;
+    batch::ReadSpecimensPass(run, files, 1, 2, [&](std::unique_ptr<TSpecimen> specimen) {
+        reachRoom();
+        one.Add(std::move(specimen));
+        WriteLmkFile(*file, one, run.format);
+        one.Clear();
+        ++inGroup;
+    });
+    while (file) {
+        if (inGroup != sizes[k - 1].size)
+            batch::ThrowInputChanged(files);
+        endGroup();
+        if (k < sizes.size())
+            startGroup();
+    }
+    CommitGroups(written);
+    ListSplitDone(run, sizes.size(), base);
+}
+
 }  // namespace
 
 void CreateSplitLmkFile(const RunContext& run, const RunFiles& files, TdataList& data,
                         std::span<const std::string> memo)
 {
-    const std::vector<GroupSize> sizes = CheckSplit(files, data, memo);
-    run.list("Split the LMK file into group sizes:");
-    for (const GroupSize& g : sizes)
-        run.list(fmt::format("{:3d}  {:5d}", g.line, g.size));
+    const std::vector<GroupSize> sizes = CheckSplit(files, data.Count(), memo);
+    ListSplitSizes(run, sizes);
 
     const std::string base = SplitLmkBaseName(files.output);
+    std::vector<ReplacementFile> written;
     std::size_t first = 0;
     int k = 0;
     for (const GroupSize& g : sizes) {
         ++k;
         const std::string fileName = SplitLmkGroupFileName(base, k);
-        WriteGroup(run, fileName, data, first, static_cast<std::size_t>(g.size));
+        written.push_back(WriteGroup(run, fileName, data, first, static_cast<std::size_t>(g.size)));
         first += static_cast<std::size_t>(g.size);
-        run.list(fmt::format("Submatrix {} saved to file: {}", k, fileName));
+        ListGroupSaved(run, k, fileName);
     }
-    run.list(fmt::format("{} data sets saved to separate files with\nfile names based on: {}", sizes.size(),
-                              base));
+    CommitGroups(written);
+    ListSplitDone(run, sizes.size(), base);
 }
 
 void RunSplitLmkFile(const RunContext& run, const RunFiles& files, const SplitLmkFileOptions& options)
 {
-    const std::unique_ptr<TdataList> data = OpenSplitLmkFile(run, files);
-    const int nSpecimens = data->Count();
+    // An LMK input is read twice instead of held: a first pass counts the
+    // specimens the sizes are checked against, a second writes the groups.
+    const bool stream = IsLmkFileName(PathFromName(files.input));
+    std::unique_ptr<TdataList> data;
+    int nSpecimens = 0;
+    if (stream)
+        nSpecimens = CountSplitLmkFile(run, files);
+    else {
+        data = OpenSplitLmkFile(run, files);
+        nSpecimens = data->Count();
+    }
     std::vector<std::string> memo =
         options.memo ? *options.memo : std::vector<std::string>{std::to_string(nSpecimens)};
     if (!options.loadGroupN.empty())
         memo = LoadGroupNFile(run, PathFromName(options.loadGroupN), nSpecimens);
-    CheckSplit(files, *data, memo);
+    CheckSplit(files, nSpecimens, memo);
     if (!options.saveGroupN.empty())
         SaveSplitLmkGroupN(run, files, options.saveGroupN, memo);
-    CreateSplitLmkFile(run, files, *data, memo);
+    if (stream)
+        StreamSplitLmkFile(run, files, nSpecimens, memo);
+    else
+        CreateSplitLmkFile(run, files, *data, memo);
 }
 
 }  // namespace marlix::ops

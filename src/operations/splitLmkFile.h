@@ -47,13 +47,17 @@ void SaveSplitLmkGroupN(const RunContext& run, const RunFiles& files, const std:
 
 /// Create: checks the sizes against the specimens of `data` and that no
 /// group file would replace the input, lists the sizes and writes the
-/// groups. The specimens are lent to the writer and `data` is whole again
-/// afterwards, whatever happened.
+/// groups. The group files replace existing ones together, once all were
+/// written: a group that fails leaves every one as it was. The specimens
+/// are lent to the writer and `data` is whole again afterwards, whatever
+/// happened.
 void CreateSplitLmkFile(const RunContext& run, const RunFiles& files, TdataList& data,
                         std::span<const std::string> memo);
 
 /// The whole operation: open, load, save, create; sizes are checked before
-/// any file is written.
+/// any file is written. An LMK input is not held: it is read once to count
+/// its specimens and again to write the groups, with the listing, messages
+/// and files of the steps above.
 void RunSplitLmkFile(const RunContext& run, const RunFiles& files, const SplitLmkFileOptions& options);
 
 }  // namespace marlix::ops

@@ -1,7 +1,9 @@
 #include "formats/qmx_reader.h"
 
+#include "formats/lmk_file.h"
 #include "formats/params.h"
 #include "formats/text_reader.h"
+#include "formats/text_writer.h"
 #include "model/lmkcomm.h"
 #include "model/platform.h"
 #include "support/lmk_support.h"
@@ -11,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <typeinfo>
 
 using namespace marlix;
 using testing::ThrowsMessage;
@@ -337,5 +341,110 @@ TEST(ReadQmxLandmarks, ValuesEqualParseRealBitForBit)
             ASSERT_EQ(std::signbit(got), std::signbit(expected)) << t;
             ASSERT_EQ(got, expected) << t;
         }
+    }
+}
+
+namespace {
+
+// The specimens of a list as the LMK writer writes them: coordinates, IDs
+// and image names at once.
+std::string lmkText(TdataList& list)
+{
+    TextWriter text = TextWriter::toMemory();
+    WriteLmkFile(text, list, point);
+    return text.str();
+}
+
+// CheckQmxLandmarks and ReadQmxLandmarksEach on `text`, the specimens kept.
+std::unique_ptr<TdataList> readEach(const std::string& text, NumberFormat format = point)
+{
+    auto first = TextReader::fromString(text);
+    const QmxLandmarkShape shape = CheckQmxLandmarks(first, format);
+    auto second = TextReader::fromString(text);
+    auto labels = TextReader::fromString(text);
+    auto list = std::make_unique<TdataList>();
+    ReadQmxLandmarksEach(
+        second, &labels, format, shape, [&](std::unique_ptr<TSpecimen> s) { list->Add(std::move(s)); },
+        [] { throw ElmkException("changed"); });
+    EXPECT_EQ(list->Count(), shape.nRows);
+    return list;
+}
+
+}  // namespace
+
+TEST(ReadQmxLandmarksEach, GivesTheSpecimensOfTheWholeReading)
+{
+    const std::string texts[] = {
+        "\" comment\r\n\r\n' another\r\n1 3 6 0\r\n1 2 3 4 5 6\r\n7 8\r\n9 10 11 12\r\n1.5 -2 3 4 5 6\r\n",
+        // Labels on lines of their own, over several lines and with extra
+        // fields on the last, then column labels.
+        "1 4L 6L 0\nsp1 sp.2\n\"\" sp4.jpg extra more\nX1 Y1 X2 Y2 X3 Y3\n1 2 3 4 5 6\n1 2 3 4 5 6 ignored\n"
+        "\n1 2 3 4\n5 6\n1 2 3 4 5 6\n",
+        "1 3B 9 0 DIM=3\na.tif 1 2 3 4 5 6 7 8 9\nb 1 2 3\n4 5 6 7 8 9\n\"\" 1 2 3 4 5 6 7 8 9\n",
+        "1 3E 6 0 DIM=2\n1 2 3 4 5 6 first\n1 2 3 4 5 6\nsecond.jpg\n1 2 3 4 5 6 \"\"\n",
+        "1 2l 6l 0 DIM=2\nA B\nc1 c2 c3 c4 c5 c6\n1 2 3 4 5 6\n1 2 3 4 5 6\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(lmkText(*readEach(text)), lmkText(*readLandmarks(text)));
+    }
+    const std::string decimalComma = "1 1B 6 0\nx.jpg 0,5 0 1 0 1 1,25\n";
+    EXPECT_EQ(lmkText(*readEach(decimalComma, comma)), lmkText(*readLandmarks(decimalComma, comma)));
+}
+
+TEST(ReadQmxLandmarksEach, CheckRefusesWhatTheWholeReadingRefuses)
+{
+    const std::string texts[] = {
+        "",
+        "LM=3\n1 2\n",
+        "1 2 3\n",
+        "1 3L 6 0\nA B\n",
+        "1 2L 6L 0\nA B\nX\n",
+        "1 2 6 0\n1 2 3 4 5 6\n1 2\n",
+        "1 2E 6 0\n1 2 3 4 5 6\n",
+        "1 1 6 0\n1 2 3 . 5 6\n",
+        "1 1 7 0\n1 2 3 4 5 6 7\n",
+        "1 1 6 0 DIM=4\n1 2 3 4 5 6\n",
+        "1 1 4 0\n1 2 3 4\n",
+        // Errors of the data come before the landmark checks.
+        "1 2 7 0\n1 2 3 4 5 6 7\n1 2 3 4 5 6 x\n",
+        "1 2 6 0\n1 2 3 . 5 6\n1 2 3 4 5\n",
+        "1 1 6 0\n1,5 2 3 4 5 6\n",
+        "1 x 6 0\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::string whole = "accepted";
+        try {
+            readLandmarks(text);
+        } catch (const MarlixError& e) {
+            whole = std::string(typeid(e).name()) + ": " + e.what();
+        }
+        std::string check = "accepted";
+        try {
+            auto in = TextReader::fromString(text);
+            CheckQmxLandmarks(in, point);
+        } catch (const MarlixError& e) {
+            check = std::string(typeid(e).name()) + ": " + e.what();
+        }
+        EXPECT_NE(whole, "accepted");
+        EXPECT_EQ(check, whole);
+    }
+}
+
+TEST(ReadQmxLandmarksEach, AFileThatDiffersFromTheFirstReadingIsChanged)
+{
+    auto first = TextReader::fromString("1 2 6 0\n1 2 3 4 5 6\n1 2 3 4 5 6\n");
+    const QmxLandmarkShape shape = CheckQmxLandmarks(first, point);
+    for (const char* now : {"1 3 6 0\n1 2 3 4 5 6\n1 2 3 4 5 6\n1 2 3 4 5 6\n", "1 2 6 0\n1 2 3 4 5 6\n1 2 3 . 5 6\n",
+                            "1 2B 6 0\na 1 2 3 4 5 6\nb 1 2 3 4 5 6\n", "1 2 9 0 DIM=3\n1 2 3 4 5 6 7 8 9\n"}) {
+        SCOPED_TRACE(now);
+        auto second = TextReader::fromString(now);
+        EXPECT_THAT(
+            [&] {
+                ReadQmxLandmarksEach(second, nullptr, point, shape, [](std::unique_ptr<TSpecimen>) {},
+                                     [] { throw ElmkException("changed"); });
+            },
+            ThrowsMessage<ElmkException>("changed"));
     }
 }

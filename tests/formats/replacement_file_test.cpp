@@ -85,6 +85,37 @@ TEST(ReplacementFile, TheTargetKeepsItsBytesUntilCloseAndNothingElseRemains)
     EXPECT_EQ(test::FileNames(dir.path()), std::vector<std::string>{"out.lmk"});
 }
 
+TEST(ReplacementFile, AFinishedFileWaitsForItsCommit)
+{
+    // Several files replaced together: each is written and closed first.
+    const test::TempDir dir;
+    const fs::path first = dir.path() / "a.lmk";
+    const fs::path second = dir.path() / "b.lmk";
+    WriteBytes(first, "old a");
+    WriteBytes(second, "old b");
+    std::vector<ReplacementFile> finished;
+    for (const fs::path& target : {first, second}) {
+        TextWriter writer(target);
+        writer.writeLine("new");
+        finished.push_back(writer.finish());
+    }
+    EXPECT_EQ(ReadBytes(first), "old a");
+    EXPECT_EQ(test::FileNames(dir.path()).size(), 4u);
+    for (ReplacementFile& file : finished)
+        file.commit();
+    EXPECT_EQ(ReadBytes(first), "new\r\n");
+    EXPECT_EQ(ReadBytes(second), "new\r\n");
+
+    // Dropped before its commit, a finished file leaves the target as it was.
+    {
+        TextWriter writer(first);
+        writer.writeLine("newer");
+        ReplacementFile dropped = writer.finish();
+    }
+    EXPECT_EQ(ReadBytes(first), "new\r\n");
+    EXPECT_EQ(test::FileNames(dir.path()), (std::vector<std::string>{"a.lmk", "b.lmk"}));
+}
+
 TEST(ReplacementFile, AnEmptyOutputIsWritten)
 {
     const test::TempDir dir;

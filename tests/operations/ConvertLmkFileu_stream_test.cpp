@@ -4,6 +4,7 @@
 #include "operations/ConvertLmkFileu.h"
 
 #include "support/operation_fixtures.h"
+#include "formats/landmark_file.h"
 #include "formats/lmk_file.h"
 #include "formats/qmx_writer.h"
 #include "formats/text_writer.h"
@@ -224,6 +225,80 @@ TEST_F(ConvertLmkToQmxStreamTest, InputChangedBetweenPassesIsRefused)
         }
         EXPECT_EQ(ReadBytes(path(c.output)), "old");
     }
+}
+
+// QMX to LMK reads the matrix twice, one row at a time; the file and the
+// listing must be those of reading it whole first.
+class ConvertQmxToLmkStreamTest : public FileOperationTest {};
+
+TEST_F(ConvertQmxToLmkStreamTest, SameBytesAndListingAsTheWholeList)
+{
+    std::string qmx = "\" 205 rows, labels on lines of their own\r\n1 205L 6L 0\r\n";
+    for (int k = 1; k <= 205; ++k)
+        qmx += (k % 7 == 0 ? "img" + std::to_string(k) + ".jpg" : "s" + std::to_string(k)) + (k % 10 == 0 ? "\r\n" : " ");
+    qmx += "\r\nX1 Y1 X2 Y2 X3 Y3\r\n";
+    for (int k = 1; k <= 205; ++k)
+        qmx += std::to_string(k) + ".25 -1 2 3.5 4 " + std::to_string(k % 13) + "\r\n";
+    for (const std::string& input : {writeFile("labels.qmx", qmx),
+                                     writeFile("plain.qmx", "1 2 9 0 DIM=3\n1 2 3 4 5 6 7 8 9\n9 8 7\n6 5 4 3 2 1\n")}) {
+        SCOPED_TRACE(input);
+        listing.lines.clear();
+        setFiles(input, path("whole.lmk"));
+        const std::unique_ptr<TdataList> data = OpenConvertLmkFile(state.context(), state.files());
+        CreateConvertLmkFile(state.context(), state.files(), *data, {});
+        std::vector<std::string> expected = listing.lines;
+        expected[2] = "To: " + path("each.lmk");
+
+        listing.lines.clear();
+        setFiles(input, path("each.lmk"));
+        RunConvertLmkFile(state.context(), state.files(), {});
+        EXPECT_EQ(ReadBytes(path("each.lmk")), ReadBytes(path("whole.lmk")));
+        EXPECT_EQ(listing.lines, expected);
+    }
+}
+
+TEST_F(ConvertQmxToLmkStreamTest, RefusedInputKeepsAnExistingOutputAndListsNoConversion)
+{
+    for (const char* bytes : {"1 2 6 0\n1 2 3 4 5 6\n1 2 3 4 5 x\n", "1 2 6 0\n1 2 3 . 5 6\n1 2 3 4 5 6\n",
+                              "1 2 4 0\n1 2 3 4\n1 2 3 x\n"}) {
+        SCOPED_TRACE(bytes);
+        listing.lines.clear();
+        writeFile("out.lmk", "old");
+        const std::string input = writeFile("bad.qmx", bytes);
+        std::string whole;
+        try {
+            LoadLandmarkFile(input, NumberFormat{});
+        } catch (const ElmkException& e) {
+            whole = e.what();
+        }
+        setFiles(input, path("out.lmk"));
+        try {
+            RunConvertLmkFile(state.context(), state.files(), {});
+            ADD_FAILURE() << "not refused";
+        } catch (const ElmkException& e) {
+            EXPECT_EQ(e.what(), whole);
+        }
+        EXPECT_EQ(ReadBytes(path("out.lmk")), "old");
+        EXPECT_THAT(listing.lines, ElementsAre("@H..... Convert file type ....."));
+    }
+}
+
+TEST_F(ConvertQmxToLmkStreamTest, InputChangedBetweenTheReadingsIsRefused)
+{
+    writeFile("out.lmk", "old");
+    const std::string input = writeFile("in.qmx", "1 2 6 0\n1 2 3 4 5 6\n1 2 3 4 5 6\n");
+    setFiles(input, path("out.lmk"));
+    state.Listing = [&](std::string_view line) {
+        if (line.starts_with("Convert to "))
+            writeFile("in.qmx", "1 2 6 0\n1 2 3 4 5 6\n1 2 3 . 5 6\n");
+    };
+    try {
+        RunConvertLmkFile(state.context(), state.files(), {});
+        ADD_FAILURE() << "not refused";
+    } catch (const ElmkException& e) {
+        EXPECT_EQ(e.what(), "File \"" + input + "\" changed while it was read.");
+    }
+    EXPECT_EQ(ReadBytes(path("out.lmk")), "old");
 }
 
 }  // namespace

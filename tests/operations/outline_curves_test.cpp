@@ -83,6 +83,53 @@ TEST_F(OutlineCurves, ChecksStopBeforeAnythingIsWritten)
     }
 }
 
+// The input is read twice instead of held: a refusal met while the output
+// is being written must list and leave files as when every specimen was
+// converted before the output was created.
+TEST_F(OutlineCurves, RefusalWhileWritingKeepsTheOldOutputAndTheListing)
+{
+    write("out.lmk", "old");
+    write("in.lmk", "LM=1\n1 1\nCURVES=1\nPOINTS=1\n2 2\nLM=1\n3 3\nCURVES=1\nPOINTS=1\n4 4\n"
+                    "LM=1\n5 5\nCURVES=1\nPOINTS=2\n6 6\n7 7\n");
+    EXPECT_THAT([&] { run(ops::AppendCurvesToLandmarks, "in.lmk", "out.lmk"); },
+                ThrowsMessage<ElmkException>("Number of points (2) of curve 1\nfor specimen 3 is not same (1) as "
+                                             "prior specimen."));
+    EXPECT_EQ(read("out.lmk"), "old");
+    EXPECT_THAT(lines(), ElementsAre("@H..... Convert curve points to landmarks .....", "3 specimens",
+                                     "Specimen 1: 1 landmarks and 1 curves", "Curve 1: 1 points",
+                                     "Total number of points will be 1 landmarks + 1 curve points.",
+                                     "Specimen 2: 1 landmarks and 1 curves", "Specimen 3: 1 landmarks and 1 curves"));
+
+    // An output that cannot be created is reported after every conversion,
+    // and a later refusal comes first.
+    write("in.lmk", "LM=0\nOUTLINES=1\nPOINTS=1\n1 1\nLM=0\nOUTLINES=1\nPOINTS=1\n2 2\n");
+    EXPECT_THROW(run(ops::ConvertOutlineToLandmarks, "in.lmk", "missing/out.lmk"), marlix::FileError);
+    EXPECT_THAT(lines(), ElementsAre("@H..... Convert outline points to landmarks .....", "2 specimens",
+                                     "Specimen 1: outline 1 points", "Specimen 2: outline 1 points"));
+    write("in.lmk", "LM=0\nOUTLINES=1\nPOINTS=1\n1 1\nLM=0\nOUTLINES=1\nCHAIN=2\n1 1\n01\n");
+    EXPECT_THAT([&] { run(ops::ConvertOutlineToLandmarks, "in.lmk", "missing/out.lmk"); },
+                ThrowsMessage<ElmkException>("Outline 2 is not of X,Y coordinates"));
+    EXPECT_FALSE(exists("missing"));
+}
+
+TEST_F(OutlineCurves, InputChangedBetweenTheReadingsIsRefused)
+{
+    for (const char* now : {"LM=0\nOUTLINES=1\nPOINTS=1\n1 1\n",
+                            "LM=0\nOUTLINES=1\nPOINTS=1\n1 1\nLM=0\nOUTLINES=1\nPOINTS=1\n1 1\n"
+                            "LM=0\nOUTLINES=1\nPOINTS=1\n1 1\n"}) {
+        SCOPED_TRACE(now);
+        write("out.lmk", "old");
+        write("in.lmk", "LM=0\nOUTLINES=1\nPOINTS=1\n1 1\nLM=0\nOUTLINES=1\nPOINTS=1\n2 2\n");
+        const marlix::RunContext changing{.platform = platform, .listing = [&](std::string_view line) {
+                                              if (line == "2 specimens")
+                                                  write("in.lmk", now);
+                                          }};
+        EXPECT_THAT([&] { ops::ConvertOutlineToLandmarks(changing, files("in.lmk", "out.lmk")); },
+                    ThrowsMessage<ElmkException>("File \"" + path("in.lmk") + "\" changed while it was read."));
+        EXPECT_EQ(read("out.lmk"), "old");
+    }
+}
+
 TEST_F(OutlineCurves, NamesAndExtensionsAreChecked)
 {
     write("in.lmk", "LM=0\n");

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace marlix {
 namespace {
 
@@ -127,6 +129,95 @@ TEST_F(SplitLmkFileTest, MissingInput)
         FAIL() << "not refused";
     } catch (const ElmkException& e) {
         EXPECT_EQ(std::string(e.what()), "File not found,bad name? (" + path("nowhere.lmk") + ")");
+    }
+}
+
+// The command line reads the input twice instead of holding it; its groups
+// must be those the dialog writes from the whole list.
+TEST_F(SplitLmkFileTest, ReadingTwiceWritesWhatTheWholeListWrites)
+{
+    // Default IDs, an image, a 3D specimen, curves, an empty specimen, and
+    // groups of no specimens at the start, between and at the end.
+    std::string text;
+    for (int k = 1; k <= 9; ++k) {
+        text += k == 4 ? "LM3=2\r\n1 2 3\r\n4 5 6\r\n" : "LM=2\r\n1 " + std::to_string(k) + "\r\n2.5 -3\r\n";
+        if (k == 2)
+            text += "CURVES=1\r\nPOINTS=2\r\n1 1\r\n2 2\r\nIMAGE=dir/a.jpg\r\n";
+        if (k == 5)
+            text += "ID=five\r\nSCALE=0.5\r\nVARIABLES=v=1\r\n";
+    }
+    text += "LM=0\r\n";
+    const std::string input = writeFile("in.lmk", text);
+    const std::vector<std::string> memo{"0", "3", "", "0", "6", "1", "0"};
+    setFiles(input, path("whole.lmk"));
+    const std::unique_ptr<TdataList> data = OpenSplitLmkFile(state.context(), state.files());
+    CreateSplitLmkFile(state.context(), state.files(), *data, memo);
+    std::vector<std::string> expectedLines;
+    for (const std::string& line : listing.lines)
+        expectedLines.push_back(ReplaceAll(line, path("whole"), path("each")));
+
+    listing.lines.clear();
+    setFiles(input, path("each.lmk"));
+    RunSplitLmkFile(state.context(), state.files(), {.memo = memo});
+    EXPECT_EQ(listing.lines, expectedLines);
+    for (const char* k : {"01", "02", "03", "04", "05", "06"}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(ReadBytes(path("each_" + std::string(k) + ".lmk")),
+                  ReadBytes(path("whole_" + std::string(k) + ".lmk")));
+    }
+    EXPECT_EQ(ReadBytes(path("each_01.lmk")), "");
+    EXPECT_THAT(ReadBytes(path("each_04.lmk")), ::testing::HasSubstr("ID=8"));
+    EXPECT_EQ(ReadBytes(path("each_05.lmk")), "LM=0\r\nID=9\r\n");
+}
+
+TEST_F(SplitLmkFileTest, AGroupThatCannotBeWrittenLeavesEveryGroupFileAsItWas)
+{
+    const std::string input = copyFixture("splitLmkFile", "ten.lmk");
+    writeFile("out_01.lmk", "old one");
+    writeFile("out_03.lmk", "old three");
+    // The second group's name is taken by a directory.
+    std::filesystem::create_directory(path("out_02.lmk"));
+    const std::vector<std::string> memo{"4", "3", "3"};
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "whole list" : "read twice");
+        listing.lines.clear();
+        setFiles(input, path("out.lmk"));
+        if (whole) {
+            const std::unique_ptr<TdataList> data = OpenSplitLmkFile(state.context(), state.files());
+            EXPECT_THROW(CreateSplitLmkFile(state.context(), state.files(), *data, memo), FileError);
+        } else {
+            EXPECT_THROW(RunSplitLmkFile(state.context(), state.files(), {.memo = memo}), FileError);
+        }
+        EXPECT_EQ(ReadBytes(path("out_01.lmk")), "old one");
+        EXPECT_EQ(ReadBytes(path("out_03.lmk")), "old three");
+        EXPECT_EQ(listing.lines.back(), "Submatrix 1 saved to file: " + path("out_01.lmk"));
+        EXPECT_THAT(test::FileNames(dir), ElementsAre("out_01.lmk", "out_02.lmk", "out_03.lmk", "ten.lmk"));
+    }
+}
+
+TEST_F(SplitLmkFileTest, InputChangedBetweenTheReadingsIsRefused)
+{
+    const char* const nows[] = {
+        "LM=1\n1 2\nLM=1\n3 4\n",
+        "LM=1\n1 2\nLM=1\n3 4\nLM=1\n5 6\nLM=1\n7 8\n",
+    };
+    for (const char* now : nows) {
+        SCOPED_TRACE(now);
+        writeFile("out_02.lmk", "old");
+        const std::string input = writeFile("in.lmk", "LM=1\n1 2\nLM=1\n3 4\nLM=1\n5 6\n");
+        setFiles(input, path("out.lmk"));
+        state.Listing = [&](std::string_view line) {
+            if (line.starts_with("Split the LMK file"))
+                writeFile("in.lmk", now);
+        };
+        try {
+            RunSplitLmkFile(state.context(), state.files(), {.memo = std::vector<std::string>{"1", "2"}});
+            ADD_FAILURE() << "not refused";
+        } catch (const ElmkException& e) {
+            EXPECT_EQ(e.what(), "File \"" + input + "\" changed while it was read.");
+        }
+        EXPECT_EQ(ReadBytes(path("out_02.lmk")), "old");
+        EXPECT_FALSE(std::filesystem::exists(path("out_01.lmk")));
     }
 }
 
