@@ -4,6 +4,7 @@
 #include "formats/landmark_file.h"
 #include "formats/lmk_file.h"
 #include "formats/qmx_writer.h"
+#include "formats/spool.h"
 #include "formats/text_writer.h"
 #include "model/platform.h"
 #include "model/specimen.h"
@@ -299,12 +300,20 @@ bool StreamLandmarkOrderToLmk(const RunContext& run, const RunFiles& files, cons
 }
 
 // LMK to one scaled QMX matrix: the header needs the count and the row
-// labels come before every value, so a first pass counts and checks, a
-// second writes the labels and a third the rows.
+// labels come before every value, so a first pass counts, checks and keeps
+// the labels in a spool (without a place for one, a second pass writes
+// them), and a last one writes the rows.
 bool StreamLandmarkOrderToQmx(const RunContext& run, const RunFiles& files, const DeleteLandmarksOptions& options)
 {
+    Spool labels;
+    const bool spooled = labels.usable();
+    const int passes = spooled ? 2 : 3;
     LandmarkOrderInput input;
-    batch::ReadSpecimensPass(run, files, 0, 3, [&](std::unique_ptr<TSpecimen> s) { input.take(*s); });
+    batch::ReadSpecimensPass(run, files, 0, passes, [&](std::unique_ptr<TSpecimen> s) {
+        input.take(*s);
+        if (spooled)
+            labels.put(s->ID());
+    });
     if (!ListAndCheckLandmarkOrder(run, files, input, options))
         return false;
     const std::vector<int> keep = options.keep ? *options.keep : AllLandmarks(input.p);
@@ -320,7 +329,7 @@ bool StreamLandmarkOrderToQmx(const RunContext& run, const RunFiles& files, cons
                        static_cast<int>(keep.size()), input.d);
     auto pass = [&](int number, const std::function<void(TSpecimen&)>& take) {
         std::size_t k = 0;
-        batch::ReadSpecimensPass(run, files, number, 3, [&](std::unique_ptr<TSpecimen> s) {
+        batch::ReadSpecimensPass(run, files, number, passes, [&](std::unique_ptr<TSpecimen> s) {
             if (k++ >= input.count || s->nLM() != input.p || s->nDims() != input.d)
                 batch::ThrowInputChanged(files);
             take(*s);
@@ -328,8 +337,17 @@ bool StreamLandmarkOrderToQmx(const RunContext& run, const RunFiles& files, cons
         if (k != input.count)
             batch::ThrowInputChanged(files);
     };
-    pass(1, [&](TSpecimen& s) { out.Label(s.ID()); });
-    pass(2, [&](TSpecimen& s) {
+    if (spooled) {
+        labels.rewind();
+        std::string label;
+        for (std::size_t i = 0; i < input.count; ++i) {
+            labels.get(label);
+            out.Label(label);
+        }
+    } else {
+        pass(1, [&](TSpecimen& s) { out.Label(s.ID()); });
+    }
+    pass(passes - 1, [&](TSpecimen& s) {
         KeepLandmarks(s, keep);
         out.Row(s);
     });
