@@ -4,6 +4,7 @@
 #include "formats/landmark_file.h"
 #include "formats/lmk_file.h"
 #include "formats/qmx_reader.h"
+#include "formats/spool.h"
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
 #include "model/matrix.h"
@@ -166,33 +167,67 @@ double EvalPolynomial(std::span<const double> b, double x)
     return sum;
 }
 
-double ArcLength(std::span<const double> b, double from, double to)
+namespace {
+
+constexpr int kChords = 50;
+
+// The lengths of ArcLength's chords from `from` to `to`; returns the step.
+// The curve's values first, then the chords, each in a loop of its own that
+// the compiler can vectorize.
+double Chords(std::span<const double> b, double from, double to, std::array<double, kChords>& chord)
 {
-    constexpr int chords = 50;
-    const double step = (to - from) / chords;
-    // The curve's values first, then the chords, each in a loop of its own
-    // that the compiler can vectorize; the sum keeps its order, so the
-    // result is that of one chord after the other.
-    std::array<double, chords + 1> value;
+    const double step = (to - from) / kChords;
+    std::array<double, kChords + 1> value;
     value[0] = EvalPolynomial(b, from);
     if (b.size() == 3) {
         // EvalPolynomial's operations for a quadratic, term by term.
         const double b0 = 0.0 + b[0];
         const double b1 = b[1];
         const double b2 = b[2];
-        for (int k = 1; k <= chords; ++k) {
+        for (int k = 1; k <= kChords; ++k) {
             const double x = from + k * step;
             value[static_cast<std::size_t>(k)] = (b0 + b1 * x) + b2 * (x * x);
         }
     } else {
-        for (int k = 1; k <= chords; ++k)
+        for (int k = 1; k <= kChords; ++k)
             value[static_cast<std::size_t>(k)] = EvalPolynomial(b, from + k * step);
     }
-    std::array<double, chords> chord;
-    for (std::size_t k = 0; k < chords; ++k) {
+    for (std::size_t k = 0; k < kChords; ++k) {
         const double rise = value[k + 1] - value[k];
         chord[k] = std::sqrt(step * step + rise * rise);
     }
+    return step;
+}
+
+// ArcLength from `from` to each of `to`, four at a time: each sum keeps its
+// order, but four of them run side by side instead of each waiting for
+// its own previous addition.
+void ArcLengths(std::span<const double> b, double from, std::span<const double> to, std::span<double> lengths)
+{
+    constexpr std::size_t lanes = 4;
+    std::size_t j = 0;
+    for (; j + lanes <= to.size(); j += lanes) {
+        std::array<std::array<double, kChords>, lanes> chord;
+        std::array<double, lanes> step;
+        for (std::size_t l = 0; l < lanes; ++l)
+            step[l] = Chords(b, from, to[j + l], chord[l]);
+        std::array<double, lanes> sum{};
+        for (std::size_t k = 0; k < kChords; ++k)
+            for (std::size_t l = 0; l < lanes; ++l)
+                sum[l] += chord[l][k];
+        for (std::size_t l = 0; l < lanes; ++l)
+            lengths[j + l] = step[l] < 0 ? -sum[l] : sum[l];
+    }
+    for (; j < to.size(); ++j)
+        lengths[j] = ArcLength(b, from, to[j]);
+}
+
+}  // namespace
+
+double ArcLength(std::span<const double> b, double from, double to)
+{
+    std::array<double, kChords> chord;
+    const double step = Chords(b, from, to, chord);
     double sum = 0;
     for (double length : chord)
         sum += length;
@@ -284,7 +319,7 @@ class SpecimenUnbender {
 public:
     SpecimenUnbender(const RunContext& run, const UnbendData& data, UnbendMethod method)
         : run_(run), data_(data), method_(method), L_(static_cast<std::size_t>(data.p)),
-          C_(data.CurvePoints.size())
+          C_(data.CurvePoints.size()), foot_(L_.size()), newX_(L_.size()), newY_(L_.size())
     {
     }
 
@@ -351,7 +386,7 @@ public:
 
     /// Steps 11 to 13: gives `out`, the last standardized specimen or its
     /// copy, its unbent landmarks.
-    void PlaceUnbent(TSpecimen& out, bool restoreSize) const
+    void PlaceUnbent(TSpecimen& out, bool restoreSize)
     {
         const bool cubic = method_ == UnbendMethod::Cubic;
         const std::vector<double>& b = b_;
@@ -360,21 +395,29 @@ public:
         double x0 = cubic || straightBackbone(b, C_) ? 0 : -b[1] / b[2];
         if (!std::isfinite(x0))
             x0 = 0;
-        for (int k = 1; k <= data_.p; ++k) {
-            const Tcoords pt = L_[static_cast<std::size_t>(k - 1)];
-            double newX, newY;
-            if (cubic) {
-                newX = pt.x;
-                newY = pt.y - EvalPolynomial(b, pt.x);
-            } else {
+        const std::size_t p = static_cast<std::size_t>(data_.p);
+        if (cubic) {
+            for (std::size_t k = 0; k < p; ++k) {
+                newX_[k] = L_[k].x;
+                newY_[k] = L_[k].y - EvalPolynomial(b, L_[k].x);
+            }
+        } else {
+            // The feet first, then all arc lengths together.
+            for (std::size_t k = 0; k < p; ++k) {
+                const Tcoords pt = L_[k];
                 const double t = FootOfPerpendicular(b, pt.x, pt.y);
                 const double yc = EvalPolynomial(b, t);
                 const double d = std::sqrt((pt.x - t) * (pt.x - t) + (pt.y - yc) * (pt.y - yc));
-                newX = x0 + ArcLength(b, x0, t);
-                newY = yc > pt.y ? -d : d;
+                foot_[k] = t;
+                newY_[k] = yc > pt.y ? -d : d;
             }
-            out.putXY3(k, 1, newX);
-            out.putXY3(k, 2, newY);
+            ArcLengths(b, x0, foot_, newX_);
+            for (std::size_t k = 0; k < p; ++k)
+                newX_[k] = x0 + newX_[k];
+        }
+        for (std::size_t k = 0; k < p; ++k) {
+            out.putXY3(static_cast<int>(k) + 1, 1, newX_[k]);
+            out.putXY3(static_cast<int>(k) + 1, 2, newY_[k]);
         }
         if (restoreSize) {
             out.Normalize();
@@ -389,6 +432,9 @@ private:
     std::vector<Tcoords> L_;
     std::vector<Tcoords> C_;
     std::vector<double> b_;
+    std::vector<double> foot_;
+    std::vector<double> newX_;
+    std::vector<double> newY_;
 };
 
 const char* FittingLine(UnbendMethod method)
@@ -536,12 +582,13 @@ void WarnOnBadFit(const RunContext& run, double smallestR2)
 
 // An LMK input unbent without holding it: a first pass reads and checks the
 // whole file as opening does (count, p and the dimensions of the first
-// specimen), the curve points are read, and the last pass unbends each
-// specimen and writes it at once; a QMX output takes its row labels from a
-// pass between them. Listing and messages are those of open, unbend and
-// Create in turn: a write that fails is reported where Create would have
-// met it, after every specimen's line, and the output is replaced only when
-// the whole run succeeded.
+// specimen) and keeps the IDs of a QMX output's row labels in a spool
+// (without a place for one, a pass of their own reads them), the curve
+// points are read, and the last pass unbends each specimen and writes it at
+// once. Listing and messages are those of open, unbend and Create in turn:
+// a write that fails is reported where Create would have met it, after
+// every specimen's line, and the output is replaced only when the whole run
+// succeeded.
 void StreamUnbendSpecimens(const RunContext& run, const RunFiles& files, const UnbendOptions& options)
 {
     run.list("@H..... Unbend specimens .....");
@@ -550,7 +597,9 @@ void StreamUnbendSpecimens(const RunContext& run, const RunFiles& files, const U
     const FileKind kind = FileKindOf(files.outputExtension);
     const bool qmx = kind == FileKind::Qmx;
     const bool writable = qmx || kind == FileKind::Lmk;
-    const int passes = qmx ? 3 : 2;
+    Spool labels;
+    const bool spooled = qmx && labels.usable();
+    const int passes = qmx && !spooled ? 3 : 2;
 
     std::size_t n = 0;
     UnbendData data;
@@ -560,6 +609,8 @@ void StreamUnbendSpecimens(const RunContext& run, const RunFiles& files, const U
             data.p = s->nLM();
             d = s->nDims();
         }
+        if (spooled)
+            labels.put(s->ID());
     });
     if (n == 0)
         throw ElmkException("No specimens in file " + files.input);
@@ -600,10 +651,20 @@ void StreamUnbendSpecimens(const RunContext& run, const RunFiles& files, const U
         if (k != n)
             batch::ThrowInputChanged(files);
     };
-    if (qmx) {
+    if (spooled) {
+        attempt([&] {
+            labels.rewind();
+            std::string id;
+            for (std::size_t k = 0; k < n; ++k) {
+                labels.get(id);
+                qmxWriter->Label(id);
+            }
+        });
+    } else if (qmx) {
         pass(1, [&](int, std::unique_ptr<TSpecimen> s) { attempt([&] { qmxWriter->Label(s->ID()); }); });
-        attempt([&] { qmxWriter->EndLabels(); });
     }
+    if (qmx)
+        attempt([&] { qmxWriter->EndLabels(); });
 
     SpecimenUnbender unbender(run, data, options.method);
     double smallestR2 = 1;
@@ -631,12 +692,115 @@ void StreamUnbendSpecimens(const RunContext& run, const RunFiles& files, const U
     run.list("File saved.");
 }
 
+// An LMK input unbent to an LMK output in one reading: the curve points are
+// read ahead, without a listing, as soon as the first specimen gives p, and
+// every specimen is unbent and written as it is read. What the whole-file
+// run listed in between, the curve points' lines and checks, comes after the
+// pass: the specimens' lines wait in a spool, and an error met while
+// unbending is raised after them, unless a read error later in the file
+// comes first, as when the file was read whole before anything else.
+// Without a place for the spool the input is read twice instead.
+void StreamUnbendToLmk(const RunContext& run, const RunFiles& files, const UnbendOptions& options)
+{
+    Spool lines;
+    if (!lines.usable()) {
+        StreamUnbendSpecimens(run, files, options);
+        return;
+    }
+    run.list("@H..... Unbend specimens .....");
+    if (!std::filesystem::is_regular_file(PathFromName(files.input)))
+        throw ElmkException(fileNotFound(files.input));
+
+    std::size_t listed = 0;
+    RunContext spooling = run;
+    spooling.listing = [&](std::string_view line) {
+        lines.put(line);
+        ++listed;
+    };
+    std::size_t n = 0;
+    int d = 2;
+    UnbendData data;
+    std::vector<int> curvePoints;
+    std::optional<SpecimenUnbender> unbender;
+    std::exception_ptr unbendError;
+    std::exception_ptr writeError;
+    std::optional<TextWriter> file;
+    TdataList one;
+    double smallestR2 = 1;
+    batch::ReadSpecimensPass(run, files, 0, 1, [&](std::unique_ptr<TSpecimen> s) {
+        if (n++ == 0) {
+            data.p = s->nLM();
+            d = s->nDims();
+            try {
+                RunContext quiet{.platform = SilentPlatform(), .format = run.format};
+                ReadCurvePointsFile(quiet, data, options.curvePointsFile);
+                curvePoints = data.CurvePoints;
+            } catch (const MarlixError&) {
+                // Refused again, with its listing, after the pass.
+            }
+            if (d == 2 && !curvePoints.empty())
+                unbender.emplace(spooling, data, options.method);
+        }
+        if (!unbender || unbendError)
+            return;
+        try {
+            s->SaveOrigScale();
+            smallestR2 = std::min(smallestR2, unbender->StandardizeAndFit(static_cast<int>(n), *s));
+            unbender->PlaceUnbent(*s, options.restoreSize);
+        } catch (...) {
+            unbendError = std::current_exception();
+            return;
+        }
+        if (writeError)
+            return;
+        try {
+            if (!file) {
+                file.emplace(PathFromName(files.output));
+                file->setPlatform(run.platform);
+            }
+            one.Add(std::move(s));
+            WriteLmkFile(*file, one, run.format);
+            one.Clear();
+        } catch (const FileError&) {
+            writeError = std::current_exception();
+            file.reset();
+        }
+    });
+    if (n == 0)
+        throw ElmkException("No specimens in file " + files.input);
+    if (d != 2)
+        throw ElmkException("Sorry, unbending only works with 2D data");
+    ReadCurvePointsFile(run, data, options.curvePointsFile);
+    // Curve points refused or changed after the read ahead: the specimens
+    // were unbent along other ones, or not at all.
+    if (data.CurvePoints != curvePoints)
+        batch::ThrowInputChanged(RunFiles{.input = options.curvePointsFile});
+    run.list(FittingLine(options.method));
+    lines.rewind();
+    std::string line;
+    for (std::size_t k = 0; k < listed; ++k) {
+        lines.get(line);
+        run.list(line);
+    }
+    if (unbendError)
+        std::rethrow_exception(unbendError);
+    WarnOnBadFit(run, smallestR2);
+    ListSaving(run, files, false, options.restoreSize);
+    if (writeError)
+        std::rethrow_exception(writeError);
+    file->close();
+    run.list("File saved.");
+}
+
 }  // namespace
 
 void RunUnbendSpecimens(const RunContext& run, const RunFiles& files, const UnbendOptions& options)
 {
     if (IsLmkFileName(PathFromName(files.input))) {
-        StreamUnbendSpecimens(run, files, options);
+        if (FileKindOf(files.outputExtension) == FileKind::Lmk)
+            StreamUnbendToLmk(run, files, options);
+        else
+            StreamUnbendSpecimens(run, files, options);
         return;
     }
     OpenedUnbend opened = OpenUnbendSpecimens(run, files);

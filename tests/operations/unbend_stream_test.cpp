@@ -120,6 +120,7 @@ TEST_F(UnbendStreamTest, SameFilesListingAndMessagesAsTheWholeList)
         {"count_at_end.lmk", bent + "LM=3\n1 2\n3 4\n5 6\n"},
         {"zero_baseline.lmk", bent + "LM=10\n1 1\n1 1\n1 1\n1 1\n1 1\n1 1\n1 1\n1 1\n1 1\n1 1\n" + bent},
         {"count_then_bad_number.lmk", bent + "LM=3\n1 2\n3 4\n5 6\n" + "LM=1\n1 x\n"},
+        {"bad_number_at_end.lmk", bent + "LM=1\n1 x\n"},
         {"three_d.lmk", "LM3=2\n1 2 3\n4 5 6\n" + bent},
         {"empty.lmk", "\n"},
     };
@@ -144,30 +145,42 @@ TEST_F(UnbendStreamTest, SameFilesListingAndMessagesAsTheWholeList)
     }
 }
 
-TEST_F(UnbendStreamTest, InputChangedBetweenPassesIsRefused)
+TEST_F(UnbendStreamTest, FilesChangedBetweenReadingsAreRefused)
 {
-    // The input is read again once it has been checked and the curve points
-    // read; one that has changed since would not fit what was written.
-    for (const std::string& output : {path("out.lmk"), path("out.qmx")}) {
-        for (const std::string& now : {BentSpecimen(1), BentSpecimen(1) + BentSpecimen(2) + BentSpecimen(3)}) {
-            SCOPED_TRACE(output + " " + now);
-            writeFile(std::filesystem::path(output).filename().string(), "old");
-            const std::string input = writeFile("in.lmk", BentSpecimen(1) + BentSpecimen(2));
-            setFiles(input, output);
-            state.Listing = [&](std::string_view line) {
-                if (line == "Quadratic fitting")
-                    writeFile("in.lmk", now);
-            };
-            UnbendOptions options;
-            options.curvePointsFile = curvePoints("curve.qmx", {1, 3, 5, 7, 9});
-            try {
-                RunUnbendSpecimens(state.context(), state.files(), options);
-                ADD_FAILURE() << "not refused";
-            } catch (const ElmkException& e) {
-                EXPECT_EQ(e.what(), "File \"" + input + "\" changed while it was read.");
-            }
-            EXPECT_EQ(ReadBytes(output), "old");
+    // A QMX output reads the input again once it has been checked and the
+    // curve points read; an LMK output reads the curve points ahead and
+    // again where they are listed. A file that has changed in between would
+    // not fit what was written.
+    const std::string curve = curvePoints("curve.qmx", {1, 3, 5, 7, 9});
+    const struct {
+        const char* output;
+        const char* when;
+        std::string file;
+        std::string now;
+    } cases[] = {
+        {"out.qmx", "Quadratic fitting", "in.lmk", BentSpecimen(1)},
+        {"out.qmx", "Quadratic fitting", "in.lmk", BentSpecimen(1) + BentSpecimen(2) + BentSpecimen(3)},
+        {"out.lmk", "Curve points file: ", "curve.qmx", "\" curve points\n1 3 1 0\n1\n5\n9\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.output) + " " + c.now);
+        writeFile(c.output, "old");
+        writeFile("curve.qmx", ReadBytes(curve));
+        const std::string input = writeFile("in.lmk", BentSpecimen(1) + BentSpecimen(2));
+        setFiles(input, path(c.output));
+        state.Listing = [&](std::string_view line) {
+            if (line.starts_with(c.when))
+                writeFile(c.file, c.now);
+        };
+        UnbendOptions options;
+        options.curvePointsFile = curve;
+        try {
+            RunUnbendSpecimens(state.context(), state.files(), options);
+            ADD_FAILURE() << "not refused";
+        } catch (const ElmkException& e) {
+            EXPECT_EQ(e.what(), "File \"" + path(c.file) + "\" changed while it was read.");
         }
+        EXPECT_EQ(ReadBytes(path(c.output)), "old");
     }
 }
 
