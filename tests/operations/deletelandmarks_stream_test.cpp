@@ -6,12 +6,12 @@
 
 #include "model/lmkcomm.h"
 #include "support/operation_fixtures.h"
+#include "support/run_outcome.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 
 namespace marlix::ops {
 namespace {
@@ -19,51 +19,14 @@ namespace {
 using test::FileOperationTest;
 using test::ReadBytes;
 
-struct Outcome {
-    bool saved = false;
-    std::string error;
-    std::vector<std::string> lines;
-    std::vector<std::string> questions;
-    std::vector<std::string> warnings;
-    std::string output;
-
-    bool operator==(const Outcome&) const = default;
-};
-
-void PrintTo(const Outcome& o, std::ostream* os)
-{
-    *os << "saved=" << o.saved << " error=\"" << o.error << "\" lines=" << testing::PrintToString(o.lines)
-        << " questions=" << testing::PrintToString(o.questions) << " output=" << o.output.size() << " bytes";
-}
-
 class DeleteLandmarksStreamTest : public FileOperationTest {
 protected:
-    template <class Run>
-    Outcome outcome(const std::string& input, const std::string& output, bool answer, const Run& run)
-    {
-        if (std::filesystem::exists(std::filesystem::path(output).parent_path()))
-            writeFile(std::filesystem::path(output).filename().string(), "old");
-        setFiles(input, output);
-        test::RecordingPlatform platform(answer);
-        Outcome o;
-        const RunContext context{.platform = platform, .listing = [&](std::string_view s) { o.lines.emplace_back(s); }};
-        try {
-            o.saved = run(context, state.files());
-        } catch (const MarlixError& e) {
-            o.error = e.what();
-        }
-        o.questions = platform.questions;
-        o.warnings = platform.errors;
-        if (std::filesystem::exists(output))
-            o.output = ReadBytes(output);
-        return o;
-    }
-
     // Open and Create of the dialog, on the whole list.
-    Outcome wholeList(const std::string& input, const std::string& output, const DeleteLandmarksOptions& options,
-                      bool answer)
+    test::RunOutcome wholeList(const std::string& input, const std::string& output,
+                               const DeleteLandmarksOptions& options, bool answer)
     {
-        return outcome(input, output, answer, [&](const RunContext& run, const RunFiles& files) {
+        setFiles(input, output);
+        return test::RecordRun(state.files(), answer, [&](const RunContext& run, const RunFiles& files) {
             DialogInput opened = OpenDeleteLandmarks(run, files);
             const TLandmarkRows rows = options.keep ? TLandmarkRows::FromKeepList(opened.p, *options.keep)
                                                     : TLandmarkRows(opened.p);
@@ -71,10 +34,11 @@ protected:
         });
     }
 
-    Outcome streamed(const std::string& input, const std::string& output, const DeleteLandmarksOptions& options,
-                     bool answer)
+    test::RunOutcome streamed(const std::string& input, const std::string& output,
+                              const DeleteLandmarksOptions& options, bool answer)
     {
-        return outcome(input, output, answer, [&](const RunContext& run, const RunFiles& files) {
+        setFiles(input, output);
+        return test::RecordRun(state.files(), answer, [&](const RunContext& run, const RunFiles& files) {
             return RunDeleteLandmarks(run, files, options);
         });
     }
@@ -87,7 +51,7 @@ protected:
                     SCOPED_TRACE(output + " keep " +
                                  (options.keep ? testing::PrintToString(*options.keep) : "all") +
                                  (answer ? " answering Yes" : ""));
-                    const Outcome expected = wholeList(input, output, options, answer);
+                    const test::RunOutcome expected = wholeList(input, output, options, answer);
                     EXPECT_EQ(streamed(input, output, options, answer), expected);
                 }
             }

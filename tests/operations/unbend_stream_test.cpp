@@ -6,6 +6,7 @@
 
 #include "model/lmkcomm.h"
 #include "support/operation_fixtures.h"
+#include "support/run_outcome.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,47 +20,13 @@ namespace {
 using test::FileOperationTest;
 using test::ReadBytes;
 
-struct Outcome {
-    std::string error;
-    std::vector<std::string> lines;
-    std::vector<std::string> warnings;
-    std::string output;
-
-    bool operator==(const Outcome&) const = default;
-};
-
-void PrintTo(const Outcome& o, std::ostream* os)
-{
-    *os << "error=\"" << o.error << "\" lines=" << testing::PrintToString(o.lines)
-        << " warnings=" << testing::PrintToString(o.warnings) << " output=" << o.output.size() << " bytes";
-}
-
 class UnbendStreamTest : public FileOperationTest {
 protected:
-    template <class Run>
-    Outcome outcome(const std::string& input, const std::string& output, const Run& run)
-    {
-        if (std::filesystem::exists(std::filesystem::path(output).parent_path()))
-            writeFile(std::filesystem::path(output).filename().string(), "old");
-        setFiles(input, output);
-        test::RecordingPlatform platform;
-        Outcome o;
-        const RunContext context{.platform = platform, .listing = [&](std::string_view s) { o.lines.emplace_back(s); }};
-        try {
-            run(context, state.files());
-        } catch (const MarlixError& e) {
-            o.error = e.what();
-        }
-        o.warnings = platform.errors;
-        if (std::filesystem::exists(output))
-            o.output = ReadBytes(output);
-        return o;
-    }
-
     // The dialog's steps, on the whole list.
-    Outcome wholeList(const std::string& input, const std::string& output, const UnbendOptions& options)
+    test::RunOutcome wholeList(const std::string& input, const std::string& output, const UnbendOptions& options)
     {
-        return outcome(input, output, [&](const RunContext& run, const RunFiles& files) {
+        setFiles(input, output);
+        return test::RecordRun(state.files(), false, [&](const RunContext& run, const RunFiles& files) {
             OpenedUnbend opened = OpenUnbendSpecimens(run, files);
             ReadCurvePointsFile(run, opened.data, options.curvePointsFile);
             TdataList unbent;
@@ -69,10 +36,12 @@ protected:
         });
     }
 
-    Outcome streamed(const std::string& input, const std::string& output, const UnbendOptions& options)
+    test::RunOutcome streamed(const std::string& input, const std::string& output, const UnbendOptions& options)
     {
-        return outcome(input, output,
-                       [&](const RunContext& run, const RunFiles& files) { RunUnbendSpecimens(run, files, options); });
+        setFiles(input, output);
+        return test::RecordRun(state.files(), false, [&](const RunContext& run, const RunFiles& files) {
+            RunUnbendSpecimens(run, files, options);
+        });
     }
 
     std::string curvePoints(const std::string& name, std::initializer_list<int> points)
@@ -138,7 +107,7 @@ TEST_F(UnbendStreamTest, SameFilesListingAndMessagesAsTheWholeList)
                 SCOPED_TRACE(std::string(in.name) + " to " + output +
                              (options.method == UnbendMethod::Cubic ? " cubic" : " quadratic") +
                              (options.restoreSize ? " restoring size" : ""));
-                const Outcome expected = wholeList(input, output, options);
+                const test::RunOutcome expected = wholeList(input, output, options);
                 EXPECT_EQ(streamed(input, output, options), expected);
             }
         }
