@@ -19,10 +19,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <exception>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -514,10 +514,18 @@ public:
     void Row(const TSpecimen& specimen)
     {
         row_.clear();
-        for (int i = 1; i <= p_; ++i)
-            fmt::format_to(std::back_inserter(row_), " {:.6f} {:.6f}", specimen.getXY3(i, 1),
-                           specimen.getXY3(i, 2));
-        file_.write(std::string_view(row_.data(), row_.size()));
+        for (int i = 1; i <= p_; ++i) {
+            for (int j = 1; j <= 2; ++j) {
+                // printf's %.6f: exact rounding, always the point.
+                std::array<char, 400> number;
+                const auto end = std::to_chars(number.data(), number.data() + number.size(), specimen.getXY3(i, j),
+                                               std::chars_format::fixed, 6)
+                                     .ptr;
+                row_ += ' ';
+                row_.append(number.data(), end);
+            }
+        }
+        file_.write(row_);
         file_.endLine();
     }
 
@@ -526,7 +534,7 @@ private:
     std::size_t n_;
     int p_;
     std::size_t labels_ = 0;
-    fmt::memory_buffer row_;
+    std::string row_;
 };
 
 // Create's refusal of an output kind it cannot write, and its listing.
