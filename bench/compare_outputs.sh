@@ -14,6 +14,9 @@ new=$2
 folder=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/marlix-compare.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# Curve points for unbend that fit any file of 5 landmarks or more.
+printf '" curve points\r\n1 3 1 0\r\n1\r\n2\r\n4\r\n' >"$work/curve3.qmx"
+printf '" curve points\r\n1 4 1 0\r\n1\r\n3\r\n2\r\n4\r\n' >"$work/curve4.qmx"
 
 # Each run: output file name, then the command's arguments before INPUT.
 runs=(
@@ -33,6 +36,15 @@ runs=(
     "out.lmk|split-lmk"
     "out.lmk|outline-to-landmarks"
     "out.lmk|curves-to-landmarks"
+    "out.lmk|delete-landmarks"
+    "out.lmk|delete-landmarks --keep 3,1,2"
+    "out.qmx|delete-landmarks --keep 3,1,2"
+    "out.lmk|delete-landmarks --keep 0"
+    "out.qmx|delete-landmarks --keep 9,2"
+    "out.lmk|unbend --curve-points $work/curve3.qmx"
+    "out.qmx|--dim-header unbend --curve-points $work/curve3.qmx"
+    "out.lmk|unbend --method cubic --restore-size --curve-points $work/curve4.qmx"
+    "out.qmx|unbend --method cubic --curve-points $work/curve4.qmx"
 )
 
 compared=0

@@ -4,6 +4,7 @@
 #include "formats/landmark_file.h"
 #include "formats/lmk_file.h"
 #include "formats/qmx_reader.h"
+#include "formats/spool.h"
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
 #include "model/matrix.h"
@@ -12,12 +13,18 @@
 #include "model/specimen.h"
 #include "model/text_helpers.h"
 #include "model/file_paths.h"
+#include "operations/batch_support.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace marlix::ops {
 
@@ -160,17 +167,70 @@ double EvalPolynomial(std::span<const double> b, double x)
     return sum;
 }
 
+namespace {
+
+constexpr int kChords = 50;
+
+// The lengths of ArcLength's chords from `from` to `to`; returns the step.
+// The curve's values first, then the chords, each in a loop of its own that
+// the compiler can vectorize.
+double Chords(std::span<const double> b, double from, double to, std::array<double, kChords>& chord)
+{
+    const double step = (to - from) / kChords;
+    std::array<double, kChords + 1> value;
+    value[0] = EvalPolynomial(b, from);
+    if (b.size() == 3) {
+        // EvalPolynomial's operations for a quadratic, term by term.
+        const double b0 = 0.0 + b[0];
+        const double b1 = b[1];
+        const double b2 = b[2];
+        for (int k = 1; k <= kChords; ++k) {
+            const double x = from + k * step;
+            value[static_cast<std::size_t>(k)] = (b0 + b1 * x) + b2 * (x * x);
+        }
+    } else {
+        for (int k = 1; k <= kChords; ++k)
+            value[static_cast<std::size_t>(k)] = EvalPolynomial(b, from + k * step);
+    }
+    for (std::size_t k = 0; k < kChords; ++k) {
+        const double rise = value[k + 1] - value[k];
+        chord[k] = std::sqrt(step * step + rise * rise);
+    }
+    return step;
+}
+
+// ArcLength from `from` to each of `to`, four at a time: each sum keeps its
+// order, but four of them run side by side instead of each waiting for
+// its own previous addition.
+void ArcLengths(std::span<const double> b, double from, std::span<const double> to, std::span<double> lengths)
+{
+    constexpr std::size_t lanes = 4;
+    std::size_t j = 0;
+    for (; j + lanes <= to.size(); j += lanes) {
+        std::array<std::array<double, kChords>, lanes> chord;
+        std::array<double, lanes> step;
+        for (std::size_t l = 0; l < lanes; ++l)
+            step[l] = Chords(b, from, to[j + l], chord[l]);
+        std::array<double, lanes> sum{};
+        for (std::size_t k = 0; k < kChords; ++k)
+            for (std::size_t l = 0; l < lanes; ++l)
+                sum[l] += chord[l][k];
+        for (std::size_t l = 0; l < lanes; ++l)
+            lengths[j + l] = step[l] < 0 ? -sum[l] : sum[l];
+    }
+    for (; j < to.size(); ++j)
+        lengths[j] = ArcLength(b, from, to[j]);
+}
+
+}  // namespace
+
 double ArcLength(std::span<const double> b, double from, double to)
 {
-    const double step = (to - from) / 50;
+    std::array<double, kChords> chord;
+    const double step = Chords(b, from, to, chord);
     double sum = 0;
-    double previous = EvalPolynomial(b, from);
-    for (int k = 1; k <= 50; ++k) {
-        const double value = EvalPolynomial(b, from + k * step);
-        const double rise = value - previous;
-        sum += std::sqrt(step * step + rise * rise);
-        previous = value;
-    }
+    for (double length : chord)
+        sum += length;
     return step < 0 ? -sum : sum;
 }
 
@@ -250,106 +310,162 @@ void ReadDisplayLinksFile(const RunContext& run, UnbendData& data, const std::st
     data.DisplayLinks = ReadLinksFile(run, fileName, data.p);
 }
 
-double ComputeUnbent(const RunContext& run, TdataList& input, UnbendData& data, TdataList& output,
-                       UnbendMethod method, bool restoreSize, bool takeInput)
-{
-    const bool cubic = method == UnbendMethod::Cubic;
-    run.list(cubic ? "Cubic fitting" : "Quadratic fitting");
-    output.Clear();
-    data.BackboneCoefficients.clear();
-    data.BackboneR2.clear();
-    double smallestR2 = 1;
-    const int p = data.p;
-    const std::size_t c = data.CurvePoints.size();
-    std::vector<Tcoords> L(static_cast<std::size_t>(p));
-    std::vector<Tcoords> C(c);
+namespace {
 
-    for (int i = 1; i <= input.Count(); ++i) {
-        TSpecimen& specimen = input[i - 1];
+// One specimen's unbending, in two steps so that the dialog can keep the
+// standardized input apart from its unbent copy. The buffers are reused from
+// one specimen to the next.
+class SpecimenUnbender {
+public:
+    SpecimenUnbender(const RunContext& run, const UnbendData& data, UnbendMethod method)
+        : run_(run), data_(data), method_(method), L_(static_cast<std::size_t>(data.p)),
+          C_(data.CurvePoints.size()), foot_(L_.size()), newX_(L_.size()), newY_(L_.size())
+    {
+    }
+
+    /// Steps 3 to 10 for specimen number i: normalizes, aligns and
+    /// standardizes `specimen` in place, fits the backbone and lists its line.
+    /// Returns R².
+    double StandardizeAndFit(int i, TSpecimen& specimen)
+    {
+        const int p = data_.p;
         if (specimen.nLM() != p)
             throw ElmkException(fmt::format("Specimen no. {} (ID={})\nhas {} landmarks rather than {}.", i,
                                             specimen.ID(), specimen.nLM(), p));
         specimen.Normalize();
         for (int k = 1; k <= p; ++k)
-            L[static_cast<std::size_t>(k - 1)] = {specimen.getXY3(k, 1), specimen.getXY3(k, 2)};
-        AlignToBaseline(L, data.P(), data.Q());
+            L_[static_cast<std::size_t>(k - 1)] = {specimen.getXY3(k, 1), specimen.getXY3(k, 2)};
+        AlignToBaseline(L_, data_.P(), data_.Q());
 
+        const std::size_t c = C_.size();
         for (std::size_t k = 0; k < c; ++k)
-            C[k] = L[static_cast<std::size_t>(data.CurvePoints[k] - 1)];
+            C_[k] = L_[static_cast<std::size_t>(data_.CurvePoints[k] - 1)];
         double mx = 0, my = 0;
-        for (const auto& pt : C) {
+        for (const auto& pt : C_) {
             mx += pt.x;
             my += pt.y;
         }
         mx /= static_cast<double>(c);
         my /= static_cast<double>(c);
         double vx = 0, vy = 0;
-        for (const auto& pt : C) {
+        for (const auto& pt : C_) {
             vx += (pt.x - mx) * (pt.x - mx);
             vy += (pt.y - my) * (pt.y - my);
         }
         const double sx = std::sqrt(vx / static_cast<double>(c));
         const double sy = std::sqrt(vy / static_cast<double>(c));
         const double s = sx > sy ? sx : sy;
-        for (auto& pt : L)
+        for (auto& pt : L_)
             pt = {(pt.x - mx) / s, (pt.y - my) / s};
-        for (auto& pt : C)
+        for (auto& pt : C_)
             pt = {(pt.x - mx) / s, (pt.y - my) / s};
         for (int k = 1; k <= p; ++k) {
-            specimen.putXY3(k, 1, L[static_cast<std::size_t>(k - 1)].x);
-            specimen.putXY3(k, 2, L[static_cast<std::size_t>(k - 1)].y);
+            specimen.putXY3(k, 1, L_[static_cast<std::size_t>(k - 1)].x);
+            specimen.putXY3(k, 2, L_[static_cast<std::size_t>(k - 1)].y);
         }
 
-        const std::vector<double> b = FitBackbone(C, method, run.platform);
+        b_ = FitBackbone(C_, method_, run_.platform);
         double ssResid = 0, ssTot = 0;
-        for (const auto& pt : C) {
-            const double e = pt.y - EvalPolynomial(b, pt.x);
+        for (const auto& pt : C_) {
+            const double e = pt.y - EvalPolynomial(b_, pt.x);
             ssResid += e * e;
             ssTot += pt.y * pt.y;
         }
         const double r2 = ssTot > 0 ? 1 - ssResid / ssTot : 1;
-        data.BackboneCoefficients.push_back(b);
+        if (method_ == UnbendMethod::Cubic)
+            run_.list(fmt::format("{:5d} (ID={:>9}) b2={:11.6f}  b3={:12.8f} SSresid={:10.4f} R\u00b2={:7.4f}", i,
+                                  specimen.ID(), b_[2], b_[3], ssResid, r2));
+        else
+            run_.list(fmt::format("{:5d} (ID={:>9}) b2={:10.5f} SSresid={:10.4f} R\u00b2={:7.4f}", i, specimen.ID(),
+                                  b_[2], ssResid, r2));
+        return r2;
+    }
+
+    /// The backbone of the last StandardizeAndFit.
+    const std::vector<double>& Coefficients() const { return b_; }
+
+    /// Steps 11 to 13: gives `out`, the last standardized specimen or its
+    /// copy, its unbent landmarks.
+    void PlaceUnbent(TSpecimen& out, bool restoreSize)
+    {
+        const bool cubic = method_ == UnbendMethod::Cubic;
+        const std::vector<double>& b = b_;
+        // A straight backbone (b2 = 0 or negligible) has no vertex: arc lengths
+        // then start at x = 0, the mean of the standardized curve points.
+        double x0 = cubic || straightBackbone(b, C_) ? 0 : -b[1] / b[2];
+        if (!std::isfinite(x0))
+            x0 = 0;
+        const std::size_t p = static_cast<std::size_t>(data_.p);
+        if (cubic) {
+            for (std::size_t k = 0; k < p; ++k) {
+                newX_[k] = L_[k].x;
+                newY_[k] = L_[k].y - EvalPolynomial(b, L_[k].x);
+            }
+        } else {
+            // The feet first, then all arc lengths together.
+            for (std::size_t k = 0; k < p; ++k) {
+                const Tcoords pt = L_[k];
+                const double t = FootOfPerpendicular(b, pt.x, pt.y);
+                const double yc = EvalPolynomial(b, t);
+                const double d = std::sqrt((pt.x - t) * (pt.x - t) + (pt.y - yc) * (pt.y - yc));
+                foot_[k] = t;
+                newY_[k] = yc > pt.y ? -d : d;
+            }
+            ArcLengths(b, x0, foot_, newX_);
+            for (std::size_t k = 0; k < p; ++k)
+                newX_[k] = x0 + newX_[k];
+        }
+        for (std::size_t k = 0; k < p; ++k) {
+            out.putXY3(static_cast<int>(k) + 1, 1, newX_[k]);
+            out.putXY3(static_cast<int>(k) + 1, 2, newY_[k]);
+        }
+        if (restoreSize) {
+            out.Normalize();
+            out.RestoreOrigScale();
+        }
+    }
+
+private:
+    const RunContext& run_;
+    const UnbendData& data_;
+    UnbendMethod method_;
+    std::vector<Tcoords> L_;
+    std::vector<Tcoords> C_;
+    std::vector<double> b_;
+    std::vector<double> foot_;
+    std::vector<double> newX_;
+    std::vector<double> newY_;
+};
+
+const char* FittingLine(UnbendMethod method)
+{
+    return method == UnbendMethod::Cubic ? "Cubic fitting" : "Quadratic fitting";
+}
+
+}  // namespace
+
+double ComputeUnbent(const RunContext& run, TdataList& input, UnbendData& data, TdataList& output,
+                       UnbendMethod method, bool restoreSize, bool takeInput)
+{
+    run.list(FittingLine(method));
+    output.Clear();
+    data.BackboneCoefficients.clear();
+    data.BackboneR2.clear();
+    double smallestR2 = 1;
+    SpecimenUnbender unbender(run, data, method);
+    for (int i = 1; i <= input.Count(); ++i) {
+        TSpecimen& specimen = input[i - 1];
+        const double r2 = unbender.StandardizeAndFit(i, specimen);
+        data.BackboneCoefficients.push_back(unbender.Coefficients());
         data.BackboneR2.push_back(r2);
         if (r2 < smallestR2)
             smallestR2 = r2;
-
-        if (cubic)
-            run.list(fmt::format("{:5d} (ID={:>9}) b2={:11.6f}  b3={:12.8f} SSresid={:10.4f} R\u00b2={:7.4f}", i,
-                                      specimen.ID(), b[2], b[3], ssResid, r2));
-        else
-            run.list(fmt::format("{:5d} (ID={:>9}) b2={:10.5f} SSresid={:10.4f} R\u00b2={:7.4f}", i, specimen.ID(),
-                                      b[2], ssResid, r2));
-
         std::unique_ptr<TSpecimen> out;
         if (takeInput)
             out = std::move(input.items()[static_cast<std::size_t>(i - 1)]);
         else
             specimen.CopyTo(out);
-        // A straight backbone (b2 = 0 or negligible) has no vertex: arc lengths
-        // then start at x = 0, the mean of the standardized curve points.
-        double x0 = cubic || straightBackbone(b, C) ? 0 : -b[1] / b[2];
-        if (!std::isfinite(x0))
-            x0 = 0;
-        for (int k = 1; k <= p; ++k) {
-            const Tcoords pt = L[static_cast<std::size_t>(k - 1)];
-            double newX, newY;
-            if (cubic) {
-                newX = pt.x;
-                newY = pt.y - EvalPolynomial(b, pt.x);
-            } else {
-                const double t = FootOfPerpendicular(b, pt.x, pt.y);
-                const double yc = EvalPolynomial(b, t);
-                const double d = std::sqrt((pt.x - t) * (pt.x - t) + (pt.y - yc) * (pt.y - yc));
-                newX = x0 + ArcLength(b, x0, t);
-                newY = yc > pt.y ? -d : d;
-            }
-            out->putXY3(k, 1, newX);
-            out->putXY3(k, 2, newY);
-        }
-        if (restoreSize) {
-            out->Normalize();
-            out->RestoreOrigScale();
-        }
+        unbender.PlaceUnbent(*out, restoreSize);
         output.Add(std::move(out));
         if (i % 20 == 0)
             run.platform.processEvents();
@@ -359,44 +475,101 @@ double ComputeUnbent(const RunContext& run, TdataList& input, UnbendData& data, 
     return smallestR2;
 }
 
-void WriteUnbentQmx(TextWriter& file, const TdataList& output, int p, bool dimHeader)
-{
-    const int n = output.Count();
-    file.writeLine("\" output from unbending");
-    file.writeLine(fmt::format("1 {}L {}L 0{}", n, 2 * p, dimHeader ? " DIM=2" : ""));
-    for (int j = 1; j <= n; ++j) {
-        // Blanks inside an ID would split it into several row labels.
-        const std::string id = ReplaceBlanks(output[j - 1].ID(), "_");
-        if (id.empty())
-            file.write(fmt::format("Spec_{}", j));
-        else
-            file.write(id);
-        file.put(' ');
-        if (j % 20 == 0)
-            file.endLine();
-    }
-    if (n % 20 != 0)
-        file.endLine();
-    for (int i = 1; i <= p; ++i)
-        file.write(fmt::format("{}x {}y ", i, i));
-    file.endLine();
-    for (const TSpecimen& specimen : output.all()) {
-        for (int i = 1; i <= p; ++i)
-            file.write(fmt::format(" {:.6f} {:.6f}", specimen.getXY3(i, 1), specimen.getXY3(i, 2)));
-        file.endLine();
-    }
-}
+namespace {
 
-void CreateUnbendSpecimens(const RunContext& run, const RunFiles& files, TdataList& output, bool restoreSize)
+// The labelled QMX form of the unbent specimens, written one piece at a time:
+// the header, n row labels, then n rows.
+class UnbentQmxWriter {
+public:
+    UnbentQmxWriter(TextWriter& file, std::size_t n, int p, bool dimHeader) : file_(file), n_(n), p_(p)
+    {
+        file_.writeLine("\" output from unbending");
+        file_.writeLine(fmt::format("1 {}L {}L 0{}", n, 2 * p, dimHeader ? " DIM=2" : ""));
+    }
+
+    void Label(const std::string& id)
+    {
+        ++labels_;
+        // Blanks inside an ID would split it into several row labels.
+        const std::string label = ReplaceBlanks(id, "_");
+        if (label.empty())
+            file_.write(fmt::format("Spec_{}", labels_));
+        else
+            file_.write(label);
+        file_.put(' ');
+        if (labels_ % 20 == 0)
+            file_.endLine();
+    }
+
+    /// Ends the row labels and writes the column labels.
+    void EndLabels()
+    {
+        if (n_ % 20 != 0)
+            file_.endLine();
+        for (int i = 1; i <= p_; ++i)
+            file_.write(fmt::format("{}x {}y ", i, i));
+        file_.endLine();
+    }
+
+    void Row(const TSpecimen& specimen)
+    {
+        row_.clear();
+        for (int i = 1; i <= p_; ++i) {
+            for (int j = 1; j <= 2; ++j) {
+                // printf's %.6f: exact rounding, always the point.
+                std::array<char, 400> number;
+                const auto end = std::to_chars(number.data(), number.data() + number.size(), specimen.getXY3(i, j),
+                                               std::chars_format::fixed, 6)
+                                     .ptr;
+                row_ += ' ';
+                row_.append(number.data(), end);
+            }
+        }
+        file_.write(row_);
+        file_.endLine();
+    }
+
+private:
+    TextWriter& file_;
+    std::size_t n_;
+    int p_;
+    std::size_t labels_ = 0;
+    std::string row_;
+};
+
+// Create's refusal of an output kind it cannot write, and its listing.
+bool IsUnbentQmx(const RunFiles& files)
 {
     const FileKind kind = FileKindOf(files.outputExtension);
-    const bool qmx = kind == FileKind::Qmx;
-    if (!qmx && kind != FileKind::Lmk)
+    if (kind != FileKind::Qmx && kind != FileKind::Lmk)
         throw ElmkException("Output file type must be .LMK or .QMX");
+    return kind == FileKind::Qmx;
+}
+
+void ListSaving(const RunContext& run, const RunFiles& files, bool qmx, bool restoreSize)
+{
     run.list("Saving unbent: " + files.input);
     run.list("To: " + files.output);
     run.list(qmx ? "Saving to QMX file format." : "Saving to LMK file format.");
     run.list(restoreSize ? "Saving in pixel units" : "Saving in standardized units");
+}
+
+}  // namespace
+
+void WriteUnbentQmx(TextWriter& file, const TdataList& output, int p, bool dimHeader)
+{
+    UnbentQmxWriter writer(file, static_cast<std::size_t>(output.Count()), p, dimHeader);
+    for (const TSpecimen& specimen : output.all())
+        writer.Label(specimen.ID());
+    writer.EndLabels();
+    for (const TSpecimen& specimen : output.all())
+        writer.Row(specimen);
+}
+
+void CreateUnbendSpecimens(const RunContext& run, const RunFiles& files, TdataList& output, bool restoreSize)
+{
+    const bool qmx = IsUnbentQmx(files);
+    ListSaving(run, files, qmx, restoreSize);
     TextWriter file{PathFromName(files.output)};
     file.setPlatform(run.platform);
     if (qmx)
@@ -407,15 +580,243 @@ void CreateUnbendSpecimens(const RunContext& run, const RunFiles& files, TdataLi
     run.list("File saved.");
 }
 
+namespace {
+
+void WarnOnBadFit(const RunContext& run, double smallestR2)
+{
+    if (smallestR2 < 0.9)
+        run.platform.showError("At least one specimen has a bad fit (R\u00b2<0.9)");
+}
+
+// An LMK input unbent without holding it: a first pass reads and checks the
+// whole file as opening does (count, p and the dimensions of the first
+// specimen) and keeps the IDs of a QMX output's row labels in a spool
+// (without a place for one, a pass of their own reads them), the curve
+// points are read, and the last pass unbends each specimen and writes it at
+// once. Listing and messages are those of open, unbend and Create in turn:
+// a write that fails is reported where Create would have met it, after
+// every specimen's line, and the output is replaced only when the whole run
+// succeeded.
+void StreamUnbendSpecimens(const RunContext& run, const RunFiles& files, const UnbendOptions& options)
+{
+    run.list("@H..... Unbend specimens .....");
+    if (!std::filesystem::is_regular_file(PathFromName(files.input)))
+        throw ElmkException(fileNotFound(files.input));
+    const FileKind kind = FileKindOf(files.outputExtension);
+    const bool qmx = kind == FileKind::Qmx;
+    const bool writable = qmx || kind == FileKind::Lmk;
+    Spool labels;
+    const bool spooled = qmx && labels.usable();
+    const int passes = qmx && !spooled ? 3 : 2;
+
+    std::size_t n = 0;
+    UnbendData data;
+    int d = 2;
+    batch::ReadSpecimensPass(run, files, 0, passes, [&](std::unique_ptr<TSpecimen> s) {
+        if (n++ == 0) {
+            data.p = s->nLM();
+            d = s->nDims();
+        }
+        if (spooled)
+            labels.put(s->ID());
+    });
+    if (n == 0)
+        throw ElmkException("No specimens in file " + files.input);
+    if (d != 2)
+        throw ElmkException("Sorry, unbending only works with 2D data");
+    ReadCurvePointsFile(run, data, options.curvePointsFile);
+    run.list(FittingLine(options.method));
+
+    std::optional<TextWriter> file;
+    std::optional<UnbentQmxWriter> qmxWriter;
+    std::exception_ptr writeError;
+    // Writes through `write` unless an earlier write failed; a failure is kept
+    // for its turn.
+    auto attempt = [&](const auto& write) {
+        if (!writable || writeError)
+            return;
+        try {
+            if (!file) {
+                file.emplace(PathFromName(files.output));
+                file->setPlatform(run.platform);
+                if (qmx)
+                    qmxWriter.emplace(*file, n, data.p, run.format.dimHeader);
+            }
+            write();
+        } catch (const FileError&) {
+            writeError = std::current_exception();
+            qmxWriter.reset();
+            file.reset();
+        }
+    };
+    auto pass = [&](int number, const std::function<void(int, std::unique_ptr<TSpecimen>)>& take) {
+        std::size_t k = 0;
+        batch::ReadSpecimensPass(run, files, number, passes, [&](std::unique_ptr<TSpecimen> s) {
+            if (k++ >= n)
+                batch::ThrowInputChanged(files);
+            take(static_cast<int>(k), std::move(s));
+        });
+        if (k != n)
+            batch::ThrowInputChanged(files);
+    };
+    if (spooled) {
+        attempt([&] {
+            labels.rewind();
+            std::string id;
+            for (std::size_t k = 0; k < n; ++k) {
+                labels.get(id);
+                qmxWriter->Label(id);
+            }
+        });
+    } else if (qmx) {
+        pass(1, [&](int, std::unique_ptr<TSpecimen> s) { attempt([&] { qmxWriter->Label(s->ID()); }); });
+    }
+    if (qmx)
+        attempt([&] { qmxWriter->EndLabels(); });
+
+    SpecimenUnbender unbender(run, data, options.method);
+    double smallestR2 = 1;
+    TdataList one;
+    pass(passes - 1, [&](int i, std::unique_ptr<TSpecimen> s) {
+        s->SaveOrigScale();
+        smallestR2 = std::min(smallestR2, unbender.StandardizeAndFit(i, *s));
+        unbender.PlaceUnbent(*s, options.restoreSize);
+        attempt([&] {
+            if (qmx) {
+                qmxWriter->Row(*s);
+                return;
+            }
+            one.Add(std::move(s));
+            WriteLmkFile(*file, one, run.format);
+            one.Clear();
+        });
+    });
+    WarnOnBadFit(run, smallestR2);
+    IsUnbentQmx(files);
+    ListSaving(run, files, qmx, options.restoreSize);
+    if (writeError)
+        std::rethrow_exception(writeError);
+    file->close();
+    run.list("File saved.");
+}
+
+// An LMK input unbent to an LMK output in one reading: the curve points are
+// read ahead, without a listing, as soon as the first specimen gives p, and
+// every specimen is unbent and written as it is read. What the whole-file
+// run listed in between, the curve points' lines and checks, comes after the
+// pass: the specimens' lines wait in a spool, and an error met while
+// unbending is raised after them, unless a read error later in the file
+// comes first, as when the file was read whole before anything else.
+// Without a place for the spool the input is read twice instead.
+void StreamUnbendToLmk(const RunContext& run, const RunFiles& files, const UnbendOptions& options)
+{
+    Spool lines;
+    if (!lines.usable()) {
+        StreamUnbendSpecimens(run, files, options);
+        return;
+    }
+    run.list("@H..... Unbend specimens .....");
+    if (!std::filesystem::is_regular_file(PathFromName(files.input)))
+        throw ElmkException(fileNotFound(files.input));
+
+    std::size_t listed = 0;
+    RunContext spooling = run;
+    spooling.listing = [&](std::string_view line) {
+        lines.put(line);
+        ++listed;
+    };
+    std::size_t n = 0;
+    int d = 2;
+    UnbendData data;
+    std::vector<int> curvePoints;
+    std::optional<SpecimenUnbender> unbender;
+    std::exception_ptr unbendError;
+    std::exception_ptr writeError;
+    std::optional<TextWriter> file;
+    TdataList one;
+    double smallestR2 = 1;
+    batch::ReadSpecimensPass(run, files, 0, 1, [&](std::unique_ptr<TSpecimen> s) {
+        if (n++ == 0) {
+            data.p = s->nLM();
+            d = s->nDims();
+            try {
+                RunContext quiet{.platform = SilentPlatform(), .format = run.format};
+                ReadCurvePointsFile(quiet, data, options.curvePointsFile);
+                curvePoints = data.CurvePoints;
+            } catch (const MarlixError&) {
+                // Refused again, with its listing, after the pass.
+            }
+            if (d == 2 && !curvePoints.empty())
+                unbender.emplace(spooling, data, options.method);
+        }
+        if (!unbender || unbendError)
+            return;
+        try {
+            s->SaveOrigScale();
+            smallestR2 = std::min(smallestR2, unbender->StandardizeAndFit(static_cast<int>(n), *s));
+            unbender->PlaceUnbent(*s, options.restoreSize);
+        } catch (...) {
+            unbendError = std::current_exception();
+            return;
+        }
+        if (writeError)
+            return;
+        try {
+            if (!file) {
+                file.emplace(PathFromName(files.output));
+                file->setPlatform(run.platform);
+            }
+            one.Add(std::move(s));
+            WriteLmkFile(*file, one, run.format);
+            one.Clear();
+        } catch (const FileError&) {
+            writeError = std::current_exception();
+            file.reset();
+        }
+    });
+    if (n == 0)
+        throw ElmkException("No specimens in file " + files.input);
+    if (d != 2)
+        throw ElmkException("Sorry, unbending only works with 2D data");
+    ReadCurvePointsFile(run, data, options.curvePointsFile);
+    // Curve points refused or changed after the read ahead: the specimens
+    // were unbent along other ones, or not at all.
+    if (data.CurvePoints != curvePoints)
+        batch::ThrowInputChanged(RunFiles{.input = options.curvePointsFile});
+    run.list(FittingLine(options.method));
+    lines.rewind();
+    std::string line;
+    for (std::size_t k = 0; k < listed; ++k) {
+        lines.get(line);
+        run.list(line);
+    }
+    if (unbendError)
+        std::rethrow_exception(unbendError);
+    WarnOnBadFit(run, smallestR2);
+    ListSaving(run, files, false, options.restoreSize);
+    if (writeError)
+        std::rethrow_exception(writeError);
+    file->close();
+    run.list("File saved.");
+}
+
+}  // namespace
+
 void RunUnbendSpecimens(const RunContext& run, const RunFiles& files, const UnbendOptions& options)
 {
+    if (IsLmkFileName(PathFromName(files.input))) {
+        if (FileKindOf(files.outputExtension) == FileKind::Lmk)
+            StreamUnbendToLmk(run, files, options);
+        else
+            StreamUnbendSpecimens(run, files, options);
+        return;
+    }
     OpenedUnbend opened = OpenUnbendSpecimens(run, files);
     ReadCurvePointsFile(run, opened.data, options.curvePointsFile);
     TdataList output;
     const double smallest =
         ComputeUnbent(run, *opened.specimens, opened.data, output, options.method, options.restoreSize, true);
-    if (smallest < 0.9)
-        run.platform.showError("At least one specimen has a bad fit (R\u00b2<0.9)");
+    WarnOnBadFit(run, smallest);
     CreateUnbendSpecimens(run, files, output, options.restoreSize);
 }
 

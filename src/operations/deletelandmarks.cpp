@@ -1,17 +1,23 @@
 #include "operations/deletelandmarks.h"
 
 #include "formats/file_kind.h"
+#include "formats/landmark_file.h"
 #include "formats/lmk_file.h"
 #include "formats/qmx_writer.h"
+#include "formats/spool.h"
 #include "formats/text_writer.h"
 #include "model/platform.h"
 #include "model/specimen.h"
+#include "operations/batch_support.h"
 #include "operations/landmarkInput.h"
 #include "model/file_paths.h"
 
 #include <fmt/format.h>
 
+#include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace marlix::ops {
@@ -81,6 +87,11 @@ void CheckKeepList(const std::vector<int>& keep, int p)
 
 namespace {
 
+std::string CountMismatchMessage(int p)
+{
+    return fmt::format("Number of landmarks ({}) not identical for all specimens", p);
+}
+
 // The new landmark container holding old landmarks keep[0], keep[1], ...
 template <class Container>
 std::unique_ptr<Container> Reordered(const Container& old, const std::vector<int>& keep)
@@ -93,6 +104,25 @@ std::unique_ptr<Container> Reordered(const Container& old, const std::vector<int
     return result;
 }
 
+// Gives `specimen` its old landmarks keep[0], keep[1], ...; an empty list
+// leaves it without landmarks. Every kept number must be one of its own.
+void KeepLandmarks(TSpecimen& specimen, const std::vector<int>& keep)
+{
+    if (keep.empty()) {
+        specimen.setNLM(0);
+        specimen.setXy(nullptr);
+        specimen.setXyz(nullptr);
+        return;
+    }
+    // Each specimen keeps its own dimension count, so a file that mixes
+    // 2-D and 3-D specimens is not corrupted.
+    if (specimen.nDims() == 2)
+        specimen.setXy(Reordered(*specimen.xy(), keep));
+    else
+        specimen.setXyz(Reordered(*specimen.xyz(), keep));
+    specimen.setNLM(static_cast<int>(keep.size()));
+}
+
 }  // namespace
 
 bool ApplyLandmarkOrder(const RunContext& run, TdataList& list, const std::vector<int>& keep, int p)
@@ -100,11 +130,8 @@ bool ApplyLandmarkOrder(const RunContext& run, TdataList& list, const std::vecto
     if (keep.empty()) {
         if (!run.platform.askYesNo("All landmarks deleted, OK to save?"))
             return false;
-        for (auto& specimen : list.all()) {
-            specimen.setNLM(0);
-            specimen.setXy(nullptr);
-            specimen.setXyz(nullptr);
-        }
+        for (auto& specimen : list.all())
+            KeepLandmarks(specimen, keep);
         return true;
     }
     CheckKeepList(keep, p);
@@ -112,22 +139,14 @@ bool ApplyLandmarkOrder(const RunContext& run, TdataList& list, const std::vecto
     // specimens as read and Create can be tried again.
     for (const auto& specimen : list.all())
         if (specimen.nLM() != p)
-            throw ElmkException(
-                fmt::format("Number of landmarks ({}) not identical for all specimens", p));
+            throw ElmkException(CountMismatchMessage(p));
 
-    const int k = static_cast<int>(keep.size());
     int number = 0;
     for (auto& specimen : list.all()) {
         ++number;
         if (number % 20 == 19)
             run.platform.processEvents();
-        // Each specimen keeps its own dimension count, so a file that mixes
-        // 2-D and 3-D specimens is not corrupted.
-        if (specimen.nDims() == 2)
-            specimen.setXy(Reordered(*specimen.xy(), keep));
-        else
-            specimen.setXyz(Reordered(*specimen.xyz(), keep));
-        specimen.setNLM(k);
+        KeepLandmarks(specimen, keep);
     }
     return true;
 }
@@ -180,8 +199,174 @@ bool CreateDeleteLandmarks(const RunContext& run, const RunFiles& files, const T
     return true;
 }
 
+namespace {
+
+std::vector<int> AllLandmarks(int p)
+{
+    std::vector<int> keep;
+    for (int i = 1; i <= p; ++i)
+        keep.push_back(i);
+    return keep;
+}
+
+// What reading the whole input first would have known before Create: the
+// specimens' count, p (the first one's landmarks), whether every specimen
+// has p landmarks and the first one's dimensions.
+struct LandmarkOrderInput {
+    std::size_t count = 0;
+    int p = 0;
+    int d = 2;
+    bool sameCount = true;
+    bool sameDims = true;
+
+    void take(const TSpecimen& s)
+    {
+        if (count++ == 0) {
+            p = s.nLM();
+            d = s.nDims();
+        }
+        sameCount = sameCount && s.nLM() == p;
+        sameDims = sameDims && s.nDims() == d;
+    }
+};
+
+// Heading, rows, listing, question and the count check, in the order and
+// with the messages of Open followed by Create. False when the user declined
+// to save specimens without landmarks.
+bool ListAndCheckLandmarkOrder(const RunContext& run, const RunFiles& files, const LandmarkOrderInput& input,
+                               const DeleteLandmarksOptions& options)
+{
+    if (input.count == 0)
+        throw ElmkException("File \"" + files.input + "\" was not read:\nit holds no specimens");
+    run.list("@H..... Delete landmarks .....");
+    const TLandmarkRows rows =
+        options.keep ? TLandmarkRows::FromKeepList(input.p, *options.keep) : TLandmarkRows(input.p);
+    ListLandmarkOrder(run, rows, files);
+    if (rows.KeepList().empty())
+        return run.platform.askYesNo("All landmarks deleted, OK to save?");
+    if (!input.sameCount)
+        throw ElmkException(CountMismatchMessage(input.p));
+    return true;
+}
+
+// LMK to LMK in one pass, each specimen written as soon as it is read. What
+// Create lists, asks and refuses depends on the whole file, so it comes at
+// the end of the pass; a failed write is reported after it, where Create
+// wrote. The output replaces an existing file only when everything passed.
+bool StreamLandmarkOrderToLmk(const RunContext& run, const RunFiles& files, const DeleteLandmarksOptions& options)
+{
+    LandmarkOrderInput input;
+    std::vector<int> keep;
+    bool writing = true;
+    std::exception_ptr writeError;
+    std::optional<TextWriter> file;
+    TdataList one;
+    batch::ReadSpecimensPass(run, files, 0, 1, [&](std::unique_ptr<TSpecimen> s) {
+        input.take(*s);
+        if (input.count == 1) {
+            keep = options.keep ? *options.keep : AllLandmarks(input.p);
+            try {
+                CheckKeepList(keep, input.p);
+            } catch (const ElmkException&) {
+                writing = false;
+            }
+        }
+        if (!keep.empty() && !input.sameCount)
+            writing = false;
+        if (!writing)
+            return;
+        try {
+            if (!file) {
+                file.emplace(PathFromName(files.output));
+                file->setPlatform(run.platform);
+            }
+            KeepLandmarks(*s, keep);
+            one.Add(std::move(s));
+            WriteLmkFile(*file, one, run.format);
+            one.Clear();
+        } catch (const FileError&) {
+            writeError = std::current_exception();
+            writing = false;
+            file.reset();
+        }
+    });
+    if (!ListAndCheckLandmarkOrder(run, files, input, options))
+        return false;
+    if (writeError)
+        std::rethrow_exception(writeError);
+    file->close();
+    run.list("File saved to: " + files.output);
+    return true;
+}
+
+// LMK to one scaled QMX matrix: the header needs the count and the row
+// labels come before every value, so a first pass counts, checks and keeps
+// the labels in a spool (without a place for one, a second pass writes
+// them), and a last one writes the rows.
+bool StreamLandmarkOrderToQmx(const RunContext& run, const RunFiles& files, const DeleteLandmarksOptions& options)
+{
+    Spool labels;
+    const bool spooled = labels.usable();
+    const int passes = spooled ? 2 : 3;
+    LandmarkOrderInput input;
+    batch::ReadSpecimensPass(run, files, 0, passes, [&](std::unique_ptr<TSpecimen> s) {
+        input.take(*s);
+        if (spooled)
+            labels.put(s->ID());
+    });
+    if (!ListAndCheckLandmarkOrder(run, files, input, options))
+        return false;
+    const std::vector<int> keep = options.keep ? *options.keep : AllLandmarks(input.p);
+    // CheckExportable's refusals on the reordered list.
+    if (!input.sameDims)
+        throw ElmkException("All specimens must have\nsame number of dimensions.");
+    if (keep.empty())
+        throw ElmkException("Specimens without landmarks cannot be written to a QMX file.");
+
+    TextWriter file(PathFromName(files.output));
+    file.setPlatform(run.platform);
+    LandmarkExport out(file, LandmarkExport::Form::Qmx, run.format, true, false, input.count,
+                       static_cast<int>(keep.size()), input.d);
+    auto pass = [&](int number, const std::function<void(TSpecimen&)>& take) {
+        std::size_t k = 0;
+        batch::ReadSpecimensPass(run, files, number, passes, [&](std::unique_ptr<TSpecimen> s) {
+            if (k++ >= input.count || s->nLM() != input.p || s->nDims() != input.d)
+                batch::ThrowInputChanged(files);
+            take(*s);
+        });
+        if (k != input.count)
+            batch::ThrowInputChanged(files);
+    };
+    if (spooled) {
+        labels.rewind();
+        std::string label;
+        for (std::size_t i = 0; i < input.count; ++i) {
+            labels.get(label);
+            out.Label(label);
+        }
+    } else {
+        pass(1, [&](TSpecimen& s) { out.Label(s.ID()); });
+    }
+    pass(passes - 1, [&](TSpecimen& s) {
+        KeepLandmarks(s, keep);
+        out.Row(s);
+    });
+    out.Finish();
+    file.close();
+    run.list("File saved to: " + files.output);
+    return true;
+}
+
+}  // namespace
+
 bool RunDeleteLandmarks(const RunContext& run, const RunFiles& files, const DeleteLandmarksOptions& options)
 {
+    // An LMK input is read specimen by specimen, never held whole.
+    if (IsLmkFileName(PathFromName(files.input))) {
+        if (FileKindOf(files.outputExtension) == FileKind::Lmk)
+            return StreamLandmarkOrderToLmk(run, files, options);
+        return StreamLandmarkOrderToQmx(run, files, options);
+    }
     DialogInput opened = OpenDeleteLandmarks(run, files);
     const int p = opened.p;
     const TLandmarkRows rows = options.keep ? TLandmarkRows::FromKeepList(p, *options.keep) : TLandmarkRows(p);

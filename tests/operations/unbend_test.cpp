@@ -305,6 +305,23 @@ TEST(WriteUnbentQmx, LabelsWrapAfterTwentyAndNumbersUseThePoint)
     EXPECT_EQ((*m.rowLabels)[1], "Spec_2");
 }
 
+TEST(WriteUnbentQmx, NumbersAreRoundedAsFixedWithSixDecimals)
+{
+    // Values next to a rounding boundary, a negative zero and a large value
+    // keep the text of printf's %.6f.
+    const double values[] = {-0.0, 0.0000005, 0.0000015, 1e20, -2.5e-7, 0.1234565, -1234.0000005, 2.5};
+    TdataList list;
+    auto s = std::make_unique<TSpecimen>(4, 2);
+    for (int k = 0; k < 8; ++k)
+        s->putXY3(k / 2 + 1, k % 2 + 1, values[k]);
+    s->setID("A");
+    list.Add(std::move(s));
+    auto writer = TextWriter::toMemory();
+    WriteUnbentQmx(writer, list, 4);
+    EXPECT_THAT(writer.str(), testing::EndsWith("\r\n -0.000000 0.000000 0.000002 100000000000000000000.000000"
+                                                " -0.000000 0.123456 -1234.000000 2.500000\r\n"));
+}
+
 TEST(WriteUnbentQmx, IdsWithBlanksStayOneRowLabel)
 {
     struct Case {
