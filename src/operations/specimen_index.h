@@ -49,8 +49,8 @@ private:
         long long line;
     };
 
-    const RunContext& run_;
-    const RunFiles& files_;
+    RunContext run_;
+    RunFiles files_;
     std::vector<Place> places_;
     std::uint64_t size_ = 0;
     std::filesystem::file_time_type time_{};
