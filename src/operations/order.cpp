@@ -41,8 +41,8 @@ void ScrambleOrder(const RunContext& run, const RunFiles& files)
     // The specimens are read again, one at a time in the new order, instead
     // of being held.
     bool anyOrigNum = false;
-    batch::SpecimenIndex input(run, files, 0, 2, [&](std::unique_ptr<TSpecimen> specimen) {
-        anyOrigNum = anyOrigNum || specimen->Variables().find("OrigNum=") != std::string::npos;
+    batch::SpecimenIndex input(run, files, 0, 2, [&](const TSpecimen& specimen) {
+        anyOrigNum = anyOrigNum || specimen.Variables().find("OrigNum=") != std::string::npos;
     });
 
     const int n = static_cast<int>(input.size());
@@ -163,8 +163,8 @@ void RestoreOrder(const RunContext& run, const RunFiles& files)
     const char separator = run.format.listSeparator;
     std::vector<std::string> fields;
     std::vector<OrigNumClaim> claims;
-    batch::SpecimenIndex input(run, files, 0, 2, [&](std::unique_ptr<TSpecimen> specimen) {
-        claims.push_back(ClaimOf(*specimen, separator, fields));
+    batch::SpecimenIndex input(run, files, 0, 2, [&](const TSpecimen& specimen) {
+        claims.push_back(ClaimOf(specimen, separator, fields));
     });
 
     // The checks of the whole list, in file order; a specimen that fails one

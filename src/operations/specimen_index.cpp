@@ -6,6 +6,7 @@
 #include "model/lmkcomm.h"
 #include "operations/batch_support.h"
 
+#include <cassert>
 #include <system_error>
 
 namespace marlix::ops::batch {
@@ -57,18 +58,32 @@ bool SeekTo(std::FILE* file, std::uint64_t offset)
 }  // namespace
 
 SpecimenIndex::SpecimenIndex(const RunContext& run, const RunFiles& files, int pass, int passes,
-                             const std::function<void(std::unique_ptr<TSpecimen>)>& take)
+                             const std::function<void(const TSpecimen&)>& see)
     : run_(run), files_(files), rereadPass_(pass + 1), passes_(passes)
 {
-    // A file that cannot be opened says so before its stamp is taken.
-    OpenInput(run, files);
+    // Held too: a name that is no file, so that the reader says why.
+    std::error_code ec;
+    isHeld_ = !std::filesystem::is_regular_file(PathFromName(files.input), ec);
+    if (isHeld_) {
+        ReadSpecimensPass(run, files, pass, passes, [&](std::unique_ptr<TSpecimen> specimen) {
+            see(*specimen);
+            held_.push_back(std::move(specimen));
+        });
+        return;
+    }
     const FileStamp before = StampOf(files);
-    IndexSpecimensPass(run, files, pass, passes, take,
-                       [this](std::uint64_t offset, long long line) { places_.push_back({offset, line}); });
+    IndexSpecimensPass(
+        run, files, pass, passes, [&](std::unique_ptr<TSpecimen> specimen) { see(*specimen); },
+        [this](std::uint64_t offset, long long line) { places_.push_back({offset, line}); });
     if (StampOf(files) != before)
         ThrowInputChanged(files);
     size_ = before.size;
     time_ = before.time;
+}
+
+std::size_t SpecimenIndex::size() const
+{
+    return isHeld_ ? held_.size() : places_.size();
 }
 
 SpecimenIndex::~SpecimenIndex()
@@ -79,6 +94,10 @@ SpecimenIndex::~SpecimenIndex()
 
 std::unique_ptr<TSpecimen> SpecimenIndex::read(std::size_t index)
 {
+    if (isHeld_) {
+        assert(held_[index] && "each specimen is read once");
+        return std::move(held_[index]);
+    }
     if (!file_) {
         file_ = OpenFile(PathFromName(files_.input), "rb");
         if (!file_)
@@ -122,6 +141,8 @@ std::unique_ptr<TSpecimen> SpecimenIndex::read(std::size_t index)
 
 void SpecimenIndex::finish()
 {
+    if (isHeld_)
+        return;
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;

@@ -23,20 +23,22 @@ namespace ops::batch {
 class SpecimenIndex {
 public:
     /// Reads the whole input as pass `pass` (0-based) of `passes`
-    /// (IndexSpecimensPass), handing every specimen to `take`; errors as
-    /// ReadInputData's.
+    /// (IndexSpecimensPass), showing every specimen to `see`; errors as
+    /// ReadInputData's. An input that is not a regular file (a pipe) cannot
+    /// be read twice: its specimens are held instead.
     SpecimenIndex(const RunContext& run, const RunFiles& files, int pass, int passes,
-                  const std::function<void(std::unique_ptr<TSpecimen>)>& take);
+                  const std::function<void(const TSpecimen&)>& see);
     SpecimenIndex(const SpecimenIndex&) = delete;
     SpecimenIndex& operator=(const SpecimenIndex&) = delete;
     ~SpecimenIndex();
 
     /// The number of specimens in the file.
-    std::size_t size() const { return places_.size(); }
+    std::size_t size() const;
 
     /// Reads the specimen at `index` (0-based, in file order) again, with the
-    /// default ID and the numbers the whole file's read gave it. Raises
-    /// "File ... changed while it was read." when the file no longer holds it.
+    /// default ID and the numbers the whole file's read gave it; once for
+    /// each specimen. Raises "File ... changed while it was read." when the
+    /// file no longer holds it.
     std::unique_ptr<TSpecimen> read(std::size_t index);
 
     /// Closes the input; raises "File ... changed while it was read." when
@@ -59,6 +61,8 @@ private:
     std::size_t reads_ = 0;
     std::FILE* file_ = nullptr;
     std::string bytes_;
+    bool isHeld_ = false;
+    std::vector<std::unique_ptr<TSpecimen>> held_;
 };
 
 }  // namespace ops::batch
