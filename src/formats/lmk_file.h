@@ -6,6 +6,7 @@
 #include "model/number_format.h"
 #include "model/platform.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -45,6 +46,17 @@ bool ReadLmkFileEach(TextReader& file, const SpecimenSink& take, NumberFormat fm
 /// a tool read a file piece by piece and still say what the reader says.
 bool ReadLmkFilePart(TextReader& file, const SpecimenSink& take, NumberFormat fmt, int specimensBefore,
                      std::string* whyStopped = nullptr);
+
+/// Receives where each specimen of ReadLmkFileIndexed begins: the byte
+/// offset and the line number of its LM= or LM3= line.
+using SpecimenStartSink = std::function<void(std::uint64_t offset, long long line)>;
+
+/// ReadLmkFileEach that also tells `start` where every specimen begins, just
+/// before it is read. The bytes from there up to the next specimen's start
+/// (or the end of the file), read with ReadLmkFilePart from that line number
+/// after as many specimens, give the same specimen again.
+bool ReadLmkFileIndexed(TextReader& file, const SpecimenSink& take, const SpecimenStartSink& start, NumberFormat fmt,
+                        std::string* whyStopped = nullptr);
 
 /// True when `line` begins a specimen (LM= or LM3=, any case, blanks
 /// around): where a tool cuts a file into such pieces.

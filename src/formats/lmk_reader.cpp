@@ -22,8 +22,8 @@ struct StopReading {
 class LmkReader {
 public:
     LmkReader(TextReader& file, TdataList& list, NumberFormat fmt, const SpecimenSink* sink = nullptr,
-              int specimensBefore = 0)
-        : f_(file), list_(list), fmt_(fmt), sink_(sink), counter_(specimensBefore)
+              int specimensBefore = 0, const SpecimenStartSink* starts = nullptr)
+        : f_(file), list_(list), fmt_(fmt), sink_(sink), starts_(starts), counter_(specimensBefore)
     {
     }
 
@@ -43,6 +43,7 @@ private:
     void readParameterLine()
     {
         lineOfKeyword_ = f_.lineNumber();
+        offsetOfKeyword_ = f_.position();
         ReadKeywordLine(f_, keyword_, value_, rest_);
     }
     // ParseIntValue of the value; -1 (empty) stops the reading.
@@ -91,9 +92,11 @@ private:
     TdataList& list_;
     NumberFormat fmt_;
     const SpecimenSink* sink_ = nullptr;
+    const SpecimenStartSink* starts_ = nullptr;
     TSpecimen* current_ = nullptr;
     int counter_ = 0;
     long long lineOfKeyword_ = 0;
+    std::uint64_t offsetOfKeyword_ = 0;
     std::string keyword_;
     std::string value_;
     std::string rest_;
@@ -157,6 +160,8 @@ void LmkReader::readLandmarks(int dims)
         f_.platform().readProgress(f_.size() > 0 ? f_.fractionRead() : -1.0, counter_);
     const int n = nonNegativeCount();
     handOver();
+    if (starts_)
+        (*starts_)(offsetOfKeyword_, lineOfKeyword_);
     auto specimen = std::make_unique<TSpecimen>(0, dims);
     // The zero-based position in the list (in the file when handed over one by one).
     specimen->setID(std::to_string(sink_ ? counter_ - 1 : list_.Count()));
@@ -425,18 +430,34 @@ bool ReadLmkFileEach(TextReader& file, const SpecimenSink& take, NumberFormat fm
     return ReadLmkFilePart(file, take, fmt, 0, whyStopped);
 }
 
-bool ReadLmkFilePart(TextReader& file, const SpecimenSink& take, NumberFormat fmt, int specimensBefore,
-                     std::string* whyStopped)
+namespace {
+
+bool ReadHandingOver(TextReader& file, const SpecimenSink& take, NumberFormat fmt, int specimensBefore,
+                     const SpecimenStartSink* starts, std::string* whyStopped)
 {
     TdataList current;
     try {
-        LmkReader(file, current, fmt, &take, specimensBefore).run();
+        LmkReader(file, current, fmt, &take, specimensBefore, starts).run();
     } catch (const StopReading& stop) {
         if (whyStopped)
             *whyStopped = stop.reason;
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool ReadLmkFilePart(TextReader& file, const SpecimenSink& take, NumberFormat fmt, int specimensBefore,
+                     std::string* whyStopped)
+{
+    return ReadHandingOver(file, take, fmt, specimensBefore, nullptr, whyStopped);
+}
+
+bool ReadLmkFileIndexed(TextReader& file, const SpecimenSink& take, const SpecimenStartSink& start, NumberFormat fmt,
+                        std::string* whyStopped)
+{
+    return ReadHandingOver(file, take, fmt, 0, &start, whyStopped);
 }
 
 std::string LmkNotReadMessage(const std::filesystem::path& path, const std::string& whyStopped)

@@ -109,6 +109,24 @@ void WithPassPlatform(const RunContext& run, int pass, int passes, const std::fu
     read(platform);
 }
 
+std::size_t IndexSpecimensPass(const RunContext& run, const RunFiles& files, int pass, int passes,
+                               const std::function<void(std::unique_ptr<TSpecimen>)>& take,
+                               const std::function<void(std::uint64_t offset, long long line)>& start)
+{
+    PassPlatform platform(run.platform, pass, passes);
+    TextReader reader = OpenInput(run, files);
+    reader.setPlatform(platform);
+    std::size_t count = 0;
+    const SpecimenSink counted = [&](std::unique_ptr<TSpecimen> specimen) {
+        ++count;
+        take(std::move(specimen));
+    };
+    std::string why;
+    if (!ReadLmkFileIndexed(reader, counted, start, run.format, &why))
+        throw ElmkException("File \"" + files.input + "\" was not read:\n" + why);
+    return count;
+}
+
 void ThrowInputChanged(const RunFiles& files)
 {
     throw ElmkException("File \"" + files.input + "\" changed while it was read.");

@@ -7,6 +7,7 @@
 #include "model/run_context.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -51,6 +52,12 @@ std::size_t ReadSpecimensPass(const RunContext& run, const RunFiles& files, int 
 /// one ReadSpecimensPass gives its reader: for passes over an input that
 /// ReadSpecimensPass does not read.
 void WithPassPlatform(const RunContext& run, int pass, int passes, const std::function<void(Platform&)>& read);
+
+/// ReadSpecimensPass that also hands `start` the byte offset and line number
+/// where every specimen begins (ReadLmkFileIndexed), before the specimen.
+std::size_t IndexSpecimensPass(const RunContext& run, const RunFiles& files, int pass, int passes,
+                               const std::function<void(std::unique_ptr<TSpecimen>)>& take,
+                               const std::function<void(std::uint64_t offset, long long line)>& start);
 
 /// Raises ElmkException "File \"%s\" changed while it was read.": a later
 /// pass of ReadSpecimensPass found other specimens than the first.

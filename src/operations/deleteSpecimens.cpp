@@ -12,6 +12,7 @@
 #include "model/specimen.h"
 #include "model/file_names.h"
 #include "model/file_paths.h"
+#include "operations/specimen_index.h"
 
 #include <algorithm>
 #include <optional>
@@ -156,10 +157,11 @@ int ApplyKeepFlags(DeleteSpecimensOptions& options, const std::vector<bool>& kee
     return kept;
 }
 
-void CreateDeleteSpecimens(const RunContext& run, const RunFiles& files, TdataList& input,
-                     const DeleteSpecimensOptions& options)
+namespace {
+
+// The checks and the lines before the write, whichever way the specimens are held.
+void StartCreate(const RunContext& run, const RunFiles& files, int n, const DeleteSpecimensOptions& options)
 {
-    const int n = input.Count();
     std::vector<bool> seen(static_cast<std::size_t>(n), false);
     for (const SpecimenRow& row : options.rows) {
         if (row.number < 1 || row.number > n || seen[static_cast<std::size_t>(row.number - 1)])
@@ -170,10 +172,64 @@ void CreateDeleteSpecimens(const RunContext& run, const RunFiles& files, TdataLi
     run.list("Creating new file");
     run.list("From file: " + files.input);
     run.list("New order of specimens:");
+}
 
+}  // namespace
+
+void CreateDeleteSpecimens(const RunContext& run, const RunFiles& files, TdataList& input,
+                     const DeleteSpecimensOptions& options)
+{
+    StartCreate(run, files, input.Count(), options);
     {
         BusyCursorGuard busy(run.platform);
         WriteKeptSpecimens(run, files.output, input, options);
+    }
+    run.list("File saved to: " + files.output);
+}
+
+std::unique_ptr<batch::SpecimenIndex> IndexDeleteSpecimens(const RunContext& run, const RunFiles& files,
+                                                           DeleteSpecimensOptions& options)
+{
+    BusyCursorGuard busy(run.platform);
+    // The input's name as the whole-file read gives it in its messages.
+    RunFiles named = files;
+    named.input = NameFromPath(PathFromName(files.input));
+    OpenLandmarkInput(PathFromName(files.input), run.platform);
+    auto index = std::make_unique<batch::SpecimenIndex>(run, named, 0, 2, [](const TSpecimen&) {});
+    run.list("@H..... Delete specimens .....");
+    const auto n = static_cast<int>(index->size());
+    options.rows.clear();
+    options.rows.reserve(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i)
+        options.rows.push_back({i, true});
+    return index;
+}
+
+void CreateDeleteSpecimens(const RunContext& run, const RunFiles& files, batch::SpecimenIndex& input,
+                           const DeleteSpecimensOptions& options)
+{
+    StartCreate(run, files, static_cast<int>(input.size()), options);
+    {
+        BusyCursorGuard busy(run.platform);
+        std::size_t visited = 0;
+        for (const SpecimenRow& row : options.rows) {
+            if (++visited % 200 == 0)
+                run.platform.processEvents();
+            if (!row.ticked)
+                run.list(std::to_string(row.number) + " <-- deleted");
+        }
+        TextWriter out(PathFromName(files.output));
+        out.setPlatform(run.platform);
+        TdataList one;
+        for (const SpecimenRow& row : options.rows) {
+            if (!row.ticked)
+                continue;
+            one.Add(input.read(static_cast<std::size_t>(row.number - 1)));
+            WriteLmkFile(out, one, run.format);
+            one.Clear();
+        }
+        input.finish();
+        out.close();
     }
     run.list("File saved to: " + files.output);
 }

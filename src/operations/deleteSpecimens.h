@@ -13,6 +13,10 @@ namespace marlix {
 class TdataList;
 }
 
+namespace marlix::ops::batch {
+class SpecimenIndex;
+}
+
 namespace marlix::ops {
 
 /// One row of the specimen list: the specimen's 1-based number in the input
@@ -77,5 +81,17 @@ int ApplyKeepFlags(DeleteSpecimensOptions& options, const std::vector<bool>& kee
 /// the write and given back however it ends, so `data` stays whole.
 void CreateDeleteSpecimens(const RunContext& run, const RunFiles& files, TdataList& data,
                      const DeleteSpecimensOptions& options);
+
+/// OpenDeleteSpecimens for an LMK input that is not held: reads it once,
+/// remembering where each specimen begins, and lists the heading; errors and
+/// listing as OpenDeleteSpecimens. `options` gets its rows.
+std::unique_ptr<batch::SpecimenIndex> IndexDeleteSpecimens(const RunContext& run, const RunFiles& files,
+                                                           DeleteSpecimensOptions& options);
+
+/// CreateDeleteSpecimens for an LMK output from `input`, reading each kept
+/// specimen again: the same file and listing; an existing output stays as it
+/// was when the input changed meanwhile.
+void CreateDeleteSpecimens(const RunContext& run, const RunFiles& files, batch::SpecimenIndex& input,
+                           const DeleteSpecimensOptions& options);
 
 }  // namespace marlix::ops

@@ -1,15 +1,19 @@
 // Randomly order specimens and restore the original order.
 
+#include "formats/lmk_file.h"
 #include "formats/params.h"
-#include "formats/text_reader.h"
+#include "formats/text_writer.h"
+#include "model/file_paths.h"
 #include "model/lmkcomm.h"
 #include "model/numerics.h"
 #include "model/text_helpers.h"
 #include "operations/batch_operations.h"
 #include "operations/batch_support.h"
+#include "operations/specimen_index.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -34,11 +38,14 @@ void ScrambleOrder(const RunContext& run, const RunFiles& files)
         throw ElmkException("Input file has same name as output file.");
     batch::CheckLmkExtensions(files);
     batch::RunScope scope(run, false);
-    const std::unique_ptr<TdataList> data = batch::LoadInputData(run, files);
+    // The specimens are read again, one at a time in the new order, instead
+    // of being held.
+    bool anyOrigNum = false;
+    batch::SpecimenIndex input(run, files, 0, 2, [&](const TSpecimen& specimen) {
+        anyOrigNum = anyOrigNum || specimen.Variables().find("OrigNum=") != std::string::npos;
+    });
 
-    TdataList& input = *data;
-    const int n = input.Count();
-    TdataList output;
+    const int n = static_cast<int>(input.size());
     TVect keys(n);
     TiVect positions(n);
     for (int i = 1; i <= n; ++i) {
@@ -47,25 +54,30 @@ void ScrambleOrder(const RunContext& run, const RunFiles& files)
     }
     if (n > 0)
         IndexSort(keys, positions, n);
+    if (anyOrigNum)
+        throw ElmkException("Input specimens already have an \"OrigNum=\" variable field.");
 
-    // Specimens move to the output; their places in the input stay empty.
-    std::vector<std::unique_ptr<TSpecimen>>& places = input.items();
+    TextWriter writer(PathFromName(files.output));
+    writer.setPlatform(run.platform);
+    TdataList one;
     for (int i = 1; i <= n; ++i) {
         const int h = positions.geti(i);
-        std::unique_ptr<TSpecimen>& place = places[static_cast<std::size_t>(h - 1)];
-        std::string_view variables = place->Variables();
+        std::unique_ptr<TSpecimen> specimen = input.read(static_cast<std::size_t>(h - 1));
+        std::string_view variables = specimen->Variables();
         while (!variables.empty() && IsBlank(variables.front()))
             variables.remove_prefix(1);
         std::string t(variables);
         if (t.find("OrigNum=") != std::string::npos)
-            throw ElmkException("Input specimens already have an \"OrigNum=\" variable field.");
+            batch::ThrowInputChanged(files);
         if (!t.empty())
             t += run.format.listSeparator;
-        place->setVariables(t + fmt::format("OrigNum={}", h));
-        output.Add(std::move(place));
+        specimen->setVariables(t + fmt::format("OrigNum={}", h));
+        one.Add(std::move(specimen));
+        WriteLmkFile(writer, one, run.format);
+        one.Clear();
     }
-    places.clear();
-    batch::WriteLmkOutput(run, files, output);
+    input.finish();
+    writer.close();
 }
 
 namespace {
@@ -78,57 +90,116 @@ int ToInteger(const std::string& text)
 
 }  // namespace
 
+namespace {
+
+/// The place a specimen of a scrambled file goes back to, from its OrigNum
+/// field, and its variables without that field. `number` is the specimen's
+/// in the file of `count`.
+int TakeOrigNum(TSpecimen& specimen, int number, int count, char separator, std::vector<std::string>& fields)
+{
+    const auto noField = [number] {
+        return ElmkException(
+            fmt::format("Error: specimen {} does not have an \"OrigNum=\" variable field.", number));
+    };
+    if (SplitFields(specimen.Variables(), separator, fields) == 0)
+        throw noField();
+    int k = 0;
+    std::string kept;
+    for (const std::string& field : fields) {
+        if (field.find("OrigNum=") == std::string::npos) {
+            if (!kept.empty())
+                kept += separator;
+            kept += field;
+            continue;
+        }
+        k = ToInteger(field.size() > 8 ? field.substr(8, 999) : std::string());
+        if (k < 1 || k > count)
+            throw ElmkException(
+                fmt::format("Error: OrigsNum field ({}) in specimen {} is out of range.", field.c_str(), number));
+    }
+    if (k == 0)
+        throw noField();
+    specimen.setVariables(kept);
+    return k;
+}
+
+// What the first read learns of a specimen's OrigNum fields before the
+// number of specimens is known: the place the last field gives, and the
+// lowest and highest of all, so that the checks can be made afterwards.
+struct OrigNumClaim {
+    int last = 0;
+    int lowest = 0;
+    int highest = 0;
+};
+
+OrigNumClaim ClaimOf(const TSpecimen& specimen, char separator, std::vector<std::string>& fields)
+{
+    OrigNumClaim claim;
+    SplitFields(specimen.Variables(), separator, fields);
+    bool first = true;
+    for (const std::string& field : fields) {
+        if (field.find("OrigNum=") == std::string::npos)
+            continue;
+        try {
+            claim.last = ToInteger(field.size() > 8 ? field.substr(8, 999) : std::string());
+        } catch (const ConversionError&) {
+            return {};
+        }
+        claim.lowest = first ? claim.last : std::min(claim.lowest, claim.last);
+        claim.highest = first ? claim.last : std::max(claim.highest, claim.last);
+        first = false;
+    }
+    return claim;
+}
+
+}  // namespace
+
 void RestoreOrder(const RunContext& run, const RunFiles& files)
 {
     if (files.input == files.output)
         throw ElmkException("Input and output files are the same.");
     batch::CheckLmkExtensions(files);
     batch::RunScope scope(run, true);
-    const std::unique_ptr<TdataList> data = batch::LoadInputData(run, files);
-
-    TdataList& input = *data;
     const char separator = run.format.listSeparator;
-    const int n = input.Count();
-    std::vector<std::unique_ptr<TSpecimen>> places(static_cast<std::size_t>(n));
-    std::vector<int> cameFrom(static_cast<std::size_t>(n), 0);
     std::vector<std::string> fields;
+    std::vector<OrigNumClaim> claims;
+    batch::SpecimenIndex input(run, files, 0, 2, [&](const TSpecimen& specimen) {
+        claims.push_back(ClaimOf(specimen, separator, fields));
+    });
+
+    // The checks of the whole list, in file order; a specimen that fails one
+    // is read again for the message.
+    const int n = static_cast<int>(input.size());
+    std::vector<int> cameFrom(static_cast<std::size_t>(n), 0);
     for (int i = 1; i <= n; ++i) {
-        std::unique_ptr<TSpecimen>& specimen = input.items()[static_cast<std::size_t>(i - 1)];
-        const auto noField = [i] {
-            return ElmkException(fmt::format("Error: specimen {} does not have an \"OrigNum=\" variable field.", i));
-        };
-        if (SplitFields(specimen->Variables(), separator, fields) == 0)
-            throw noField();
-        int k = 0;
-        std::string kept;
-        for (const std::string& field : fields) {
-            if (field.find("OrigNum=") == std::string::npos) {
-                if (!kept.empty())
-                    kept += run.format.listSeparator;
-                kept += field;
-                continue;
-            }
-            k = ToInteger(field.size() > 8 ? field.substr(8, 999) : std::string());
-            if (k < 1 || k > n)
-                throw ElmkException(
-                    fmt::format("Error: OrigsNum field ({}) in specimen {} is out of range.", field.c_str(), i));
+        const OrigNumClaim& claim = claims[static_cast<std::size_t>(i - 1)];
+        if (claim.last == 0 || claim.lowest < 1 || claim.highest > n) {
+            TakeOrigNum(*input.read(static_cast<std::size_t>(i - 1)), i, n, separator, fields);
+            batch::ThrowInputChanged(files);
         }
-        if (k == 0)
-            throw noField();
         // Two specimens claiming one place would leave another place empty.
-        const auto place = static_cast<std::size_t>(k - 1);
-        if (places[place])
+        int& place = cameFrom[static_cast<std::size_t>(claim.last - 1)];
+        if (place != 0)
             throw ElmkException(fmt::format("Error: specimens {} and {} both have the variable field OrigNum={}.",
-                                       cameFrom[place], i, k));
-        specimen->setVariables(kept);
-        places[place] = std::move(specimen);
-        cameFrom[place] = i;
+                                            place, i, claim.last));
+        place = i;
     }
-    TdataList output;
-    for (auto& specimen : places)
-        output.Add(std::move(specimen));
-    input.Clear();
-    batch::WriteLmkOutput(run, files, output);
+    claims = {};
+
+    TextWriter writer(PathFromName(files.output));
+    writer.setPlatform(run.platform);
+    TdataList one;
+    for (int k = 1; k <= n; ++k) {
+        const int i = cameFrom[static_cast<std::size_t>(k - 1)];
+        std::unique_ptr<TSpecimen> specimen = input.read(static_cast<std::size_t>(i - 1));
+        if (TakeOrigNum(*specimen, i, n, separator, fields) != k)
+            batch::ThrowInputChanged(files);
+        one.Add(std::move(specimen));
+        WriteLmkFile(writer, one, run.format);
+        one.Clear();
+    }
+    input.finish();
+    writer.close();
 }
 
 }  // namespace marlix::ops

@@ -1,9 +1,13 @@
 #include "commands/commands.h"
 
+#include "formats/file_kind.h"
+#include "formats/landmark_file.h"
 #include "formats/params.h"
+#include "model/file_paths.h"
 #include "model/lmkcomm.h"
 #include "model/specimen.h"
 #include "operations/deleteSpecimens.h"
+#include "operations/specimen_index.h"
 #include "shell/marlix_globals.h"
 
 #include <memory>
@@ -54,13 +58,24 @@ void addDeleteSpecimensCommand(CLI::App& app, CommandContext& context)
         [choice](MarlixState& state) {
             const auto& keep = choice->keepNumbers;
             const RunContext run = state.context();
-            auto [data, options] = ops::OpenDeleteSpecimens(run, state.files());
-            const int n = data->Count();
-            if (keep)
-                options = ops::RowsFromKeepList(n, *keep);
-            if (!choice->keepFile.empty())
-                ops::ApplyKeepFlags(options, ops::ReadKeepDeleteFile(run, SideFileName(choice->keepFile), n));
-            ops::CreateDeleteSpecimens(run, state.files(), *data, options);
+            const RunFiles files = state.files();
+            const auto choose = [&](ops::DeleteSpecimensOptions& options, int n) {
+                if (keep)
+                    options = ops::RowsFromKeepList(n, *keep);
+                if (!choice->keepFile.empty())
+                    ops::ApplyKeepFlags(options, ops::ReadKeepDeleteFile(run, SideFileName(choice->keepFile), n));
+            };
+            // LMK to LMK reads the kept specimens again instead of holding them all.
+            if (IsLmkFileName(PathFromName(files.input)) && FileKindOf(files.output) == FileKind::Lmk) {
+                ops::DeleteSpecimensOptions options;
+                const auto index = ops::IndexDeleteSpecimens(run, files, options);
+                choose(options, static_cast<int>(index->size()));
+                ops::CreateDeleteSpecimens(run, files, *index, options);
+                return;
+            }
+            auto [data, options] = ops::OpenDeleteSpecimens(run, files);
+            choose(options, data->Count());
+            ops::CreateDeleteSpecimens(run, files, *data, options);
         });
     command->add_option("--keep", choice->keep,
                         "Comma-separated 1-based input numbers of the specimens to keep, in their new order "

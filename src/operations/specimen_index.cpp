@@ -1,0 +1,154 @@
+#include "operations/specimen_index.h"
+
+#include "formats/lmk_file.h"
+#include "formats/text_reader.h"
+#include "model/file_paths.h"
+#include "model/lmkcomm.h"
+#include "operations/batch_support.h"
+
+#include <cassert>
+#include <system_error>
+
+namespace marlix::ops::batch {
+
+namespace {
+
+// The platform of a re-read specimen: the first read has shown its warnings
+// and reported the progress through the file already.
+class RereadPlatform : public Platform {
+public:
+    explicit RereadPlatform(Platform& front) : front_(front) {}
+    void processEvents() override { front_.processEvents(); }
+    void showError(std::string_view) override {}
+    bool askYesNo(std::string_view) override { return false; }
+
+private:
+    Platform& front_;
+};
+
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::filesystem::file_time_type time{};
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const RunFiles& files)
+{
+    const std::filesystem::path path = PathFromName(files.input);
+    std::error_code ec;
+    FileStamp stamp;
+    stamp.size = std::filesystem::file_size(path, ec);
+    if (ec)
+        ThrowInputChanged(files);
+    stamp.time = std::filesystem::last_write_time(path, ec);
+    if (ec)
+        ThrowInputChanged(files);
+    return stamp;
+}
+
+bool SeekTo(std::FILE* file, std::uint64_t offset)
+{
+#ifdef _WIN32
+    return _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0;
+#else
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
+}  // namespace
+
+SpecimenIndex::SpecimenIndex(const RunContext& run, const RunFiles& files, int pass, int passes,
+                             const std::function<void(const TSpecimen&)>& see)
+    : run_(run), files_(files), rereadPass_(pass + 1), passes_(passes)
+{
+    // Held too: a name that is no file, so that the reader says why.
+    std::error_code ec;
+    isHeld_ = !std::filesystem::is_regular_file(PathFromName(files.input), ec);
+    if (isHeld_) {
+        ReadSpecimensPass(run, files, pass, passes, [&](std::unique_ptr<TSpecimen> specimen) {
+            see(*specimen);
+            held_.push_back(std::move(specimen));
+        });
+        return;
+    }
+    const FileStamp before = StampOf(files);
+    IndexSpecimensPass(
+        run, files, pass, passes, [&](std::unique_ptr<TSpecimen> specimen) { see(*specimen); },
+        [this](std::uint64_t offset, long long line) { places_.push_back({offset, line}); });
+    if (StampOf(files) != before)
+        ThrowInputChanged(files);
+    size_ = before.size;
+    time_ = before.time;
+}
+
+std::size_t SpecimenIndex::size() const
+{
+    return isHeld_ ? held_.size() : places_.size();
+}
+
+SpecimenIndex::~SpecimenIndex()
+{
+    if (file_)
+        std::fclose(file_);
+}
+
+std::unique_ptr<TSpecimen> SpecimenIndex::read(std::size_t index)
+{
+    if (isHeld_) {
+        assert(held_[index] && "each specimen is read once");
+        return std::move(held_[index]);
+    }
+    if (!file_) {
+        file_ = OpenFile(PathFromName(files_.input), "rb");
+        if (!file_)
+            ThrowInputChanged(files_);
+        // One read per specimen: a buffer would read ahead bytes the next
+        // specimen, elsewhere in the file, does not use.
+        std::setvbuf(file_, nullptr, _IONBF, 0);
+    }
+    if (++reads_ % 256 == 0)
+        run_.platform.readProgress((rereadPass_ + static_cast<double>(reads_) / static_cast<double>(size())) / passes_,
+                                   static_cast<long long>(reads_));
+    const Place& place = places_[index];
+    const std::uint64_t end = index + 1 < places_.size() ? places_[index + 1].offset : size_;
+    bytes_.resize(static_cast<std::size_t>(end - place.offset));
+    if (!SeekTo(file_, place.offset) || std::fread(bytes_.data(), 1, bytes_.size(), file_) != bytes_.size())
+        ThrowInputChanged(files_);
+
+    RereadPlatform platform(run_.platform);
+    TextReader reader = TextReader::fromString(bytes_, bytes_.size() + 1);
+    reader.setPlatform(platform);
+    reader.setLineNumber(place.line);
+    std::unique_ptr<TSpecimen> specimen;
+    int count = 0;
+    // The first read took these bytes as one specimen; anything else means
+    // they are other bytes now.
+    try {
+        const bool whole = ReadLmkFilePart(
+            reader,
+            [&](std::unique_ptr<TSpecimen> s) {
+                ++count;
+                specimen = std::move(s);
+            },
+            run_.format, static_cast<int>(index));
+        if (!whole || count != 1)
+            ThrowInputChanged(files_);
+    } catch (const MarlixError&) {
+        ThrowInputChanged(files_);
+    }
+    return specimen;
+}
+
+void SpecimenIndex::finish()
+{
+    if (isHeld_)
+        return;
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    if (StampOf(files_) != FileStamp{size_, time_})
+        ThrowInputChanged(files_);
+}
+
+}  // namespace ops::batch

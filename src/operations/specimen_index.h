@@ -1,0 +1,69 @@
+#pragma once
+// An LMK input read once to remember where each specimen begins, then read
+// again one specimen at a time in any order: for operations that write the
+// specimens in another order without holding them all.
+
+#include "model/run_context.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace marlix {
+
+class TSpecimen;
+
+namespace ops::batch {
+
+class SpecimenIndex {
+public:
+    /// Reads the whole input as pass `pass` (0-based) of `passes`
+    /// (IndexSpecimensPass), showing every specimen to `see`; errors as
+    /// ReadInputData's. An input that is not a regular file (a pipe) cannot
+    /// be read twice: its specimens are held instead.
+    SpecimenIndex(const RunContext& run, const RunFiles& files, int pass, int passes,
+                  const std::function<void(const TSpecimen&)>& see);
+    SpecimenIndex(const SpecimenIndex&) = delete;
+    SpecimenIndex& operator=(const SpecimenIndex&) = delete;
+    ~SpecimenIndex();
+
+    /// The number of specimens in the file.
+    std::size_t size() const;
+
+    /// Reads the specimen at `index` (0-based, in file order) again, with the
+    /// default ID and the numbers the whole file's read gave it; once for
+    /// each specimen. Raises "File ... changed while it was read." when the
+    /// file no longer holds it.
+    std::unique_ptr<TSpecimen> read(std::size_t index);
+
+    /// Closes the input; raises "File ... changed while it was read." when
+    /// its size or time differ from the first read's.
+    void finish();
+
+private:
+    struct Place {
+        std::uint64_t offset;
+        long long line;
+    };
+
+    RunContext run_;
+    RunFiles files_;
+    std::vector<Place> places_;
+    std::uint64_t size_ = 0;
+    std::filesystem::file_time_type time_{};
+    int rereadPass_;
+    int passes_;
+    std::size_t reads_ = 0;
+    std::FILE* file_ = nullptr;
+    std::string bytes_;
+    bool isHeld_ = false;
+    std::vector<std::unique_ptr<TSpecimen>> held_;
+};
+
+}  // namespace ops::batch
+}  // namespace marlix
