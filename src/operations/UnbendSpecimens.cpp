@@ -731,8 +731,7 @@ void StreamUnbendToLmk(const RunContext& run, const RunFiles& files, const Unben
     std::vector<int> curvePoints;
     std::optional<SpecimenUnbender> unbender;
     std::exception_ptr unbendError;
-    std::exception_ptr writeError;
-    std::optional<TextWriter> file;
+    batch::HeldErrorLmkOutput output(run, files);
     TdataList one;
     double smallestR2 = 1;
     batch::ReadSpecimensPass(run, files, 0, 1, [&](std::unique_ptr<TSpecimen> s) {
@@ -759,20 +758,9 @@ void StreamUnbendToLmk(const RunContext& run, const RunFiles& files, const Unben
             unbendError = std::current_exception();
             return;
         }
-        if (writeError)
-            return;
-        try {
-            if (!file) {
-                file.emplace(PathFromName(files.output));
-                file->setPlatform(run.platform);
-            }
-            one.Add(std::move(s));
-            WriteLmkFile(*file, one, run.format);
-            one.Clear();
-        } catch (const FileError&) {
-            writeError = std::current_exception();
-            file.reset();
-        }
+        one.Add(std::move(s));
+        output.write(one);
+        one.Clear();
     });
     if (n == 0)
         throw ElmkException("No specimens in file " + files.input);
@@ -794,9 +782,7 @@ void StreamUnbendToLmk(const RunContext& run, const RunFiles& files, const Unben
         std::rethrow_exception(unbendError);
     WarnOnBadFit(run, smallestR2);
     ListSaving(run, files, false, options.restoreSize);
-    if (writeError)
-        std::rethrow_exception(writeError);
-    file->close();
+    output.close();
     run.list("File saved.");
 }
 

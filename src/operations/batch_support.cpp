@@ -127,6 +127,35 @@ std::size_t IndexSpecimensPass(const RunContext& run, const RunFiles& files, int
     return count;
 }
 
+HeldErrorLmkOutput::HeldErrorLmkOutput(const RunContext& run, const RunFiles& files) : run_(run), files_(files) {}
+
+void HeldErrorLmkOutput::write(TdataList& list)
+{
+    if (error_)
+        return;
+    try {
+        if (!writer_) {
+            writer_.emplace(PathFromName(files_.output));
+            writer_->setPlatform(run_.platform);
+        }
+        WriteLmkFile(*writer_, list, run_.format);
+    } catch (const FileError&) {
+        error_ = std::current_exception();
+        writer_.reset();
+    }
+}
+
+void HeldErrorLmkOutput::close()
+{
+    if (error_)
+        std::rethrow_exception(error_);
+    if (!writer_) {
+        writer_.emplace(PathFromName(files_.output));
+        writer_->setPlatform(run_.platform);
+    }
+    writer_->close();
+}
+
 void ThrowInputChanged(const RunFiles& files)
 {
     throw ElmkException("File \"" + files.input + "\" changed while it was read.");

@@ -3,13 +3,16 @@
 // the operation owns, writing an LMK output, the extension checks and the
 // clean-up that runs whether or not an error passed.
 
+#include "formats/text_writer.h"
 #include "model/platform.h"
 #include "model/run_context.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace marlix {
 
@@ -72,6 +75,29 @@ std::size_t IndexSpecimensPass(const RunContext& run, const RunFiles& files, int
 /// closed; errors as ReadInputData's.
 void RewriteLmkEach(const RunContext& run, const RunFiles& files, TextReader&& reader,
                     const std::function<void(TSpecimen&)>& change);
+
+/// The LMK output of a run that writes while it reads but must finish the
+/// pass before it may report a write error, because the whole-list run
+/// listed or refused things first: the file is opened by the first write,
+/// and a FileError met on the way is held (later writes are skipped) until
+/// close() raises it.
+class HeldErrorLmkOutput {
+public:
+    HeldErrorLmkOutput(const RunContext& run, const RunFiles& files);
+
+    /// WriteLmkFile of `list`, unless an earlier write failed.
+    void write(TdataList& list);
+    bool failed() const { return error_ != nullptr; }
+    /// Raises the held error; else closes the output, which is created
+    /// empty when nothing was written.
+    void close();
+
+private:
+    const RunContext& run_;
+    const RunFiles& files_;
+    std::optional<TextWriter> writer_;
+    std::exception_ptr error_;
+};
 
 /// "Input file type must be .LMK" / "Output file type must be .LMK".
 void CheckLmkExtensions(const RunFiles& files);

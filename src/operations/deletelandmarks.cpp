@@ -258,8 +258,7 @@ bool StreamLandmarkOrderToLmk(const RunContext& run, const RunFiles& files, cons
     LandmarkOrderInput input;
     std::vector<int> keep;
     bool writing = true;
-    std::exception_ptr writeError;
-    std::optional<TextWriter> file;
+    batch::HeldErrorLmkOutput output(run, files);
     TdataList one;
     batch::ReadSpecimensPass(run, files, 0, 1, [&](std::unique_ptr<TSpecimen> s) {
         input.take(*s);
@@ -273,28 +272,16 @@ bool StreamLandmarkOrderToLmk(const RunContext& run, const RunFiles& files, cons
         }
         if (!keep.empty() && !input.sameCount)
             writing = false;
-        if (!writing)
+        if (!writing || output.failed())
             return;
-        try {
-            if (!file) {
-                file.emplace(PathFromName(files.output));
-                file->setPlatform(run.platform);
-            }
-            KeepLandmarks(*s, keep);
-            one.Add(std::move(s));
-            WriteLmkFile(*file, one, run.format);
-            one.Clear();
-        } catch (const FileError&) {
-            writeError = std::current_exception();
-            writing = false;
-            file.reset();
-        }
+        KeepLandmarks(*s, keep);
+        one.Add(std::move(s));
+        output.write(one);
+        one.Clear();
     });
     if (!ListAndCheckLandmarkOrder(run, files, input, options))
         return false;
-    if (writeError)
-        std::rethrow_exception(writeError);
-    file->close();
+    output.close();
     run.list("File saved to: " + files.output);
     return true;
 }

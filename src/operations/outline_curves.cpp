@@ -44,22 +44,7 @@ void ConvertSpecimens(const RunContext& run, const RunFiles& files, const char* 
     const std::size_t count = batch::ReadSpecimensPass(run, files, 0, 2, [](std::unique_ptr<TSpecimen>) {});
     run.list(fmt::format("{} specimens", count));
 
-    std::optional<TextWriter> writer;
-    std::exception_ptr writeError;
-    auto write = [&](TdataList& list) {
-        if (writeError)
-            return;
-        try {
-            if (!writer) {
-                writer.emplace(PathFromName(files.output));
-                writer->setPlatform(run.platform);
-            }
-            WriteLmkFile(*writer, list, run.format);
-        } catch (const FileError&) {
-            writer.reset();
-            writeError = std::current_exception();
-        }
-    };
+    batch::HeldErrorLmkOutput output(run, files);
     TdataList one;
     int i = 0;
     batch::ReadSpecimensPass(run, files, 1, 2, [&](std::unique_ptr<TSpecimen> specimen) {
@@ -67,15 +52,12 @@ void ConvertSpecimens(const RunContext& run, const RunFiles& files, const char* 
             batch::ThrowInputChanged(files);
         convert(*specimen, i);
         one.Add(std::move(specimen));
-        write(one);
+        output.write(one);
         one.Clear();
     });
     if (static_cast<std::size_t>(i) != count)
         batch::ThrowInputChanged(files);
-    write(one);  // creates the file of an input without specimens
-    if (writeError)
-        std::rethrow_exception(writeError);
-    writer->close();
+    output.close();
     batch::ListLmkWritten(run, files);
 }
 
