@@ -63,4 +63,14 @@ void Spool::get(std::string& text)
     get(text.data(), text.size());
 }
 
+void Spool::replayTexts(std::size_t count, const std::function<void(const std::string&)>& take)
+{
+    rewind();
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        get(text);
+        take(text);
+    }
+}
+
 }  // namespace marlix

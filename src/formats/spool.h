@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,9 @@ public:
     void get(void* data, std::size_t size);
     /// The next text put with put(std::string_view).
     void get(std::string& text);
+    /// From the first record: the `count` texts put with put(std::string_view),
+    /// each handed to `take`.
+    void replayTexts(std::size_t count, const std::function<void(const std::string&)>& take);
 
 private:
     std::FILE* file_ = nullptr;

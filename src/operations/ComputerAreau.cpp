@@ -273,19 +273,15 @@ void StreamComputeArea(const RunContext& run, const RunFiles& files, const Compu
         ListAreasWritten(run, files.output, files.outputDirectory);
         return;
     }
-    int number = 0;
-    const std::size_t read = batch::ReadSpecimensPass(run, files, 1, 2, [&](std::unique_ptr<TSpecimen> s) {
-        ++number;
+    batch::ReadAgainPass(run, files, 1, 2, count, [&](std::size_t number, std::unique_ptr<TSpecimen> s) {
         // A file changed since the first pass would not fit the header.
-        if (static_cast<std::size_t>(number) > count || s->nLM() < needed)
+        if (s->nLM() < needed)
             batch::ThrowInputChanged(files);
         const AreaPerimeter r = ComputeAreaPerimeter(*s, lms, options.useScale);
         if (!IsFinite(r))
             batch::ThrowInputChanged(files);
-        WriteAreaRow(run, file, number, r);
+        WriteAreaRow(run, file, static_cast<int>(number), r);
     });
-    if (read != count)
-        batch::ThrowInputChanged(files);
     file.close();
     ListAreasWritten(run, files.output, files.outputDirectory);
 }

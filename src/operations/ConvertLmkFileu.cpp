@@ -160,27 +160,15 @@ void StreamLmkToExport(const RunContext& run, const RunFiles& files, const Conve
     WriteWhole(run, files.output, [&](TextWriter& file) {
         LandmarkExport out(file, form, run.format, options.useScale, options.labelsFromID, count, nLM, d);
         // A file changed since the first pass would not fit the header.
-        std::size_t k = 0;
-        auto fits = [&](const TSpecimen& s) {
-            if (k++ >= count || s.nLM() != nLM || s.nDims() != d)
-                batch::ThrowInputChanged(files);
-        };
         auto pass = [&](int number, const std::function<void(const TSpecimen&)>& take) {
-            k = 0;
-            batch::ReadSpecimensPass(run, files, number, passes, [&](std::unique_ptr<TSpecimen> s) {
-                fits(*s);
+            batch::ReadAgainPass(run, files, number, passes, count, [&](std::size_t, std::unique_ptr<TSpecimen> s) {
+                if (s->nLM() != nLM || s->nDims() != d)
+                    batch::ThrowInputChanged(files);
                 take(*s);
             });
-            if (k != count)
-                batch::ThrowInputChanged(files);
         };
         if (spooled) {
-            labels.rewind();
-            std::string label;
-            for (std::size_t i = 0; i < count; ++i) {
-                labels.get(label);
-                out.Label(label);
-            }
+            labels.replayTexts(count, [&](const std::string& label) { out.Label(label); });
         } else if (takesLabels) {
             pass(1, [&](const TSpecimen& s) { out.Label(labelOf(s)); });
         }

@@ -650,24 +650,12 @@ void StreamUnbendSpecimens(const RunContext& run, const RunFiles& files, const U
         }
     };
     auto pass = [&](int number, const std::function<void(int, std::unique_ptr<TSpecimen>)>& take) {
-        std::size_t k = 0;
-        batch::ReadSpecimensPass(run, files, number, passes, [&](std::unique_ptr<TSpecimen> s) {
-            if (k++ >= n)
-                batch::ThrowInputChanged(files);
+        batch::ReadAgainPass(run, files, number, passes, n, [&](std::size_t k, std::unique_ptr<TSpecimen> s) {
             take(static_cast<int>(k), std::move(s));
         });
-        if (k != n)
-            batch::ThrowInputChanged(files);
     };
     if (spooled) {
-        attempt([&] {
-            labels.rewind();
-            std::string id;
-            for (std::size_t k = 0; k < n; ++k) {
-                labels.get(id);
-                qmxWriter->Label(id);
-            }
-        });
+        attempt([&] { labels.replayTexts(n, [&](const std::string& id) { qmxWriter->Label(id); }); });
     } else if (qmx) {
         pass(1, [&](int, std::unique_ptr<TSpecimen> s) { attempt([&] { qmxWriter->Label(s->ID()); }); });
     }

@@ -103,6 +103,19 @@ std::size_t ReadSpecimensPass(const RunContext& run, const RunFiles& files, int 
     return count;
 }
 
+void ReadAgainPass(const RunContext& run, const RunFiles& files, int pass, int passes, std::size_t count,
+                   const std::function<void(std::size_t number, std::unique_ptr<TSpecimen>)>& take)
+{
+    std::size_t number = 0;
+    ReadSpecimensPass(run, files, pass, passes, [&](std::unique_ptr<TSpecimen> specimen) {
+        if (++number > count)
+            ThrowInputChanged(files);
+        take(number, std::move(specimen));
+    });
+    if (number != count)
+        ThrowInputChanged(files);
+}
+
 void WithPassPlatform(const RunContext& run, int pass, int passes, const std::function<void(Platform&)>& read)
 {
     PassPlatform platform(run.platform, pass, passes);

@@ -62,6 +62,12 @@ std::size_t IndexSpecimensPass(const RunContext& run, const RunFiles& files, int
                                const std::function<void(std::unique_ptr<TSpecimen>)>& take,
                                const std::function<void(std::uint64_t offset, long long line)>& start);
 
+/// A later pass, number `pass` of `passes`, over an input whose first pass
+/// found `count` specimens: hands each to `take` with its 1-based number and
+/// raises ThrowInputChanged when the file holds more or fewer.
+void ReadAgainPass(const RunContext& run, const RunFiles& files, int pass, int passes, std::size_t count,
+                   const std::function<void(std::size_t number, std::unique_ptr<TSpecimen>)>& take);
+
 /// Raises ElmkException "File \"%s\" changed while it was read.": a later
 /// pass of ReadSpecimensPass found other specimens than the first.
 [[noreturn]] void ThrowInputChanged(const RunFiles& files);

@@ -315,22 +315,14 @@ bool StreamLandmarkOrderToQmx(const RunContext& run, const RunFiles& files, cons
     LandmarkExport out(file, LandmarkExport::Form::Qmx, run.format, true, false, input.count,
                        static_cast<int>(keep.size()), input.d);
     auto pass = [&](int number, const std::function<void(TSpecimen&)>& take) {
-        std::size_t k = 0;
-        batch::ReadSpecimensPass(run, files, number, passes, [&](std::unique_ptr<TSpecimen> s) {
-            if (k++ >= input.count || s->nLM() != input.p || s->nDims() != input.d)
+        batch::ReadAgainPass(run, files, number, passes, input.count, [&](std::size_t, std::unique_ptr<TSpecimen> s) {
+            if (s->nLM() != input.p || s->nDims() != input.d)
                 batch::ThrowInputChanged(files);
             take(*s);
         });
-        if (k != input.count)
-            batch::ThrowInputChanged(files);
     };
     if (spooled) {
-        labels.rewind();
-        std::string label;
-        for (std::size_t i = 0; i < input.count; ++i) {
-            labels.get(label);
-            out.Label(label);
-        }
+        labels.replayTexts(input.count, [&](const std::string& label) { out.Label(label); });
     } else {
         pass(1, [&](TSpecimen& s) { out.Label(s.ID()); });
     }

@@ -46,17 +46,12 @@ void ConvertSpecimens(const RunContext& run, const RunFiles& files, const char* 
 
     batch::HeldErrorLmkOutput output(run, files);
     TdataList one;
-    int i = 0;
-    batch::ReadSpecimensPass(run, files, 1, 2, [&](std::unique_ptr<TSpecimen> specimen) {
-        if (static_cast<std::size_t>(++i) > count)
-            batch::ThrowInputChanged(files);
-        convert(*specimen, i);
+    batch::ReadAgainPass(run, files, 1, 2, count, [&](std::size_t i, std::unique_ptr<TSpecimen> specimen) {
+        convert(*specimen, static_cast<int>(i));
         one.Add(std::move(specimen));
         output.write(one);
         one.Clear();
     });
-    if (static_cast<std::size_t>(i) != count)
-        batch::ThrowInputChanged(files);
     output.close();
     batch::ListLmkWritten(run, files);
 }
