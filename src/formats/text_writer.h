@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace marlix {
 
@@ -88,6 +89,13 @@ public:
     {
         flushBuffer();
         return memory_;
+    }
+    /// Hands over the text written so far and starts afresh (memory writers
+    /// only).
+    std::string takeText()
+    {
+        flushBuffer();
+        return std::exchange(memory_, {});
     }
     const std::string& fileName() const { return fileName_; }
     /// The front end of the run this file belongs to: the readers and writers

@@ -14,6 +14,7 @@
 #include "model/text_helpers.h"
 #include "model/file_paths.h"
 #include "operations/batch_support.h"
+#include "operations/specimen_pipeline.h"
 
 #include <fmt/format.h>
 
@@ -171,6 +172,18 @@ namespace {
 
 constexpr int kChords = 50;
 
+// The arc lengths are most of unbending's time, and most of theirs goes to
+// square roots: where the processor has wider vector units than the build
+// assumes, copies of Chords and ArcLengths made for them are chosen when the
+// program starts. Square roots, sums and products round the same at any
+// width, and this file is built without fusing a product with a sum, so the
+// lengths are the same.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
+#define MARLIX_WIDE_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define MARLIX_WIDE_VECTOR_CLONES
+#endif
+
 // The lengths of ArcLength's chords from `from` to `to`; returns the step.
 // The curve's values first, then the chords, each in a loop of its own that
 // the compiler can vectorize.
@@ -202,7 +215,7 @@ double Chords(std::span<const double> b, double from, double to, std::array<doub
 // ArcLength from `from` to each of `to`, four at a time: each sum keeps its
 // order, but four of them run side by side instead of each waiting for
 // its own previous addition.
-void ArcLengths(std::span<const double> b, double from, std::span<const double> to, std::span<double> lengths)
+MARLIX_WIDE_VECTOR_CLONES void ArcLengths(std::span<const double> b, double from, std::span<const double> to, std::span<double> lengths)
 {
     constexpr std::size_t lanes = 4;
     std::size_t j = 0;
@@ -707,21 +720,60 @@ void StreamUnbendToLmk(const RunContext& run, const RunFiles& files, const Unben
     if (!std::filesystem::is_regular_file(PathFromName(files.input)))
         throw ElmkException(fileNotFound(files.input));
 
-    std::size_t listed = 0;
-    RunContext spooling = run;
-    spooling.listing = [&](std::string_view line) {
-        lines.put(line);
-        ++listed;
+    // Specimens are unbent and written out as text on two more threads
+    // (SpecimenPipeline) while this one reads: their text and lines come
+    // back with their batch, and their fits do not use the run's platform.
+    constexpr std::size_t kWorkers = 2;
+    struct Worker {
+        explicit Worker(NumberFormat format)
+            : run{.platform = SilentPlatform(),
+                  .listing =
+                      [this](std::string_view line) {
+                          lines->append(line);
+                          lines->push_back('\n');
+                      },
+                  .format = format}
+        {
+        }
+        Worker(const Worker&) = delete;
+        Worker& operator=(const Worker&) = delete;
+
+        std::string* lines = nullptr;
+        RunContext run;
+        std::optional<SpecimenUnbender> unbender;
+        TextWriter text = TextWriter::toMemory();
+        double smallestR2 = 1;
     };
+    std::array<Worker, kWorkers> workers{Worker(run.format), Worker(run.format)};
+    std::size_t listed = 0;
     std::size_t n = 0;
     int d = 2;
     UnbendData data;
     std::vector<int> curvePoints;
-    std::optional<SpecimenUnbender> unbender;
     std::exception_ptr unbendError;
     batch::HeldErrorLmkOutput output(run, files);
-    TdataList one;
-    double smallestR2 = 1;
+    // Last, so that it stops before what it works with goes.
+    std::optional<batch::SpecimenPipeline> pipeline;
+    auto unbend = [&](batch::SpecimenBatch& batch, std::size_t w) {
+        Worker& worker = workers[w];
+        worker.lines = &batch.listing;
+        int i = static_cast<int>(batch.first);
+        for (TSpecimen& specimen : batch.specimens.all()) {
+            specimen.SaveOrigScale();
+            worker.smallestR2 = std::min(worker.smallestR2, worker.unbender->StandardizeAndFit(++i, specimen));
+            worker.unbender->PlaceUnbent(specimen, options.restoreSize);
+        }
+        WriteLmkFile(worker.text, batch.specimens, run.format);
+        batch.output = worker.text.takeText();
+    };
+    auto write = [&](batch::SpecimenBatch& batch) {
+        for (std::size_t start = 0, end; start < batch.listing.size(); start = end + 1) {
+            end = batch.listing.find('\n', start);
+            lines.put(std::string_view(batch.listing).substr(start, end - start));
+            ++listed;
+        }
+        output.write(batch.output);
+    };
     batch::ReadSpecimensPass(run, files, 0, 1, [&](std::unique_ptr<TSpecimen> s) {
         if (n++ == 0) {
             data.p = s->nLM();
@@ -733,23 +785,25 @@ void StreamUnbendToLmk(const RunContext& run, const RunFiles& files, const Unben
             } catch (const MarlixError&) {
                 // Refused again, with its listing, after the pass.
             }
-            if (d == 2 && !curvePoints.empty())
-                unbender.emplace(spooling, data, options.method);
+            if (d == 2 && !curvePoints.empty()) {
+                for (Worker& worker : workers)
+                    worker.unbender.emplace(worker.run, data, options.method);
+                pipeline.emplace(kWorkers, unbend, write);
+            }
         }
-        if (!unbender || unbendError)
-            return;
+        if (pipeline)
+            pipeline->add(std::move(s));
+    });
+    if (pipeline) {
         try {
-            s->SaveOrigScale();
-            smallestR2 = std::min(smallestR2, unbender->StandardizeAndFit(static_cast<int>(n), *s));
-            unbender->PlaceUnbent(*s, options.restoreSize);
+            pipeline->finish();
         } catch (...) {
             unbendError = std::current_exception();
-            return;
         }
-        one.Add(std::move(s));
-        output.write(one);
-        one.Clear();
-    });
+    }
+    double smallestR2 = 1;
+    for (const Worker& worker : workers)
+        smallestR2 = std::min(smallestR2, worker.smallestR2);
     if (n == 0)
         throw ElmkException("No specimens in file " + files.input);
     if (d != 2)

@@ -144,6 +144,16 @@ HeldErrorLmkOutput::HeldErrorLmkOutput(const RunContext& run, const RunFiles& fi
 
 void HeldErrorLmkOutput::write(TdataList& list)
 {
+    attempt([&] { WriteLmkFile(*writer_, list, run_.format); });
+}
+
+void HeldErrorLmkOutput::write(std::string_view text)
+{
+    attempt([&] { writer_->write(text); });
+}
+
+void HeldErrorLmkOutput::attempt(const std::function<void()>& write)
+{
     if (error_)
         return;
     try {
@@ -151,7 +161,7 @@ void HeldErrorLmkOutput::write(TdataList& list)
             writer_.emplace(PathFromName(files_.output));
             writer_->setPlatform(run_.platform);
         }
-        WriteLmkFile(*writer_, list, run_.format);
+        write();
     } catch (const FileError&) {
         error_ = std::current_exception();
         writer_.reset();

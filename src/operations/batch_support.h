@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace marlix {
 
@@ -93,12 +94,16 @@ public:
 
     /// WriteLmkFile of `list`, unless an earlier write failed.
     void write(TdataList& list);
+    /// `text`, made by WriteLmkFile elsewhere, unless an earlier write failed.
+    void write(std::string_view text);
     bool failed() const { return error_ != nullptr; }
     /// Raises the held error; else closes the output, which is created
     /// empty when nothing was written.
     void close();
 
 private:
+    void attempt(const std::function<void()>& write);
+
     const RunContext& run_;
     const RunFiles& files_;
     std::optional<TextWriter> writer_;

@@ -91,6 +91,19 @@ TEST_F(UnbendStreamTest, SameFilesListingAndMessagesAsTheWholeList)
         {"count_then_bad_number.lmk", bent + "LM=3\n1 2\n3 4\n5 6\n" + "LM=1\n1 x\n"},
         {"bad_number_at_end.lmk", bent + "LM=1\n1 x\n"},
         {"three_d.lmk", "LM3=2\n1 2 3\n4 5 6\n" + bent},
+        // Many batches of the threads that unbend, refused late in the file.
+        {"many.lmk", [&] {
+             std::string many;
+             for (int k = 0; k < 30; ++k)
+                 many += bent;
+             return many + "LM=10\n1 1\n1 1\n1 1\n1 1\n1 1\n1 1\n1 1\n1 1\n1 1\n1 1\n" + bent;
+         }()},
+        {"many_then_bad_number.lmk", [&] {
+             std::string many;
+             for (int k = 0; k < 30; ++k)
+                 many += bent;
+             return many + "LM=1\n1 x\n";
+         }()},
         {"empty.lmk", "\n"},
     };
     const UnbendOptions optionSets[] = {
