@@ -13,6 +13,7 @@
 #include "model/file_names.h"
 #include "model/file_paths.h"
 #include "operations/specimen_index.h"
+#include "operations/specimen_pipeline.h"
 
 #include <algorithm>
 #include <optional>
@@ -220,14 +221,12 @@ void CreateDeleteSpecimens(const RunContext& run, const RunFiles& files, batch::
         }
         TextWriter out(PathFromName(files.output));
         out.setPlatform(run.platform);
-        TdataList one;
+        batch::PipelinedLmkOutput output(out, run.format);
         for (const SpecimenRow& row : options.rows) {
-            if (!row.ticked)
-                continue;
-            one.Add(input.read(static_cast<std::size_t>(row.number - 1)));
-            WriteLmkFile(out, one, run.format);
-            one.Clear();
+            if (row.ticked)
+                output.write(input.read(static_cast<std::size_t>(row.number - 1)));
         }
+        output.finish();
         input.finish();
         out.close();
     }

@@ -9,6 +9,7 @@
 #include "model/text_helpers.h"
 #include "operations/batch_operations.h"
 #include "operations/batch_support.h"
+#include "operations/specimen_pipeline.h"
 #include "operations/specimen_index.h"
 
 #include <fmt/format.h>
@@ -59,7 +60,7 @@ void ScrambleOrder(const RunContext& run, const RunFiles& files)
 
     TextWriter writer(PathFromName(files.output));
     writer.setPlatform(run.platform);
-    TdataList one;
+    batch::PipelinedLmkOutput output(writer, run.format);
     for (int i = 1; i <= n; ++i) {
         const int h = positions.geti(i);
         std::unique_ptr<TSpecimen> specimen = input.read(static_cast<std::size_t>(h - 1));
@@ -72,10 +73,9 @@ void ScrambleOrder(const RunContext& run, const RunFiles& files)
         if (!t.empty())
             t += run.format.listSeparator;
         specimen->setVariables(t + fmt::format("OrigNum={}", h));
-        one.Add(std::move(specimen));
-        WriteLmkFile(writer, one, run.format);
-        one.Clear();
+        output.write(std::move(specimen));
     }
+    output.finish();
     input.finish();
     writer.close();
 }
@@ -188,16 +188,15 @@ void RestoreOrder(const RunContext& run, const RunFiles& files)
 
     TextWriter writer(PathFromName(files.output));
     writer.setPlatform(run.platform);
-    TdataList one;
+    batch::PipelinedLmkOutput output(writer, run.format);
     for (int k = 1; k <= n; ++k) {
         const int i = cameFrom[static_cast<std::size_t>(k - 1)];
         std::unique_ptr<TSpecimen> specimen = input.read(static_cast<std::size_t>(i - 1));
         if (TakeOrigNum(*specimen, i, n, separator, fields) != k)
             batch::ThrowInputChanged(files);
-        one.Add(std::move(specimen));
-        WriteLmkFile(writer, one, run.format);
-        one.Clear();
+        output.write(std::move(specimen));
     }
+    output.finish();
     input.finish();
     writer.close();
 }

@@ -1,5 +1,7 @@
 #include "operations/specimen_pipeline.h"
 
+#include "formats/lmk_file.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -136,6 +138,18 @@ void SpecimenPipeline::serve(std::size_t worker)
         }
         changed_.notify_all();
     }
+}
+
+PipelinedLmkOutput::PipelinedLmkOutput(TextWriter& file, NumberFormat format)
+    : text_(TextWriter::toMemory()),
+      pipeline_(
+          1,
+          [this, format](SpecimenBatch& batch, std::size_t) {
+              WriteLmkFile(text_, batch.specimens, format);
+              batch.output = text_.takeText();
+          },
+          [&file](SpecimenBatch& batch) { file.write(batch.output); })
+{
 }
 
 }  // namespace marlix::ops::batch

@@ -4,6 +4,8 @@
 // about as much as reading it runs in little more than half the time on two
 // cores.
 
+#include "formats/text_writer.h"
+#include "model/number_format.h"
 #include "model/specimen.h"
 
 #include <condition_variable>
@@ -86,6 +88,23 @@ private:
     std::size_t failedBatch_ = static_cast<std::size_t>(-1);
     bool closing_ = false;
     std::vector<std::thread> threads_;
+};
+
+/// Specimens written to `file` as WriteLmkFile writes them, their text made
+/// on a second thread while the caller reads the next ones.
+class PipelinedLmkOutput {
+public:
+    PipelinedLmkOutput(TextWriter& file, NumberFormat format);
+
+    /// Raises FileError from a write that failed, possibly of an earlier
+    /// specimen.
+    void write(std::unique_ptr<TSpecimen> specimen) { pipeline_.add(std::move(specimen)); }
+    /// Writes what is left; the file is not closed.
+    void finish() { pipeline_.finish(); }
+
+private:
+    TextWriter text_;
+    SpecimenPipeline pipeline_;
 };
 
 }  // namespace marlix::ops::batch
