@@ -317,8 +317,10 @@ void LandmarkExport::Label(const std::string& id)
     }
 }
 
-void LandmarkExport::endLabels()
+void LandmarkExport::EndLabels()
 {
+    if (labelsEnded_)
+        return;
     labelsEnded_ = true;
     if (form_ == Form::Qmx) {
         endLabelList(file_, labels_);
@@ -345,50 +347,53 @@ void LandmarkExport::endLabels()
 
 void LandmarkExport::Row(const TSpecimen& s)
 {
-    if (!labelsEnded_)
-        endLabels();
+    EndLabels();
     const std::size_t k = rows_++;
-    if (form_ == Form::Qmx) {
-        writeValueRows(file_, CoordWriter(file_, s, useScale_, format_.decimal), nLM_, d_, false);
-    } else if (form_ == Form::Csv) {
-        const char sep = format_.listSeparator;
-        const std::string fallback = "Specimen_" + std::to_string(k + 1);
-        file_.write(labelOr(labelsFromID_ ? s.ID() : fileNamePart(s.ImageFn()), fallback));
-        const CoordWriter coords(file_, s, useScale_, format_.decimal);
-        for (int i = 0; i < nLM_; ++i) {
-            const auto li = static_cast<std::size_t>(i);
-            file_.put(sep);
-            coords.write(li, 0);
-            file_.put(sep);
-            coords.write(li, 1);
-            file_.put(' ');
-            if (d_ == 3) {
-                file_.put(sep);
-                coords.write(li, 2);
-                file_.put(' ');
-            }
-        }
-        file_.endLine();
-    } else {
-        if (k > 0)
-            file_.endLine();
-        // MATLAB reads only '.' as decimal mark; a comma would split every value in two.
-        const CoordWriter coords(file_, s, useScale_, '.');
-        for (int i = 0; i < nLM_; ++i) {
-            for (int c = 0; c < d_; ++c) {
-                coords.write(static_cast<std::size_t>(i), c);
-                file_.put(' ');
-            }
-        }
-    }
+    WriteRow(file_, s, k);
     if ((k + 1) % 200 == 0)
         file_.platform().processEvents();
 }
 
+void LandmarkExport::WriteRow(TextWriter& to, const TSpecimen& s, std::size_t k) const
+{
+    if (form_ == Form::Qmx) {
+        writeValueRows(to, CoordWriter(to, s, useScale_, format_.decimal), nLM_, d_, false);
+    } else if (form_ == Form::Csv) {
+        const char sep = format_.listSeparator;
+        const std::string fallback = "Specimen_" + std::to_string(k + 1);
+        to.write(labelOr(labelsFromID_ ? s.ID() : fileNamePart(s.ImageFn()), fallback));
+        const CoordWriter coords(to, s, useScale_, format_.decimal);
+        for (int i = 0; i < nLM_; ++i) {
+            const auto li = static_cast<std::size_t>(i);
+            to.put(sep);
+            coords.write(li, 0);
+            to.put(sep);
+            coords.write(li, 1);
+            to.put(' ');
+            if (d_ == 3) {
+                to.put(sep);
+                coords.write(li, 2);
+                to.put(' ');
+            }
+        }
+        to.endLine();
+    } else {
+        if (k > 0)
+            to.endLine();
+        // MATLAB reads only '.' as decimal mark; a comma would split every value in two.
+        const CoordWriter coords(to, s, useScale_, '.');
+        for (int i = 0; i < nLM_; ++i) {
+            for (int c = 0; c < d_; ++c) {
+                coords.write(static_cast<std::size_t>(i), c);
+                to.put(' ');
+            }
+        }
+    }
+}
+
 void LandmarkExport::Finish()
 {
-    if (!labelsEnded_)
-        endLabels();
+    EndLabels();
     if (form_ == Form::Matlab)
         file_.writeLine("];");
 }

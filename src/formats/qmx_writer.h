@@ -79,14 +79,17 @@ public:
     bool TakesLabels() const { return form_ != Form::Csv; }
     /// The label of the next row from its specimen's ID (its position when empty).
     void Label(const std::string& id);
+    /// Ends the row labels; the first Row does it when they are not ended.
+    void EndLabels();
     /// The next row: `s` must have the shape given to the constructor.
     void Row(const TSpecimen& s);
+    /// Row number `k` (0-based) of `s` as Row writes it, written to `to`:
+    /// rows made on other threads, then written in order after EndLabels.
+    void WriteRow(TextWriter& to, const TSpecimen& s, std::size_t k) const;
     /// Ends the text after the last row.
     void Finish();
 
 private:
-    void endLabels();
-
     TextWriter& file_;
     Form form_;
     NumberFormat format_;

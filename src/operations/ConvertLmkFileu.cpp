@@ -11,6 +11,7 @@
 #include "model/lmkcomm.h"
 #include "model/platform.h"
 #include "operations/batch_support.h"
+#include "operations/specimen_pipeline.h"
 #include "operations/landmarkInput.h"
 #include "model/file_paths.h"
 
@@ -172,7 +173,20 @@ void StreamLmkToExport(const RunContext& run, const RunFiles& files, const Conve
         } else if (takesLabels) {
             pass(1, [&](const TSpecimen& s) { out.Label(labelOf(s)); });
         }
-        pass(passes - 1, [&](const TSpecimen& s) { out.Row(s); });
+        // The rows are made on a second thread while the input is read.
+        out.EndLabels();
+        batch::PipelinedTextOutput rows(
+            [&out](TextWriter& text, TdataList& specimens, std::size_t first) {
+                for (const TSpecimen& s : specimens.all())
+                    out.WriteRow(text, s, first++);
+            },
+            [&file](std::string_view text) { file.write(text); });
+        batch::ReadAgainPass(run, files, passes - 1, passes, count, [&](std::size_t, std::unique_ptr<TSpecimen> s) {
+            if (s->nLM() != nLM || s->nDims() != d)
+                batch::ThrowInputChanged(files);
+            rows.write(std::move(s));
+        });
+        rows.finish();
         out.Finish();
     });
     run.list("File saved.");
@@ -204,15 +218,12 @@ void StreamQmxToLmk(const RunContext& run, const RunFiles& files, const ConvertL
             std::optional<TextReader> labels;
             if (shape.rowLabelPlace == 'L')
                 labels.emplace(OpenLandmarkInput(input));
-            TdataList one;
+            batch::PipelinedLmkOutput output([&file](std::string_view text) { file.write(text); }, run.format);
             ReadQmxLandmarksEach(
                 reader, labels ? &*labels : nullptr, run.format, shape,
-                [&](std::unique_ptr<TSpecimen> specimen) {
-                    one.Add(std::move(specimen));
-                    WriteLmkFile(file, one, run.format);
-                    one.Clear();
-                },
+                [&](std::unique_ptr<TSpecimen> specimen) { output.write(std::move(specimen)); },
                 [&] { batch::ThrowInputChanged(files); });
+            output.finish();
         });
     });
     run.list("File saved.");

@@ -767,11 +767,10 @@ void StreamUnbendToLmk(const RunContext& run, const RunFiles& files, const Unben
         batch.output = worker.text.takeText();
     };
     auto write = [&](batch::SpecimenBatch& batch) {
-        for (std::size_t start = 0, end; start < batch.listing.size(); start = end + 1) {
-            end = batch.listing.find('\n', start);
-            lines.put(std::string_view(batch.listing).substr(start, end - start));
+        batch::ForEachListed(batch.listing, [&](std::string_view line) {
+            lines.put(line);
             ++listed;
-        }
+        });
         output.write(batch.output);
     };
     batch::ReadSpecimensPass(run, files, 0, 1, [&](std::unique_ptr<TSpecimen> s) {

@@ -221,7 +221,7 @@ void CreateDeleteSpecimens(const RunContext& run, const RunFiles& files, batch::
         }
         TextWriter out(PathFromName(files.output));
         out.setPlatform(run.platform);
-        batch::PipelinedLmkOutput output(out, run.format);
+        batch::PipelinedLmkOutput output([&](std::string_view text) { out.write(text); }, run.format);
         for (const SpecimenRow& row : options.rows) {
             if (row.ticked)
                 output.write(input.read(static_cast<std::size_t>(row.number - 1)));

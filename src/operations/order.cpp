@@ -60,7 +60,7 @@ void ScrambleOrder(const RunContext& run, const RunFiles& files)
 
     TextWriter writer(PathFromName(files.output));
     writer.setPlatform(run.platform);
-    batch::PipelinedLmkOutput output(writer, run.format);
+    batch::PipelinedLmkOutput output([&](std::string_view text) { writer.write(text); }, run.format);
     for (int i = 1; i <= n; ++i) {
         const int h = positions.geti(i);
         std::unique_ptr<TSpecimen> specimen = input.read(static_cast<std::size_t>(h - 1));
@@ -188,7 +188,7 @@ void RestoreOrder(const RunContext& run, const RunFiles& files)
 
     TextWriter writer(PathFromName(files.output));
     writer.setPlatform(run.platform);
-    batch::PipelinedLmkOutput output(writer, run.format);
+    batch::PipelinedLmkOutput output([&](std::string_view text) { writer.write(text); }, run.format);
     for (int k = 1; k <= n; ++k) {
         const int i = cameFrom[static_cast<std::size_t>(k - 1)];
         std::unique_ptr<TSpecimen> specimen = input.read(static_cast<std::size_t>(i - 1));

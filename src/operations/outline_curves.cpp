@@ -6,6 +6,7 @@
 #include "model/lmkcomm.h"
 #include "operations/batch_operations.h"
 #include "operations/batch_support.h"
+#include "operations/specimen_pipeline.h"
 
 #include <fmt/format.h>
 
@@ -27,10 +28,10 @@ void RefuseThreeDimensions(const TSpecimen& specimen, int i)
 /// Steps shared by both operations around the conversion of each specimen.
 /// The input is read twice instead of held: a first pass counts the
 /// specimens for the "%d specimens" line, a second converts each specimen
-/// and writes it at once. A file that cannot be created or written stops
-/// the writing only: its error is raised once every specimen was converted,
-/// so that the listing and a refusal come as when the conversions all
-/// preceded the writing. The output replaces an existing file only once
+/// and writes it at once (its text made on a second thread). A file that
+/// cannot be created or written stops the writing only: its error is raised
+/// once every specimen was converted, so that the listing and a refusal come
+/// as when the conversions all preceded the writing. The output replaces an existing file only once
 /// complete.
 template <class Convert>
 void ConvertSpecimens(const RunContext& run, const RunFiles& files, const char* heading,
@@ -45,13 +46,12 @@ void ConvertSpecimens(const RunContext& run, const RunFiles& files, const char* 
     run.list(fmt::format("{} specimens", count));
 
     batch::HeldErrorLmkOutput output(run, files);
-    TdataList one;
+    batch::PipelinedLmkOutput text([&](std::string_view converted) { output.write(converted); }, run.format);
     batch::ReadAgainPass(run, files, 1, 2, count, [&](std::size_t i, std::unique_ptr<TSpecimen> specimen) {
         convert(*specimen, static_cast<int>(i));
-        one.Add(std::move(specimen));
-        output.write(one);
-        one.Clear();
+        text.write(std::move(specimen));
     });
+    text.finish();
     output.close();
     batch::ListLmkWritten(run, files);
 }

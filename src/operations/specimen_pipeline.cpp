@@ -7,6 +7,15 @@
 
 namespace marlix::ops::batch {
 
+void ForEachListed(std::string_view listing, const std::function<void(std::string_view)>& take)
+{
+    while (!listing.empty()) {
+        const std::size_t end = listing.find('\n');
+        take(listing.substr(0, end));
+        listing.remove_prefix(end == std::string_view::npos ? listing.size() : end + 1);
+    }
+}
+
 SpecimenPipeline::SpecimenPipeline(std::size_t workers, Work work, Done done, std::size_t batchSize)
     : work_(std::move(work)), done_(std::move(done)), batchSize_(std::max<std::size_t>(batchSize, 1)),
       // Enough to keep every thread busy while one of them waits.
@@ -140,15 +149,22 @@ void SpecimenPipeline::serve(std::size_t worker)
     }
 }
 
-PipelinedLmkOutput::PipelinedLmkOutput(TextWriter& file, NumberFormat format)
+PipelinedTextOutput::PipelinedTextOutput(Make make, std::function<void(std::string_view)> write)
     : text_(TextWriter::toMemory()),
       pipeline_(
           1,
-          [this, format](SpecimenBatch& batch, std::size_t) {
-              WriteLmkFile(text_, batch.specimens, format);
+          [this, make = std::move(make)](SpecimenBatch& batch, std::size_t) {
+              make(text_, batch.specimens, batch.first);
               batch.output = text_.takeText();
           },
-          [&file](SpecimenBatch& batch) { file.write(batch.output); })
+          [write = std::move(write)](SpecimenBatch& batch) { write(batch.output); })
+{
+}
+
+PipelinedLmkOutput::PipelinedLmkOutput(std::function<void(std::string_view)> write, NumberFormat format)
+    : PipelinedTextOutput(
+          [format](TextWriter& text, TdataList& specimens, std::size_t) { WriteLmkFile(text, specimens, format); },
+          std::move(write))
 {
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct SpecimenBatch {
     std::string output;
     std::string listing;
 };
+
+/// Hands each line of a batch's listing to `take`, without its '\n'.
+void ForEachListed(std::string_view listing, const std::function<void(std::string_view)>& take);
 
 class SpecimenPipeline {
 public:
@@ -90,21 +94,33 @@ private:
     std::vector<std::thread> threads_;
 };
 
-/// Specimens written to `file` as WriteLmkFile writes them, their text made
-/// on a second thread while the caller reads the next ones.
-class PipelinedLmkOutput {
+/// Specimens written as text that `make` makes of them on a second thread
+/// while the caller reads the next ones, handed to `write` on the caller's
+/// thread, in order. `make` may change values in the specimens but leaves
+/// their parts to the caller's thread, which made them, to replace and free
+/// (memory freed by another thread than the one that took it costs a lock).
+class PipelinedTextOutput {
 public:
-    PipelinedLmkOutput(TextWriter& file, NumberFormat format);
+    /// Writes the text of `specimens`, the first of which is number `first`
+    /// (0-based) of the run, to `text`.
+    using Make = std::function<void(TextWriter& text, TdataList& specimens, std::size_t first)>;
 
-    /// Raises FileError from a write that failed, possibly of an earlier
-    /// specimen.
+    PipelinedTextOutput(Make make, std::function<void(std::string_view)> write);
+
+    /// Raises what `write` or `make` raised, possibly for an earlier specimen.
     void write(std::unique_ptr<TSpecimen> specimen) { pipeline_.add(std::move(specimen)); }
-    /// Writes what is left; the file is not closed.
+    /// Writes what is left.
     void finish() { pipeline_.finish(); }
 
 private:
     TextWriter text_;
     SpecimenPipeline pipeline_;
+};
+
+/// The text WriteLmkFile writes.
+class PipelinedLmkOutput : public PipelinedTextOutput {
+public:
+    PipelinedLmkOutput(std::function<void(std::string_view)> write, NumberFormat format);
 };
 
 }  // namespace marlix::ops::batch
