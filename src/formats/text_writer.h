@@ -17,7 +17,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace marlix {
 
@@ -90,12 +89,13 @@ public:
         flushBuffer();
         return memory_;
     }
-    /// Hands over the text written so far and starts afresh (memory writers
-    /// only).
-    std::string takeText()
+    /// Hands over the text written so far in `into` and starts afresh in
+    /// the room `into` had (memory writers only).
+    void takeText(std::string& into)
     {
         flushBuffer();
-        return std::exchange(memory_, {});
+        into.clear();
+        memory_.swap(into);
     }
     const std::string& fileName() const { return fileName_; }
     /// The front end of the run this file belongs to: the readers and writers

@@ -764,7 +764,7 @@ void StreamUnbendToLmk(const RunContext& run, const RunFiles& files, const Unben
             worker.unbender->PlaceUnbent(specimen, options.restoreSize);
         }
         WriteLmkFile(worker.text, batch.specimens, run.format);
-        batch.output = worker.text.takeText();
+        worker.text.takeText(batch.output);
     };
     auto write = [&](batch::SpecimenBatch& batch) {
         batch::ForEachListed(batch.listing, [&](std::string_view line) {

@@ -13,7 +13,6 @@
 #include "model/file_names.h"
 #include "model/file_paths.h"
 #include "operations/specimen_index.h"
-#include "operations/specimen_pipeline.h"
 
 #include <algorithm>
 #include <optional>
@@ -219,14 +218,14 @@ void CreateDeleteSpecimens(const RunContext& run, const RunFiles& files, batch::
             if (!row.ticked)
                 run.list(std::to_string(row.number) + " <-- deleted");
         }
-        TextWriter out(PathFromName(files.output));
-        out.setPlatform(run.platform);
-        batch::PipelinedLmkOutput output([&](std::string_view text) { out.write(text); }, run.format);
+        std::vector<std::size_t> order;
         for (const SpecimenRow& row : options.rows) {
             if (row.ticked)
-                output.write(input.read(static_cast<std::size_t>(row.number - 1)));
+                order.push_back(static_cast<std::size_t>(row.number - 1));
         }
-        output.finish();
+        TextWriter out(PathFromName(files.output));
+        out.setPlatform(run.platform);
+        input.writeInOrder(order, [](TSpecimen&, std::size_t) {}, [&](std::string_view text) { out.write(text); });
         input.finish();
         out.close();
     }

@@ -9,7 +9,6 @@
 #include "model/text_helpers.h"
 #include "operations/batch_operations.h"
 #include "operations/batch_support.h"
-#include "operations/specimen_pipeline.h"
 #include "operations/specimen_index.h"
 
 #include <fmt/format.h>
@@ -58,24 +57,25 @@ void ScrambleOrder(const RunContext& run, const RunFiles& files)
     if (anyOrigNum)
         throw ElmkException("Input specimens already have an \"OrigNum=\" variable field.");
 
+    std::vector<std::size_t> order(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i)
+        order[static_cast<std::size_t>(i - 1)] = static_cast<std::size_t>(positions.geti(i) - 1);
     TextWriter writer(PathFromName(files.output));
     writer.setPlatform(run.platform);
-    batch::PipelinedLmkOutput output([&](std::string_view text) { writer.write(text); }, run.format);
-    for (int i = 1; i <= n; ++i) {
-        const int h = positions.geti(i);
-        std::unique_ptr<TSpecimen> specimen = input.read(static_cast<std::size_t>(h - 1));
-        std::string_view variables = specimen->Variables();
-        while (!variables.empty() && IsBlank(variables.front()))
-            variables.remove_prefix(1);
-        std::string t(variables);
-        if (t.find("OrigNum=") != std::string::npos)
-            batch::ThrowInputChanged(files);
-        if (!t.empty())
-            t += run.format.listSeparator;
-        specimen->setVariables(t + fmt::format("OrigNum={}", h));
-        output.write(std::move(specimen));
-    }
-    output.finish();
+    input.writeInOrder(
+        order,
+        [&](TSpecimen& specimen, std::size_t k) {
+            std::string_view variables = specimen.Variables();
+            while (!variables.empty() && IsBlank(variables.front()))
+                variables.remove_prefix(1);
+            std::string t(variables);
+            if (t.find("OrigNum=") != std::string::npos)
+                batch::ThrowInputChanged(files);
+            if (!t.empty())
+                t += run.format.listSeparator;
+            specimen.setVariables(t + fmt::format("OrigNum={}", order[k] + 1));
+        },
+        [&](std::string_view text) { writer.write(text); });
     input.finish();
     writer.close();
 }
@@ -186,17 +186,21 @@ void RestoreOrder(const RunContext& run, const RunFiles& files)
     }
     claims = {};
 
+    std::vector<std::size_t> order(static_cast<std::size_t>(n));
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = static_cast<std::size_t>(cameFrom[k] - 1);
+    cameFrom = {};
     TextWriter writer(PathFromName(files.output));
     writer.setPlatform(run.platform);
-    batch::PipelinedLmkOutput output([&](std::string_view text) { writer.write(text); }, run.format);
-    for (int k = 1; k <= n; ++k) {
-        const int i = cameFrom[static_cast<std::size_t>(k - 1)];
-        std::unique_ptr<TSpecimen> specimen = input.read(static_cast<std::size_t>(i - 1));
-        if (TakeOrigNum(*specimen, i, n, separator, fields) != k)
-            batch::ThrowInputChanged(files);
-        output.write(std::move(specimen));
-    }
-    output.finish();
+    input.writeInOrder(
+        order,
+        [&](TSpecimen& specimen, std::size_t k) {
+            std::vector<std::string> specimenFields;
+            const int i = static_cast<int>(order[k]) + 1;
+            if (TakeOrigNum(specimen, i, n, separator, specimenFields) != static_cast<int>(k) + 1)
+                batch::ThrowInputChanged(files);
+        },
+        [&](std::string_view text) { writer.write(text); });
     input.finish();
     writer.close();
 }

@@ -5,7 +5,9 @@
 #include "model/file_paths.h"
 #include "model/lmkcomm.h"
 #include "operations/batch_support.h"
+#include "operations/specimen_pipeline.h"
 
+#include <array>
 #include <cassert>
 #include <system_error>
 
@@ -94,29 +96,40 @@ SpecimenIndex::~SpecimenIndex()
 
 std::unique_ptr<TSpecimen> SpecimenIndex::read(std::size_t index)
 {
+    if (++reads_ % 256 == 0)
+        reportProgress(reads_);
+    return readAt(index, file_, bytes_, run_.platform);
+}
+
+void SpecimenIndex::reportProgress(std::size_t reads) const
+{
+    run_.platform.readProgress((rereadPass_ + static_cast<double>(reads) / static_cast<double>(size())) / passes_,
+                               static_cast<long long>(reads));
+}
+
+std::unique_ptr<TSpecimen> SpecimenIndex::readAt(std::size_t index, std::FILE*& file, std::string& bytes,
+                                                 Platform& front)
+{
     if (isHeld_) {
         assert(held_[index] && "each specimen is read once");
         return std::move(held_[index]);
     }
-    if (!file_) {
-        file_ = OpenFile(PathFromName(files_.input), "rb");
-        if (!file_)
+    if (!file) {
+        file = OpenFile(PathFromName(files_.input), "rb");
+        if (!file)
             ThrowInputChanged(files_);
         // One read per specimen: a buffer would read ahead bytes the next
         // specimen, elsewhere in the file, does not use.
-        std::setvbuf(file_, nullptr, _IONBF, 0);
+        std::setvbuf(file, nullptr, _IONBF, 0);
     }
-    if (++reads_ % 256 == 0)
-        run_.platform.readProgress((rereadPass_ + static_cast<double>(reads_) / static_cast<double>(size())) / passes_,
-                                   static_cast<long long>(reads_));
     const Place& place = places_[index];
     const std::uint64_t end = index + 1 < places_.size() ? places_[index + 1].offset : size_;
-    bytes_.resize(static_cast<std::size_t>(end - place.offset));
-    if (!SeekTo(file_, place.offset) || std::fread(bytes_.data(), 1, bytes_.size(), file_) != bytes_.size())
+    bytes.resize(static_cast<std::size_t>(end - place.offset));
+    if (!SeekTo(file, place.offset) || std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
         ThrowInputChanged(files_);
 
-    RereadPlatform platform(run_.platform);
-    TextReader reader = TextReader::fromString(bytes_, bytes_.size() + 1);
+    RereadPlatform platform(front);
+    TextReader reader = TextReader::fromString(bytes, bytes.size() + 1);
     reader.setPlatform(platform);
     reader.setLineNumber(place.line);
     std::unique_ptr<TSpecimen> specimen;
@@ -137,6 +150,52 @@ std::unique_ptr<TSpecimen> SpecimenIndex::read(std::size_t index)
         ThrowInputChanged(files_);
     }
     return specimen;
+}
+
+void SpecimenIndex::writeInOrder(std::span<const std::size_t> order,
+                                 const std::function<void(TSpecimen&, std::size_t)>& change,
+                                 const std::function<void(std::string_view)>& write)
+{
+    // Reading, parsing and writing out each specimen is most of the work:
+    // two threads do it, each with a file of its own, while this one
+    // writes their text in order.
+    constexpr std::size_t kThreads = 2;
+    struct Reader {
+        std::FILE* file = nullptr;
+        std::string bytes;
+        TextWriter text = TextWriter::toMemory();
+        ~Reader()
+        {
+            if (file)
+                std::fclose(file);
+        }
+    };
+    std::array<Reader, kThreads> readers;
+    std::size_t written = 0;
+    SpecimenPipeline pipeline(
+        kThreads,
+        [&](SpecimenBatch& batch, std::size_t thread) {
+            Reader& reader = readers[thread];
+            TdataList one;
+            std::size_t k = batch.first;
+            for (const std::size_t index : batch.positions) {
+                one.Add(readAt(index, reader.file, reader.bytes, SilentPlatform()));
+                change(one[0], k++);
+                WriteLmkFile(reader.text, one, run_.format);
+                one.Clear();
+            }
+            reader.text.takeText(batch.output);
+        },
+        [&](SpecimenBatch& batch) {
+            write(batch.output);
+            written += batch.positions.size();
+            reportProgress(written);
+            run_.platform.processEvents();
+        });
+    for (const std::size_t index : order)
+        pipeline.addPosition(index);
+    pipeline.finish();
+    reads_ += order.size();
 }
 
 void SpecimenIndex::finish()

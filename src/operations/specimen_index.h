@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace marlix {
@@ -41,6 +43,16 @@ public:
     /// file no longer holds it.
     std::unique_ptr<TSpecimen> read(std::size_t index);
 
+    /// Reads the specimens at `order` (0-based indexes, in the order to
+    /// write them, each once) again, as read() does but on two threads at
+    /// once, hands each to `change` there with its number in `order`
+    /// (0-based), and hands the LMK text (WriteLmkFile) of each, in order,
+    /// to `write` on this thread. `change` must be safe to run on two
+    /// threads at once, and must not use the run's platform. Raises the
+    /// error met first in `order`.
+    void writeInOrder(std::span<const std::size_t> order, const std::function<void(TSpecimen&, std::size_t)>& change,
+                      const std::function<void(std::string_view)>& write);
+
     /// Closes the input; raises "File ... changed while it was read." when
     /// its size or time differ from the first read's.
     void finish();
@@ -50,6 +62,9 @@ private:
         std::uint64_t offset;
         long long line;
     };
+
+    std::unique_ptr<TSpecimen> readAt(std::size_t index, std::FILE*& file, std::string& bytes, Platform& front);
+    void reportProgress(std::size_t reads) const;
 
     RunContext run_;
     RunFiles files_;

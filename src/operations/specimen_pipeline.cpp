@@ -58,10 +58,18 @@ void SpecimenPipeline::add(std::unique_ptr<TSpecimen> specimen)
         send();
 }
 
+void SpecimenPipeline::addPosition(std::size_t position)
+{
+    filling_.positions.push_back(position);
+    if (filling_.positions.size() >= batchSize_)
+        send();
+}
+
 void SpecimenPipeline::send()
 {
     handWorked();
-    const std::size_t first = filling_.first + static_cast<std::size_t>(filling_.specimens.Count());
+    const std::size_t first =
+        filling_.first + static_cast<std::size_t>(filling_.specimens.Count()) + filling_.positions.size();
     {
         std::unique_lock lock(mutex_);
         while (nextBatch_ - nextDone_ >= maxOnTheirWay_) {
@@ -73,8 +81,19 @@ void SpecimenPipeline::send()
         queued_.emplace_back(nextBatch_++, std::move(filling_));
     }
     changed_.notify_all();
-    filling_ = SpecimenBatch{.specimens = {}, .first = first, .output = {}, .listing = {}};
+    filling_ = SpecimenBatch{
+        .specimens = {}, .positions = {}, .first = first, .output = spareText(), .listing = spareText()};
     filling_.specimens.items().reserve(batchSize_);
+}
+
+std::string SpecimenPipeline::spareText()
+{
+    if (spareTexts_.empty())
+        return {};
+    std::string text = std::move(spareTexts_.back());
+    spareTexts_.pop_back();
+    text.clear();
+    return text;
 }
 
 void SpecimenPipeline::handWorked()
@@ -90,18 +109,25 @@ void SpecimenPipeline::handWorked()
             worked_.erase(next);
         }
         ++nextDone_;
-        if (error_)
-            continue;
-        if (done_)
-            done_(worked.batch);
-        error_ = worked.error;
-        // The batch is freed here, on the thread that made its specimens.
+        if (!error_) {
+            if (done_)
+                done_(worked.batch);
+            error_ = worked.error;
+        }
+        // The specimens are freed here, on the thread that made them; the
+        // texts' room goes to a later batch, instead of being freed here
+        // and taken again by another thread.
+        worked.batch.specimens.Clear();
+        if (spareTexts_.size() < 2 * maxOnTheirWay_) {
+            spareTexts_.push_back(std::move(worked.batch.output));
+            spareTexts_.push_back(std::move(worked.batch.listing));
+        }
     }
 }
 
 void SpecimenPipeline::finish()
 {
-    if (filling_.specimens.Count() > 0)
+    if (filling_.specimens.Count() > 0 || !filling_.positions.empty())
         send();
     {
         std::unique_lock lock(mutex_);
@@ -155,7 +181,7 @@ PipelinedTextOutput::PipelinedTextOutput(Make make, std::function<void(std::stri
           1,
           [this, make = std::move(make)](SpecimenBatch& batch, std::size_t) {
               make(text_, batch.specimens, batch.first);
-              batch.output = text_.takeText();
+              text_.takeText(batch.output);
           },
           [write = std::move(write)](SpecimenBatch& batch) { write(batch.output); })
 {

@@ -23,13 +23,16 @@
 
 namespace marlix::ops::batch {
 
-/// Consecutive specimens of a run, worked together.
+/// Consecutive specimens of a run, worked together: the specimens
+/// themselves, or where the work is to read them.
 struct SpecimenBatch {
     TdataList specimens;
+    std::vector<std::size_t> positions;
     /// The 0-based number of the first one in the run.
     std::size_t first = 0;
     /// What the work made of them for `done`: the text to write, and
-    /// listing lines (each ended by '\n').
+    /// listing lines (each ended by '\n'). They come empty, often with room
+    /// left by an earlier batch.
     std::string output;
     std::string listing;
 };
@@ -60,6 +63,8 @@ public:
     /// Specimens are destroyed on this thread, where they were made, after
     /// `done`.
     void add(std::unique_ptr<TSpecimen> specimen);
+    /// Queues the position of a specimen the work reads itself.
+    void addPosition(std::size_t position);
     /// Works the last batch, stops the threads and raises the exception
     /// `work` raised on the earliest batch, if any. That batch, with what
     /// work did to it before raising, is the last one handed to `done`;
@@ -72,6 +77,7 @@ private:
         std::exception_ptr error;
     };
     void send();
+    std::string spareText();
     void handWorked();
     void stop();
     void serve(std::size_t worker);
@@ -84,6 +90,7 @@ private:
     std::size_t nextBatch_ = 0;
     std::size_t nextDone_ = 0;
     std::exception_ptr error_;
+    std::vector<std::string> spareTexts_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
