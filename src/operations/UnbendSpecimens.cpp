@@ -172,18 +172,6 @@ namespace {
 
 constexpr int kChords = 50;
 
-// The arc lengths are most of unbending's time, and most of theirs goes to
-// square roots: where the processor has wider vector units than the build
-// assumes, copies of Chords and ArcLengths made for them are chosen when the
-// program starts. Square roots, sums and products round the same at any
-// width, and this file is built without fusing a product with a sum, so the
-// lengths are the same.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
-#define MARLIX_WIDE_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define MARLIX_WIDE_VECTOR_CLONES
-#endif
-
 // The lengths of ArcLength's chords from `from` to `to`; returns the step.
 // The curve's values first, then the chords, each in a loop of its own that
 // the compiler can vectorize.
@@ -215,7 +203,7 @@ double Chords(std::span<const double> b, double from, double to, std::array<doub
 // ArcLength from `from` to each of `to`, four at a time: each sum keeps its
 // order, but four of them run side by side instead of each waiting for
 // its own previous addition.
-MARLIX_WIDE_VECTOR_CLONES void ArcLengths(std::span<const double> b, double from, std::span<const double> to, std::span<double> lengths)
+void ArcLengths(std::span<const double> b, double from, std::span<const double> to, std::span<double> lengths)
 {
     constexpr std::size_t lanes = 4;
     std::size_t j = 0;
@@ -249,28 +237,74 @@ double ArcLength(std::span<const double> b, double from, double to)
 
 double FootOfPerpendicular(std::span<const double> b, double x, double y)
 {
+    double t;
+    FeetOfPerpendiculars(b, std::span(&x, 1), std::span(&y, 1), std::span(&t, 1));
+    return t;
+}
+
+namespace {
+
+// Newton's method for the feet of `lanes` points at once, each point with
+// the very operations the one-point method makes, so that each foot is the
+// same: a point whose method would have stopped keeps its t while the
+// others go on. Without branches for the points apart, the compiler can
+// work on several of them at once.
+template <std::size_t lanes>
+void FeetTogether(double c3, double c2, const double* c1, const double* c0, const double* x, double* feet)
+{
+    std::array<double, lanes> t;
+    std::array<bool, lanes> going;
+    for (std::size_t l = 0; l < lanes; ++l) {
+        t[l] = x[l];
+        going[l] = true;
+    }
+    for (int step = 0; step < 5; ++step) {
+        bool any = false;
+        for (std::size_t l = 0; l < lanes; ++l) {
+            const double t2 = t[l] * t[l];
+            const double t3 = t2 * t[l];
+            const double g = c3 * t3 + c2 * t2 + c1[l] * t[l] + c0[l];
+            const double gPrime = 3 * c3 * t2 + 2 * c2 * t[l] + c1[l];
+            const double delta = g / gPrime;
+            // A flat derivative has no Newton step; keep the best t so far.
+            const bool moves = going[l] && gPrime != 0 && std::isfinite(gPrime) && std::isfinite(delta);
+            t[l] = moves ? t[l] - delta : t[l];
+            going[l] = moves && !(std::fabs(delta) < 1e-4);
+            any = any || going[l];
+        }
+        if (!any)
+            break;
+    }
+    for (std::size_t l = 0; l < lanes; ++l)
+        feet[l] = t[l];
+}
+
+}  // namespace
+
+void FeetOfPerpendiculars(std::span<const double> b, std::span<const double> x, std::span<const double> y,
+                          std::span<double> feet)
+{
     const double b0 = b[0], b1 = b[1], b2 = b[2];
     const double c3 = 2 * b2 * b2;
     const double c2 = 3 * b1 * b2;
-    const double c1 = 2 * b2 * (b0 - y) + 1;
-    const double c0 = (b0 - y) * b1 - x;
-    double t = x;
-    for (int step = 0; step < 5; ++step) {
-        const double t2 = t * t;
-        const double t3 = t2 * t;
-        const double g = c3 * t3 + c2 * t2 + c1 * t + c0;
-        const double gPrime = 3 * c3 * t2 + 2 * c2 * t + c1;
-        // A flat derivative has no Newton step; keep the best t so far.
-        if (gPrime == 0 || !std::isfinite(gPrime))
-            break;
-        const double delta = g / gPrime;
-        if (!std::isfinite(delta))
-            break;
-        t -= delta;
-        if (std::fabs(delta) < 1e-4)
-            break;
+    constexpr std::size_t lanes = 4;
+    std::array<double, lanes> c1;
+    std::array<double, lanes> c0;
+    std::size_t k = 0;
+    auto coefficients = [&](std::size_t count) {
+        for (std::size_t l = 0; l < count; ++l) {
+            c1[l] = 2 * b2 * (b0 - y[k + l]) + 1;
+            c0[l] = (b0 - y[k + l]) * b1 - x[k + l];
+        }
+    };
+    for (; k + lanes <= x.size(); k += lanes) {
+        coefficients(lanes);
+        FeetTogether<lanes>(c3, c2, c1.data(), c0.data(), &x[k], &feet[k]);
     }
-    return t;
+    for (; k < x.size(); ++k) {
+        coefficients(1);
+        FeetTogether<1>(c3, c2, c1.data(), c0.data(), &x[k], &feet[k]);
+    }
 }
 
 OpenedUnbend OpenUnbendSpecimens(const RunContext& run, const RunFiles& files)
@@ -417,11 +451,15 @@ public:
         } else {
             // The feet first, then all arc lengths together.
             for (std::size_t k = 0; k < p; ++k) {
+                newX_[k] = L_[k].x;
+                newY_[k] = L_[k].y;
+            }
+            FeetOfPerpendiculars(b, newX_, newY_, foot_);
+            for (std::size_t k = 0; k < p; ++k) {
                 const Tcoords pt = L_[k];
-                const double t = FootOfPerpendicular(b, pt.x, pt.y);
+                const double t = foot_[k];
                 const double yc = EvalPolynomial(b, t);
                 const double d = std::sqrt((pt.x - t) * (pt.x - t) + (pt.y - yc) * (pt.y - yc));
-                foot_[k] = t;
                 newY_[k] = yc > pt.y ? -d : d;
             }
             ArcLengths(b, x0, foot_, newX_);

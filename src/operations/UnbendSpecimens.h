@@ -99,6 +99,9 @@ double EvalPolynomial(std::span<const double> b, double x);
 double ArcLength(std::span<const double> b, double from, double to);
 /// The x of the point of the quadratic curve nearest (x, y), by Newton's method.
 double FootOfPerpendicular(std::span<const double> b, double x, double y);
+/// FootOfPerpendicular of each point (x[k], y[k]), in `feet`.
+void FeetOfPerpendiculars(std::span<const double> b, std::span<const double> x, std::span<const double> y,
+                          std::span<double> feet);
 
 }  // namespace ops
 }  // namespace marlix

@@ -92,6 +92,61 @@ double parabolaArcFromVertex(const std::vector<double>& b, double x)
     return (u * std::sqrt(1 + u * u) + std::asinh(u)) / (4 * a);
 }
 
+// Newton's method for one point, step by step, stopping as soon as a step
+// cannot be taken or is small enough.
+double OnePointFoot(std::span<const double> b, double x, double y)
+{
+    const double b0 = b[0], b1 = b[1], b2 = b[2];
+    const double c3 = 2 * b2 * b2;
+    const double c2 = 3 * b1 * b2;
+    const double c1 = 2 * b2 * (b0 - y) + 1;
+    const double c0 = (b0 - y) * b1 - x;
+    double t = x;
+    for (int step = 0; step < 5; ++step) {
+        const double t2 = t * t;
+        const double t3 = t2 * t;
+        const double g = c3 * t3 + c2 * t2 + c1 * t + c0;
+        const double gPrime = 3 * c3 * t2 + 2 * c2 * t + c1;
+        if (gPrime == 0 || !std::isfinite(gPrime))
+            break;
+        const double delta = g / gPrime;
+        if (!std::isfinite(delta))
+            break;
+        t -= delta;
+        if (std::fabs(delta) < 1e-4)
+            break;
+    }
+    return t;
+}
+
+TEST(UnbendFeet, ManyPointsAtOnceGiveEachPointsOwnFoot)
+{
+    // Points that stop after different numbers of steps side by side, flat
+    // derivatives, overflow and a straight backbone, in runs of every length.
+    const std::vector<std::vector<double>> backbones = {
+        {0.1, -0.3, 0.8}, {0, 0, 0}, {1, 2, 0}, {0, 0, 1e-300}, {-2, 0.5, -3}, {0, 1e200, 1e200}};
+    std::vector<double> x, y;
+    for (int k = 0; k < 23; ++k) {
+        x.push_back(std::sin(k * 1.7) * (k % 5 == 0 ? 1e6 : 3.0));
+        y.push_back(std::cos(k * 0.9) * (k % 7 == 0 ? 1e-9 : 2.0));
+    }
+    x.push_back(0);
+    y.push_back(0.5 / 0.8 + 0.1);
+    for (const auto& b : backbones) {
+        for (std::size_t n = 0; n <= x.size(); ++n) {
+            std::vector<double> feet(n);
+            FeetOfPerpendiculars(b, std::span(x).first(n), std::span(y).first(n), feet);
+            for (std::size_t k = 0; k < n; ++k) {
+                const double expected = OnePointFoot(b, x[k], y[k]);
+                if (std::isnan(expected))
+                    EXPECT_TRUE(std::isnan(feet[k]));
+                else
+                    EXPECT_EQ(feet[k], expected) << "b2 " << b[2] << ", point " << k << " of " << n;
+            }
+        }
+    }
+}
+
 TEST_F(UnbendTest, ParabolaUnbendsToAStraightLineWithArcLengthsAsX)
 {
     useInput(parabolaSpecimen("A") + parabolaSpecimen("B"));
