@@ -8,11 +8,20 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace marlix {
 
 namespace {
+
+// keyword == name, in a size test and a compare of known length that the
+// compiler writes out: every line of a file goes through a few of these.
+template <std::size_t N>
+bool Is(const std::string& keyword, const char (&name)[N])
+{
+    return keyword.size() == N - 1 && std::memcmp(keyword.data(), name, N - 1) == 0;
+}
 
 // Signals a stop with result false; carries the reason for the caller.
 struct StopReading {
@@ -110,34 +119,34 @@ void LmkReader::run()
     bool first = true;
     while (!f_.seekEof()) {
         readParameterLine();
-        if (first && keyword_ != "LM" && keyword_ != "LM3")
+        if (first && !Is(keyword_, "LM") && !Is(keyword_, "LM3"))
             throw ElmkException("Invalid format: a lmk file must begin with LM= or LM3=");
         first = false;
 
-        if (keyword_ == "LM") {
+        if (Is(keyword_, "LM")) {
             readLandmarks(2);
-        } else if (keyword_ == "LM3") {
+        } else if (Is(keyword_, "LM3")) {
             readLandmarks(3);
-        } else if (keyword_ == "CURVES") {
+        } else if (Is(keyword_, "CURVES")) {
             readCurves();
-        } else if (keyword_ == "OUTLINES") {
+        } else if (Is(keyword_, "OUTLINES")) {
             readOutlines();
-        } else if (keyword_ == "IMAGE") {
+        } else if (Is(keyword_, "IMAGE")) {
             list_.setAnyImages(true);
             if (!current_->ImageFn().empty())
                 throw ElmkException("Error in file,\nIMAGE given more than once\nfor same specimen");
             current_->setImageFn(std::string(TrimBlanks(textValueAndRest())));
-        } else if (keyword_ == "ID") {
+        } else if (Is(keyword_, "ID")) {
             current_->setID(textValueAndRest());
-        } else if (keyword_ == "COMMENT") {
+        } else if (Is(keyword_, "COMMENT")) {
             if (!current_->comment().empty())
                 throw ElmkException("Error in file,\nCOMMENT given more than once\nfor same specimen");
             current_->setComment(textValueAndRest());
-        } else if (keyword_ == "VARIABLES") {
+        } else if (Is(keyword_, "VARIABLES")) {
             if (!current_->Variables().empty())
                 throw ElmkException("Error in file,\nVARIABLES given more than once\nfor same specimen");
             current_->setVariables(textValueAndRest());
-        } else if (keyword_ == "SCALE") {
+        } else if (Is(keyword_, "SCALE")) {
             if (current_->scale() != 0)
                 throw ElmkException("Error in file,\nSCALE given more than once\nfor same specimen");
             std::string number = value_;
@@ -208,7 +217,7 @@ void LmkReader::readCurves()
         for (int i = 0; i < c; ++i) {
             checkNotAtEnd(i, c, "curves");
             readParameterLine();
-            if (keyword_ != "POINTS")
+            if (!Is(keyword_, "POINTS"))
                 throw ElmkException("Error in file,\nPOINTS= not found");
             const int p = nonNegativeCount();
             points_.clear();
@@ -237,13 +246,13 @@ void LmkReader::readOutlines()
         for (int i = 0; i < k; ++i) {
             checkNotAtEnd(i, k, "outlines");
             readParameterLine();
-            if (keyword_ == "POINTS")
+            if (Is(keyword_, "POINTS"))
                 readPointsOutline(outlines, countValue());
-            else if (keyword_ == "RADII")
+            else if (Is(keyword_, "RADII"))
                 readRadiiOutline(outlines, countValue());
-            else if (keyword_ == "RADIIXY")
+            else if (Is(keyword_, "RADIIXY"))
                 readRadiiXYOutline(outlines, countValue());
-            else if (keyword_ == "CHAIN")
+            else if (Is(keyword_, "CHAIN"))
                 readChainOutline(outlines, countValue());
             else
                 throw ElmkException("Error in file,\nPOINTS= or CHAIN= or RADII= not found");

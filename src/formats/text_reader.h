@@ -18,6 +18,8 @@
 
 namespace marlix {
 
+class ReadAhead;
+
 class TextReader {
 public:
     static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
@@ -105,6 +107,8 @@ private:
     bool sourceDone_ = false;
 
     std::FILE* file_ = nullptr;
+    // A large file is read on a thread of its own, ahead of the parsing.
+    std::unique_ptr<ReadAhead> ahead_;
     std::string text_;
     std::size_t textPos_ = 0;
     std::size_t chunk_ = 0;
