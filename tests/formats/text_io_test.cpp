@@ -221,6 +221,48 @@ TEST(TextReader, ReadsAFileAndNamesAMissingOne)
                 ThrowsMessage<FileError>(HasSubstr("it is a directory")));
 }
 
+TEST(TextReader, LargeFileReadAheadGivesTheSameLines)
+{
+    // Over the size a file is read ahead from, with line ends of every kind
+    // (a CR LF cut by the block boundaries too), a line longer than a block,
+    // and a reader that stops half way and is moved and dropped.
+    std::string text;
+    for (int k = 0; text.size() < 9'000'000; ++k) {
+        static const char* const ends[] = {"\n", "\r\n", "\r", "\r\r\n"};
+        text += std::to_string(k * 7919) + " 1.5" + ends[k % 4];
+        if (k == 50'000)
+            text += std::string(3'000'000, 'y') + "\n";
+    }
+    const auto path = tempPath("large.txt");
+    {
+        std::FILE* f = OpenFile(path, "wb");
+        ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), f), text.size());
+        std::fclose(f);
+    }
+    for (const std::size_t bufferSize : {std::size_t{4096}, TextReader::kDefaultBufferSize}) {
+        TextReader fromFile(path, bufferSize);
+        TextReader fromText = TextReader::fromString(text, bufferSize);
+        std::size_t lines = 0;
+        while (!fromText.eof()) {
+            ASSERT_FALSE(fromFile.eof());
+            ASSERT_EQ(fromFile.readLine(), fromText.readLine()) << lines;
+            ASSERT_EQ(fromFile.lineNumber(), fromText.lineNumber());
+            ++lines;
+        }
+        EXPECT_TRUE(fromFile.eof());
+        EXPECT_EQ(fromFile.position(), text.size());
+        EXPECT_GT(lines, 300'000u);
+    }
+    {
+        TextReader halfWay(path);
+        for (int k = 0; k < 1000; ++k)
+            halfWay.readLine();
+        TextReader moved = std::move(halfWay);
+        EXPECT_EQ(moved.readLine(), std::to_string(1000 * 7919) + " 1.5");
+    }
+    std::filesystem::remove(path);
+}
+
 TEST(TextWriter, WritesNumbersAndCrLfLines)
 {
     auto writer = TextWriter::toMemory();
