@@ -7,6 +7,7 @@
 #include "model/lmkcomm.h"
 #include "model/platform.h"
 #include "operations/batch_support.h"
+#include "operations/specimen_pipeline.h"
 #include "operations/groupSizes.h"
 #include "operations/landmarkInput.h"
 #include "model/file_paths.h"
@@ -171,6 +172,8 @@ void StreamSplitLmkFile(const RunContext& run, const RunFiles& files, int nSpeci
     const std::string base = SplitLmkBaseName(files.output);
     std::vector<ReplacementFile> written;
     std::optional<TextWriter> file;
+    // The text of a large group is made on a second thread.
+    std::optional<batch::PipelinedLmkOutput> text;
     std::string fileName;
     std::size_t k = 0;      // groups started
     long long inGroup = 0;  // specimens written to group k
@@ -179,9 +182,15 @@ void StreamSplitLmkFile(const RunContext& run, const RunFiles& files, int nSpeci
         fileName = SplitLmkGroupFileName(base, static_cast<int>(k));
         file.emplace(PathFromName(fileName));
         file->setPlatform(run.platform);
+        if (sizes[k - 1].size >= 4096)
+            text.emplace([&file](std::string_view lines) { file->write(lines); }, run.format);
         inGroup = 0;
     };
     auto endGroup = [&] {
+        if (text) {
+            text->finish();
+            text.reset();
+        }
         written.push_back(file->finish());
         file.reset();
         ListGroupSaved(run, static_cast<int>(k), fileName);
@@ -199,9 +208,13 @@ void StreamSplitLmkFile(const RunContext& run, const RunFiles& files, int nSpeci
     TdataList one;
     batch::ReadSpecimensPass(run, files, 1, 2, [&](std::unique_ptr<TSpecimen> specimen) {
         reachRoom();
-        one.Add(std::move(specimen));
-        WriteLmkFile(*file, one, run.format);
-        one.Clear();
+        if (text) {
+            text->write(std::move(specimen));
+        } else {
+            one.Add(std::move(specimen));
+            WriteLmkFile(*file, one, run.format);
+            one.Clear();
+        }
         ++inGroup;
     });
     while (file) {

@@ -147,23 +147,35 @@ TEST_F(SplitLmkFileTest, ReadingTwiceWritesWhatTheWholeListWrites)
             text += "ID=five\r\nSCALE=0.5\r\nVARIABLES=v=1\r\n";
     }
     text += "LM=0\r\n";
-    const std::string input = writeFile("in.lmk", text);
-    const std::vector<std::string> memo{"0", "3", "", "0", "6", "1", "0"};
-    setFiles(input, path("whole.lmk"));
-    const std::unique_ptr<TdataList> data = OpenSplitLmkFile(state.context(), state.files());
-    CreateSplitLmkFile(state.context(), state.files(), *data, memo);
-    std::vector<std::string> expectedLines;
-    for (const std::string& line : listing.lines)
-        expectedLines.push_back(ReplaceAll(line, path("whole"), path("each")));
+    // Groups large enough to be written out on a second thread, between
+    // small ones.
+    std::string large;
+    for (int k = 1; k <= 9000; ++k)
+        large += "LM=1\r\n" + std::to_string(k) + " 0.5\r\n";
+    const struct {
+        std::string text;
+        std::vector<std::string> memo;
+        std::size_t groups;
+    } cases[] = {{large, {"4100", "2", "4898"}, 3}, {text, {"0", "3", "", "0", "6", "1", "0"}, 6}};
+    for (const auto& c : cases) {
+        const std::string input = writeFile("in.lmk", c.text);
+        setFiles(input, path("whole.lmk"));
+        listing.lines.clear();
+        const std::unique_ptr<TdataList> data = OpenSplitLmkFile(state.context(), state.files());
+        CreateSplitLmkFile(state.context(), state.files(), *data, c.memo);
+        std::vector<std::string> expectedLines;
+        for (const std::string& line : listing.lines)
+            expectedLines.push_back(ReplaceAll(line, path("whole"), path("each")));
 
-    listing.lines.clear();
-    setFiles(input, path("each.lmk"));
-    RunSplitLmkFile(state.context(), state.files(), {.memo = memo});
-    EXPECT_EQ(listing.lines, expectedLines);
-    for (const char* k : {"01", "02", "03", "04", "05", "06"}) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(ReadBytes(path("each_" + std::string(k) + ".lmk")),
-                  ReadBytes(path("whole_" + std::string(k) + ".lmk")));
+        listing.lines.clear();
+        setFiles(input, path("each.lmk"));
+        RunSplitLmkFile(state.context(), state.files(), {.memo = c.memo});
+        EXPECT_EQ(listing.lines, expectedLines);
+        for (std::size_t k = 1; k <= c.groups; ++k) {
+            const std::string number = (k < 10 ? "0" : "") + std::to_string(k);
+            SCOPED_TRACE(number);
+            EXPECT_EQ(ReadBytes(path("each_" + number + ".lmk")), ReadBytes(path("whole_" + number + ".lmk")));
+        }
     }
     EXPECT_EQ(ReadBytes(path("each_01.lmk")), "");
     EXPECT_THAT(ReadBytes(path("each_04.lmk")), ::testing::HasSubstr("ID=8"));
