@@ -1,6 +1,7 @@
 // Convert an X,Y outline, or the curves, of every specimen to landmarks.
 
 #include "formats/lmk_file.h"
+#include "formats/spool.h"
 #include "formats/text_writer.h"
 #include "model/file_paths.h"
 #include "model/lmkcomm.h"
@@ -25,14 +26,19 @@ void RefuseThreeDimensions(const TSpecimen& specimen, int i)
         throw ElmkException(fmt::format("Specimen {} has 3D landmarks (LM3=): only 2D specimens can be converted", i));
 }
 
-/// Steps shared by both operations around the conversion of each specimen.
-/// The input is read twice instead of held: a first pass counts the
-/// specimens for the "%d specimens" line, a second converts each specimen
-/// and writes it at once (its text made on a second thread). A file that
-/// cannot be created or written stops the writing only: its error is raised
-/// once every specimen was converted, so that the listing and a refusal come
-/// as when the conversions all preceded the writing. The output replaces an existing file only once
-/// complete.
+/// Steps shared by both operations around the conversion of each specimen,
+/// which `convert` lists through the context it is given. The input is read
+/// once: each specimen is converted and written as it is read (its text
+/// made on a second thread), and the lines of the conversions wait in a
+/// spool until the pass has ended and the "%d specimens" line, which the
+/// count of the whole file begins, is listed. A refused input is thus
+/// refused before any of them; a conversion that fails stops the
+/// conversions, and is raised after the lines before it. A file that cannot
+/// be created or written stops the writing only: its error is raised once
+/// every specimen was converted. Listing and refusals come as when the
+/// whole file was read, then converted, then written. The output replaces
+/// an existing file only once complete. Without a place for the spool, a
+/// first pass counts and a second converts.
 template <class Convert>
 void ConvertSpecimens(const RunContext& run, const RunFiles& files, const char* heading,
                       const char* sameNamesMessage, bool beep, Convert convert)
@@ -42,16 +48,48 @@ void ConvertSpecimens(const RunContext& run, const RunFiles& files, const char* 
         throw ElmkException(sameNamesMessage);
     batch::CheckLmkExtensions(files);
     batch::RunScope scope(run, beep);
-    const std::size_t count = batch::ReadSpecimensPass(run, files, 0, 2, [](std::unique_ptr<TSpecimen>) {});
-    run.list(fmt::format("{} specimens", count));
 
+    Spool lines;
+    std::size_t listed = 0;
+    const RunContext spooling{.platform = run.platform,
+                              .listing =
+                                  [&](std::string_view line) {
+                                      lines.put(line);
+                                      ++listed;
+                                  },
+                              .format = run.format};
     batch::HeldErrorLmkOutput output(run, files);
     batch::PipelinedLmkOutput text([&](std::string_view converted) { output.write(converted); }, run.format);
-    batch::ReadAgainPass(run, files, 1, 2, count, [&](std::size_t i, std::unique_ptr<TSpecimen> specimen) {
-        convert(*specimen, static_cast<int>(i));
-        text.write(std::move(specimen));
-    });
-    text.finish();
+    std::size_t count = 0;
+    if (lines.usable()) {
+        std::exception_ptr convertError;
+        std::size_t read = 0;
+        count = batch::ReadSpecimensPass(run, files, 0, 1, [&](std::unique_ptr<TSpecimen> specimen) {
+            ++read;
+            if (convertError)
+                return;
+            try {
+                convert(spooling, *specimen, static_cast<int>(read));
+            } catch (...) {
+                convertError = std::current_exception();
+                return;
+            }
+            text.write(std::move(specimen));
+        });
+        text.finish();
+        run.list(fmt::format("{} specimens", count));
+        lines.replayTexts(listed, [&](const std::string& line) { run.list(line); });
+        if (convertError)
+            std::rethrow_exception(convertError);
+    } else {
+        count = batch::ReadSpecimensPass(run, files, 0, 2, [](std::unique_ptr<TSpecimen>) {});
+        run.list(fmt::format("{} specimens", count));
+        batch::ReadAgainPass(run, files, 1, 2, count, [&](std::size_t i, std::unique_ptr<TSpecimen> specimen) {
+            convert(run, *specimen, static_cast<int>(i));
+            text.write(std::move(specimen));
+        });
+        text.finish();
+    }
     output.close();
     batch::ListLmkWritten(run, files);
 }
@@ -61,7 +99,8 @@ void ConvertSpecimens(const RunContext& run, const RunFiles& files, const char* 
 void ConvertOutlineToLandmarks(const RunContext& run, const RunFiles& files)
 {
     ConvertSpecimens(run, files, "@H..... Convert outline points to landmarks .....",
-                     "Input and output files are the same.", true, [&](TSpecimen& specimen, int i) {
+                     "Input and output files are the same.", true,
+                     [&](const RunContext& listing, TSpecimen& specimen, int i) {
                          RefuseThreeDimensions(specimen, i);
                          specimen.setXy(nullptr);
                          const TOutlineList* outlines = specimen.OutlineList();
@@ -73,7 +112,7 @@ void ConvertOutlineToLandmarks(const RunContext& run, const RunFiles& files)
                          const int n = outline.n();
                          auto landmarks = std::make_unique<Txy>(n);
                          specimen.setNLM(n);
-                         run.list(fmt::format("Specimen {}: outline {} points", i, n));
+                         listing.list(fmt::format("Specimen {}: outline {} points", i, n));
                          for (int j = 1; j <= n; ++j)
                              landmarks->PutXY(j, {static_cast<double>(outline.getPij(j, 1)),
                                                   static_cast<double>(outline.getPij(j, 2))});
@@ -91,11 +130,11 @@ void AppendCurvesToLandmarks(const RunContext& run, const RunFiles& files)
     std::vector<int> curvePoints;
     ConvertSpecimens(
         run, files, "@H..... Convert curve points to landmarks .....", "Error: Input and output files are the same.",
-        false, [&](TSpecimen& specimen, int i) {
+        false, [&](const RunContext& listing, TSpecimen& specimen, int i) {
             RefuseThreeDimensions(specimen, i);
             const int Li = specimen.nLM();
             const int Ci = specimen.nCurves();
-            run.list(fmt::format("Specimen {}: {} landmarks and {} curves", i, Li, Ci));
+            listing.list(fmt::format("Specimen {}: {} landmarks and {} curves", i, Li, Ci));
             if (i == 1) {
                 if (!specimen.Curves())
                     throw ElmkException(fmt::format("No curves found in specimen {}", 1));
@@ -103,11 +142,11 @@ void AppendCurvesToLandmarks(const RunContext& run, const RunFiles& files)
                 C = Ci;
                 for (int k = 1; k <= Ci; ++k) {
                     const int points = specimen.GetNcurvesI(k);
-                    run.list(fmt::format("Curve {}: {} points", k, points));
+                    listing.list(fmt::format("Curve {}: {} points", k, points));
                     curvePoints.push_back(points);
                     P += points;
                 }
-                run.list(fmt::format("Total number of points will be {} landmarks + {} curve points.", L, P));
+                listing.list(fmt::format("Total number of points will be {} landmarks + {} curve points.", L, P));
             } else {
                 if (Li != L)
                     throw ElmkException(

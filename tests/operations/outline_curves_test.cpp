@@ -10,6 +10,7 @@ using marlix::ElmkException;
 namespace ops = marlix::ops;
 using marlix::test::crlf;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::ThrowsMessage;
 
 class OutlineCurves : public marlix::test::DirectRunTest {};
@@ -83,9 +84,9 @@ TEST_F(OutlineCurves, ChecksStopBeforeAnythingIsWritten)
     }
 }
 
-// The input is read twice instead of held: a refusal met while the output
-// is being written must list and leave files as when every specimen was
-// converted before the output was created.
+// The input is not held: a refusal met while the output is being written
+// must list and leave files as when every specimen was converted before the
+// output was created.
 TEST_F(OutlineCurves, RefusalWhileWritingKeepsTheOldOutputAndTheListing)
 {
     write("out.lmk", "old");
@@ -112,20 +113,19 @@ TEST_F(OutlineCurves, RefusalWhileWritingKeepsTheOldOutputAndTheListing)
     EXPECT_FALSE(exists("missing"));
 }
 
-TEST_F(OutlineCurves, InputChangedBetweenTheReadingsIsRefused)
+// The input is read once, and a fault of the file refuses it before any
+// conversion is listed, also after a specimen that cannot be converted.
+TEST_F(OutlineCurves, AFaultOfTheFileComesBeforeAnyConversion)
 {
-    for (const char* now : {"LM=0\nOUTLINES=1\nPOINTS=1\n1 1\n",
-                            "LM=0\nOUTLINES=1\nPOINTS=1\n1 1\nLM=0\nOUTLINES=1\nPOINTS=1\n1 1\n"
-                            "LM=0\nOUTLINES=1\nPOINTS=1\n1 1\n"}) {
-        SCOPED_TRACE(now);
+    for (const char* text : {"LM=1\n1 1\nCURVES=1\nPOINTS=1\n2 2\nLM=1\n1 x\n",
+                             "LM=1\n1 1\nLM=1\n2 2\nCURVES=1\nPOINTS=1\n2 2\nLM=1\n1 x\n"}) {
+        SCOPED_TRACE(text);
         write("out.lmk", "old");
-        write("in.lmk", "LM=0\nOUTLINES=1\nPOINTS=1\n1 1\nLM=0\nOUTLINES=1\nPOINTS=1\n2 2\n");
-        const marlix::RunContext changing{.platform = platform, .listing = [&](std::string_view line) {
-                                              if (line == "2 specimens")
-                                                  write("in.lmk", now);
-                                          }};
-        EXPECT_THAT([&] { ops::ConvertOutlineToLandmarks(changing, files("in.lmk", "out.lmk")); },
-                    ThrowsMessage<ElmkException>("File \"" + path("in.lmk") + "\" changed while it was read."));
+        write("in.lmk", text);
+        recorder.lines.clear();
+        EXPECT_THAT([&] { run(ops::AppendCurvesToLandmarks, "in.lmk", "out.lmk"); },
+                    ThrowsMessage<ElmkException>(HasSubstr("'x' is not a valid floating point value")));
+        EXPECT_THAT(lines(), ElementsAre("@H..... Convert curve points to landmarks ....."));
         EXPECT_EQ(read("out.lmk"), "old");
     }
 }
