@@ -9,7 +9,12 @@
 
 #include <array>
 #include <cassert>
+#include <cerrno>
 #include <system_error>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace marlix::ops::batch {
 
@@ -48,12 +53,26 @@ FileStamp StampOf(const RunFiles& files)
     return stamp;
 }
 
-bool SeekTo(std::FILE* file, std::uint64_t offset)
+// Reads `size` bytes at `offset`: where the system reads at an offset in
+// one call, without a seek first (a million specimens read back in another
+// order are a million reads).
+bool ReadAt(std::FILE* file, std::uint64_t offset, char* to, std::size_t size)
 {
 #ifdef _WIN32
-    return _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0;
+    return _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0 && std::fread(to, 1, size, file) == size;
 #else
-    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+    const int fd = fileno(file);
+    while (size > 0) {
+        const ssize_t got = pread(fd, to, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        to += got;
+        offset += static_cast<std::uint64_t>(got);
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
 #endif
 }
 
@@ -125,7 +144,7 @@ std::unique_ptr<TSpecimen> SpecimenIndex::readAt(std::size_t index, std::FILE*& 
     const Place& place = places_[index];
     const std::uint64_t end = index + 1 < places_.size() ? places_[index + 1].offset : size_;
     bytes.resize(static_cast<std::size_t>(end - place.offset));
-    if (!SeekTo(file, place.offset) || std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
+    if (!ReadAt(file, place.offset, bytes.data(), bytes.size()))
         ThrowInputChanged(files_);
 
     RereadPlatform platform(front);
