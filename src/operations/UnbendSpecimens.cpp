@@ -783,7 +783,7 @@ void StreamUnbendToLmk(const RunContext& run, const RunFiles& files, const Unben
         double smallestR2 = 1;
     };
     std::array<Worker, kWorkers> workers{Worker(run.format), Worker(run.format)};
-    std::size_t listed = 0;
+    std::size_t spooled = 0;
     std::size_t n = 0;
     int d = 2;
     UnbendData data;
@@ -804,11 +804,11 @@ void StreamUnbendToLmk(const RunContext& run, const RunFiles& files, const Unben
         WriteLmkFile(worker.text, batch.specimens, run.format);
         worker.text.takeText(batch.output);
     };
+    // A batch's lines are one text of the spool, cut into lines again when
+    // they are listed.
     auto write = [&](batch::SpecimenBatch& batch) {
-        batch::ForEachListed(batch.listing, [&](std::string_view line) {
-            lines.put(line);
-            ++listed;
-        });
+        lines.put(batch.listing);
+        ++spooled;
         output.write(batch.output);
     };
     batch::ReadSpecimensPass(run, files, 0, 1, [&](std::unique_ptr<TSpecimen> s) {
@@ -851,12 +851,9 @@ void StreamUnbendToLmk(const RunContext& run, const RunFiles& files, const Unben
     if (data.CurvePoints != curvePoints)
         batch::ThrowInputChanged(RunFiles{.input = options.curvePointsFile});
     run.list(FittingLine(options.method));
-    lines.rewind();
-    std::string line;
-    for (std::size_t k = 0; k < listed; ++k) {
-        lines.get(line);
-        run.list(line);
-    }
+    lines.replayTexts(spooled, [&](const std::string& batchLines) {
+        batch::ForEachListed(batchLines, [&](std::string_view line) { run.list(line); });
+    });
     if (unbendError)
         std::rethrow_exception(unbendError);
     WarnOnBadFit(run, smallestR2);
