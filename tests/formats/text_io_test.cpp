@@ -229,7 +229,7 @@ TEST(TextReader, LargeFileReadAheadGivesTheSameLines)
     std::string text;
     for (int k = 0; text.size() < 9'000'000; ++k) {
         static const char* const ends[] = {"\n", "\r\n", "\r", "\r\r\n"};
-        text += std::to_string(k * 7919) + " 1.5" + ends[k % 4];
+        text += std::to_string(k * 7919LL) + " 1.5" + ends[k % 4];
         if (k == 50'000)
             text += std::string(3'000'000, 'y') + "\n";
     }
@@ -258,7 +258,7 @@ TEST(TextReader, LargeFileReadAheadGivesTheSameLines)
         for (int k = 0; k < 1000; ++k)
             halfWay.readLine();
         TextReader moved = std::move(halfWay);
-        EXPECT_EQ(moved.readLine(), std::to_string(1000 * 7919) + " 1.5");
+        EXPECT_EQ(moved.readLine(), std::to_string(1000 * 7919LL) + " 1.5");
     }
     std::filesystem::remove(path);
 }
