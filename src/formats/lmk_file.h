@@ -40,16 +40,18 @@ using SpecimenSink = std::function<void(std::unique_ptr<TSpecimen>)>;
 bool ReadLmkFileEach(TextReader& file, const SpecimenSink& take, NumberFormat fmt,
                      std::string* whyStopped = nullptr);
 
+/// Receives where each specimen of ReadLmkFileIndexed begins: the byte
+/// offset and the line number of its LM= or LM3= line.
+using SpecimenStartSink = std::function<void(std::uint64_t offset, long long line)>;
+
 /// ReadLmkFileEach for a piece of a file that begins with a specimen and
 /// follows `specimensBefore` specimens: specimen numbers and default IDs,
 /// in the specimens and in the messages, are those of the whole file. Lets
 /// a tool read a file piece by piece and still say what the reader says.
+/// `start`, when given, is told where each specimen begins, as by
+/// ReadLmkFileIndexed.
 bool ReadLmkFilePart(TextReader& file, const SpecimenSink& take, NumberFormat fmt, int specimensBefore,
-                     std::string* whyStopped = nullptr);
-
-/// Receives where each specimen of ReadLmkFileIndexed begins: the byte
-/// offset and the line number of its LM= or LM3= line.
-using SpecimenStartSink = std::function<void(std::uint64_t offset, long long line)>;
+                     std::string* whyStopped = nullptr, const SpecimenStartSink* start = nullptr);
 
 /// ReadLmkFileEach that also tells `start` where every specimen begins, just
 /// before it is read. The bytes from there up to the next specimen's start
@@ -57,6 +59,42 @@ using SpecimenStartSink = std::function<void(std::uint64_t offset, long long lin
 /// after as many specimens, give the same specimen again.
 bool ReadLmkFileIndexed(TextReader& file, const SpecimenSink& take, const SpecimenStartSink& start, NumberFormat fmt,
                         std::string* whyStopped = nullptr);
+
+/// Where ReadLmkFileInTwo hands the specimens.
+struct SpecimenSinksInTwo {
+    /// On the calling thread, in file order: the specimens before the cut,
+    /// and those after it too when the second thread's reading is not used.
+    SpecimenSink first;
+    /// On a thread of its own, in file order: the specimens from the cut on.
+    /// Their numbers, and the IDs of those without one, count from 0 there.
+    SpecimenSink second;
+    /// On the calling thread, once that thread has ended: what `second` (and
+    /// `secondStart`) took is not used; `first` gets, or got, it instead.
+    std::function<void()> dropSecond;
+    /// Optional: on the calling thread, once that thread has ended, when what
+    /// `second` took is used: the line number the second part begins on.
+    std::function<void(long long line)> keepSecond;
+    /// Optional: where each specimen `first` gets begins (ReadLmkFileIndexed).
+    SpecimenStartSink firstStart;
+    /// Optional: the same for `second`, on its thread: offsets in the file,
+    /// line numbers counted from 1 at the cut.
+    SpecimenStartSink secondStart;
+};
+
+/// ReadLmkFileEach of `file` (opened on `path`, nothing read yet), on two
+/// threads for a file of at least `minimumSize` bytes: the part from the
+/// first specimen line after the middle (LM= or LM3= at the start of a
+/// line) is read on a second thread while `file` is read up to it. That
+/// reading confirms that a specimen starts exactly there; when it does not,
+/// or when the second part holds anything but plain specimens (a stop, an
+/// error, a warning), that part is read again on the calling thread. So the
+/// result, the messages, the warnings and the errors are exactly those of
+/// ReadLmkFileEach. Events and progress (of both parts) go to the platform
+/// of `file`, from the calling thread only. On an error, what the sinks got
+/// is the caller's to discard.
+bool ReadLmkFileInTwo(TextReader& file, const std::filesystem::path& path, const SpecimenSinksInTwo& sinks,
+                      NumberFormat fmt, std::string* whyStopped = nullptr,
+                      std::uint64_t minimumSize = std::uint64_t{16} << 20);
 
 /// True when `line` begins a specimen (LM= or LM3=, any case, blanks
 /// around): where a tool cuts a file into such pieces.

@@ -458,9 +458,9 @@ bool ReadHandingOver(TextReader& file, const SpecimenSink& take, NumberFormat fm
 }  // namespace
 
 bool ReadLmkFilePart(TextReader& file, const SpecimenSink& take, NumberFormat fmt, int specimensBefore,
-                     std::string* whyStopped)
+                     std::string* whyStopped, const SpecimenStartSink* start)
 {
-    return ReadHandingOver(file, take, fmt, specimensBefore, nullptr, whyStopped);
+    return ReadHandingOver(file, take, fmt, specimensBefore, start, whyStopped);
 }
 
 bool ReadLmkFileIndexed(TextReader& file, const SpecimenSink& take, const SpecimenStartSink& start, NumberFormat fmt,

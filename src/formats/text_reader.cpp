@@ -164,6 +164,16 @@ const char* findLineEndByte(const char* p, const char* end)
 }  // namespace
 
 TextReader::TextReader(const std::filesystem::path& path, std::size_t bufferSize)
+    : TextReader(path, At{0}, bufferSize)
+{
+}
+
+TextReader TextReader::openAt(const std::filesystem::path& path, std::uint64_t offset, std::size_t bufferSize)
+{
+    return TextReader(path, At{offset}, bufferSize);
+}
+
+TextReader::TextReader(const std::filesystem::path& path, At at, std::size_t bufferSize)
     : cap_(bufferSize == 0 ? 1 : bufferSize), fileName_(NameFromPath(path))
 {
     std::error_code ec;
@@ -172,13 +182,20 @@ TextReader::TextReader(const std::filesystem::path& path, std::size_t bufferSize
     file_ = OpenFile(path, "rb");
     if (!file_)
         throw FileError("Cannot open file \"" + fileName_ + "\": " + std::strerror(errno));
+    if (at.offset != 0 && !SeekFile(file_, at.offset)) {
+        const int error = errno;
+        std::fclose(file_);
+        file_ = nullptr;
+        throw FileError("Cannot read file \"" + fileName_ + "\": " + std::strerror(error));
+    }
+    consumed_ = at.offset;
     if (std::filesystem::is_regular_file(path, ec)) {
         const auto bytes = std::filesystem::file_size(path, ec);
         if (!ec)
             size_ = bytes;
     }
     buf_ = std::make_unique_for_overwrite<char[]>(cap_);
-    if (size_ > 4 * ReadAhead::kBlockSize)
+    if (size_ > at.offset + 4 * ReadAhead::kBlockSize)
         ahead_ = std::make_unique<ReadAhead>(file_);
 }
 

@@ -28,6 +28,11 @@ public:
 
     /// Opens `path` for reading; raises FileError naming the file on failure.
     explicit TextReader(const std::filesystem::path& path, std::size_t bufferSize = kDefaultBufferSize);
+    /// Opens `path` and reads it from byte `offset` on: position() and
+    /// fractionRead() count from the start of the file. Raises FileError
+    /// naming the file when it cannot be opened or the offset not reached.
+    static TextReader openAt(const std::filesystem::path& path, std::uint64_t offset,
+                             std::size_t bufferSize = kDefaultBufferSize);
     /// Reads from `text` instead of a file, handing it over in chunks of
     /// `bufferSize` bytes, as a file would be read.
     static TextReader fromString(std::string text, std::size_t bufferSize = kDefaultBufferSize);
@@ -82,6 +87,10 @@ public:
     void setPlatform(Platform& platform) { platform_ = &platform; }
 
 private:
+    struct At {
+        std::uint64_t offset;
+    };
+    TextReader(const std::filesystem::path& path, At at, std::size_t bufferSize);
     TextReader(std::string text, std::size_t bufferSize);
 
     // Reads more bytes behind the buffered ones, moving or growing the buffer

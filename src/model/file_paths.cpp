@@ -47,6 +47,15 @@ std::FILE* OpenFile(const fs::path& path, const char* mode)
 #endif
 }
 
+bool SeekFile(std::FILE* file, std::uint64_t offset)
+{
+#ifdef _WIN32
+    return _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0;
+#else
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
 bool SameFileName(std::string_view a, std::string_view b)
 {
     if (a == b)

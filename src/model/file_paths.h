@@ -3,6 +3,7 @@
 // form (UTF-16 on Windows) is reached only through these helpers, so that a
 // name outside ASCII is the same name on the way in and on the way out.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,8 @@ std::string NameFromPath(const std::filesystem::path& path);
 /// std::fopen for any file name (on Windows with the wide-character name);
 /// nullptr and errno on failure.
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
+/// Moves `file` to byte `offset`, beyond 2 GB too; false and errno on failure.
+bool SeekFile(std::FILE* file, std::uint64_t offset);
 /// True when `a` and `b` name one file as the file system compares names:
 /// the same text or, on Windows, where letter case does not count, the same
 /// existing file.

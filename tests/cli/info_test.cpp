@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -67,6 +68,45 @@ TEST_F(Info, RefusedFileGivesReaderMessageAndStatusOne)
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "File not found,bad name? (" + (dir / "none.lmk").string() + ")\n");
     EXPECT_EQ(runCli({"info"}).status, 2);
+}
+
+TEST_F(Info, LargeFileReadInTwoPartsSumsUpAsOne)
+{
+    // Over the size read on two threads: what only the later part holds (3D,
+    // curves, a new variable name, a name differing only in case, specimens
+    // without an ID) counts as in one reading, and a fault there is reported
+    // with the whole file's line number.
+    std::string text;
+    long long lines = 0;
+    int specimens = 0;
+    while (text.size() < (std::size_t{17} << 20)) {
+        const bool later = text.size() > (std::size_t{9} << 20);
+        text += later ? "LM3=20\n" : "LM=20\n";
+        for (int k = 0; k < 20; ++k)
+            text += later ? "1.25 2.5 -3\n" : "10.125 -20.5\n";
+        text += specimens % 2 == 0 ? "ID=s\n" : "";
+        text += later ? "CURVES=1\nPOINTS=1\n1 1\nVARIABLES=SEX=2,len=1\n" : "VARIABLES=sex=1\n";
+        lines += 22 + (specimens % 2 == 0) + (later ? 3 : 0);
+        ++specimens;
+    }
+    const std::string file = write("large.lmk", text);
+    const auto r = runCli({"--no-progress", "info", file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto count = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return std::to_string(n);
+    };
+    EXPECT_EQ(r.out, "specimens: " + std::to_string(specimens) + "\ndimensions: 2 and 3\nlandmarks: 20 to 20\n" +
+                         "with curves: " + count("CURVES=") + "\nwith outlines: 0\nwith images: 0\nwith IDs: " +
+                         count("ID=") + "\nwith comments: 0\nwith variables: " + std::to_string(specimens) +
+                         "\nvariable names: sex, len\nwith scale: 0\n");
+
+    const auto stopped = runCli({"--no-progress", "info", write("stop.lmk", text + "LM=\n")});
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_EQ(stopped.err, "File \"" + (dir / "stop.lmk").string() + "\" was not read:\nthe count on line " +
+                               std::to_string(lines + 1) + " (LM=) is empty or -1\n");
 }
 
 TEST(InfoRealData, ReadsPublishedFile)

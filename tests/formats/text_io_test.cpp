@@ -253,6 +253,13 @@ TEST(TextReader, LargeFileReadAheadGivesTheSameLines)
         EXPECT_EQ(fromFile.position(), text.size());
         EXPECT_GT(lines, 300'000u);
     }
+    // From an offset, positions count from the start of the file: far from
+    // the end (read ahead) and near it.
+    for (const std::size_t from : {text.find('\n', 4'000'000) + 1, text.find('\n', text.size() - 100) + 1}) {
+        TextReader fromOffset = TextReader::openAt(path, from);
+        EXPECT_EQ(fromOffset.position(), from);
+        EXPECT_EQ(fromOffset.readLine(), text.substr(from, text.find_first_of("\r\n", from) - from));
+    }
     {
         TextReader halfWay(path);
         for (int k = 0; k < 1000; ++k)

@@ -48,6 +48,26 @@ public:
         }
     }
 
+    /// Adds the counts of `later`, made of the specimens after this one's.
+    void append(const Summary& later)
+    {
+        n_ += later.n_;
+        minLM_ = std::min(minLM_, later.minLM_);
+        maxLM_ = std::max(maxLM_, later.maxLM_);
+        has2D_ = has2D_ || later.has2D_;
+        has3D_ = has3D_ || later.has3D_;
+        curves_ += later.curves_;
+        outlines_ += later.outlines_;
+        images_ += later.images_;
+        ids_ += later.ids_;
+        comments_ += later.comments_;
+        variables_ += later.variables_;
+        scales_ += later.scales_;
+        for (const std::string& name : later.names_)
+            if (upperNames_.insert(ToUpperAscii(name)).second)
+                names_.push_back(name);
+    }
+
     void print(std::FILE* out) const
     {
         fmt::print(out, "specimens: {}\n", n_);
@@ -101,11 +121,20 @@ void printInfo(CommandContext& context, const std::string& name)
         throw ElmkException("File not found,bad name? (" + name + ")");
     Summary summary(isLmk, format);
     if (isLmk) {
+        // A large file is read in two parts at once. An ID line's ID holds a
+        // blank, so comparing the later part's IDs with their numbers from
+        // its own start counts them as the whole file's numbers would.
+        Summary later(isLmk, format);
+        SpecimenSinksInTwo sinks;
+        sinks.first = [&summary](std::unique_ptr<TSpecimen> s) { summary.add(*s); };
+        sinks.second = [&later](std::unique_ptr<TSpecimen> s) { later.add(*s); };
+        sinks.dropSecond = [&later, isLmk, format] { later = Summary(isLmk, format); };
         TextReader reader(path);
         reader.setPlatform(context.console());
         std::string why;
-        if (!ReadLmkFileEach(reader, [&summary](std::unique_ptr<TSpecimen> s) { summary.add(*s); }, format, &why))
+        if (!ReadLmkFileInTwo(reader, path, sinks, format, &why))
             throw ElmkException("File \"" + name + "\" was not read:\n" + why);
+        summary.append(later);
     } else {
         const auto list = LoadLandmarkFile(path, format, context.console());
         for (const TSpecimen& s : list->all())
