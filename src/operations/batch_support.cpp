@@ -122,22 +122,15 @@ void WithPassPlatform(const RunContext& run, int pass, int passes, const std::fu
     read(platform);
 }
 
-std::size_t IndexSpecimensPass(const RunContext& run, const RunFiles& files, int pass, int passes,
-                               const std::function<void(std::unique_ptr<TSpecimen>)>& take,
-                               const std::function<void(std::uint64_t offset, long long line)>& start)
+void IndexSpecimensPass(const RunContext& run, const RunFiles& files, int pass, int passes,
+                        const SpecimenSinksInTwo& sinks)
 {
     PassPlatform platform(run.platform, pass, passes);
     TextReader reader = OpenInput(run, files);
     reader.setPlatform(platform);
-    std::size_t count = 0;
-    const SpecimenSink counted = [&](std::unique_ptr<TSpecimen> specimen) {
-        ++count;
-        take(std::move(specimen));
-    };
     std::string why;
-    if (!ReadLmkFileIndexed(reader, counted, start, run.format, &why))
+    if (!ReadLmkFileInTwo(reader, PathFromName(files.input), sinks, run.format, &why))
         throw ElmkException("File \"" + files.input + "\" was not read:\n" + why);
-    return count;
 }
 
 HeldErrorLmkOutput::HeldErrorLmkOutput(const RunContext& run, const RunFiles& files) : run_(run), files_(files) {}

@@ -3,6 +3,7 @@
 // the operation owns, writing an LMK output, the extension checks and the
 // clean-up that runs whether or not an error passed.
 
+#include "formats/lmk_file.h"
 #include "formats/text_writer.h"
 #include "model/platform.h"
 #include "model/run_context.h"
@@ -57,11 +58,10 @@ std::size_t ReadSpecimensPass(const RunContext& run, const RunFiles& files, int 
 /// ReadSpecimensPass does not read.
 void WithPassPlatform(const RunContext& run, int pass, int passes, const std::function<void(Platform&)>& read);
 
-/// ReadSpecimensPass that also hands `start` the byte offset and line number
-/// where every specimen begins (ReadLmkFileIndexed), before the specimen.
-std::size_t IndexSpecimensPass(const RunContext& run, const RunFiles& files, int pass, int passes,
-                               const std::function<void(std::unique_ptr<TSpecimen>)>& take,
-                               const std::function<void(std::uint64_t offset, long long line)>& start);
+/// ReadSpecimensPass through ReadLmkFileInTwo: a large input is read in two
+/// parts at once, and `sinks` are told where every specimen begins.
+void IndexSpecimensPass(const RunContext& run, const RunFiles& files, int pass, int passes,
+                        const SpecimenSinksInTwo& sinks);
 
 /// A later pass, number `pass` of `passes`, over an input whose first pass
 /// found `count` specimens: hands each to `take` with its 1-based number and

@@ -195,7 +195,7 @@ std::unique_ptr<batch::SpecimenIndex> IndexDeleteSpecimens(const RunContext& run
     RunFiles named = files;
     named.input = NameFromPath(PathFromName(files.input));
     OpenLandmarkInput(PathFromName(files.input), run.platform);
-    auto index = std::make_unique<batch::SpecimenIndex>(run, named, 0, 2, [](const TSpecimen&) {});
+    auto index = std::make_unique<batch::SpecimenIndex>(run, named, 0, 2);
     run.list("@H..... Delete specimens .....");
     const auto n = static_cast<int>(index->size());
     options.rows.clear();

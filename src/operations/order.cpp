@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <vector>
 
@@ -40,10 +41,14 @@ void ScrambleOrder(const RunContext& run, const RunFiles& files)
     batch::RunScope scope(run, false);
     // The specimens are read again, one at a time in the new order, instead
     // of being held.
-    bool anyOrigNum = false;
-    batch::SpecimenIndex input(run, files, 0, 2, [&](const TSpecimen& specimen) {
-        anyOrigNum = anyOrigNum || specimen.Variables().find("OrigNum=") != std::string::npos;
-    });
+    std::array<bool, 2> anyOrigNum{};
+    batch::SpecimenIndex input(run, files, 0, 2,
+                               {.see =
+                                    [&](const TSpecimen& specimen, int part) {
+                                        anyOrigNum[part] = anyOrigNum[part] ||
+                                                           specimen.Variables().find("OrigNum=") != std::string::npos;
+                                    },
+                                .forget = [&] { anyOrigNum[1] = false; }});
 
     const int n = static_cast<int>(input.size());
     TVect keys(n);
@@ -54,7 +59,7 @@ void ScrambleOrder(const RunContext& run, const RunFiles& files)
     }
     if (n > 0)
         IndexSort(keys, positions, n);
-    if (anyOrigNum)
+    if (anyOrigNum[0] || anyOrigNum[1])
         throw ElmkException("Input specimens already have an \"OrigNum=\" variable field.");
 
     std::vector<std::size_t> order(static_cast<std::size_t>(n));
@@ -161,11 +166,19 @@ void RestoreOrder(const RunContext& run, const RunFiles& files)
     batch::CheckLmkExtensions(files);
     batch::RunScope scope(run, true);
     const char separator = run.format.listSeparator;
-    std::vector<std::string> fields;
-    std::vector<OrigNumClaim> claims;
-    batch::SpecimenIndex input(run, files, 0, 2, [&](const TSpecimen& specimen) {
-        claims.push_back(ClaimOf(specimen, separator, fields));
-    });
+    // The claims of the two parts a large file is indexed in, in file order.
+    std::array<std::vector<std::string>, 2> fields;
+    std::array<std::vector<OrigNumClaim>, 2> parts;
+    batch::SpecimenIndex input(run, files, 0, 2,
+                               {.see =
+                                    [&](const TSpecimen& specimen, int part) {
+                                        parts[part].push_back(ClaimOf(specimen, separator, fields[part]));
+                                    },
+                                .forget = [&] { parts[1] = {}; }});
+    std::vector<OrigNumClaim> claims = std::move(parts[0]);
+    claims.insert(claims.end(), parts[1].begin(), parts[1].end());
+    parts = {};
+    fields = {};
 
     // The checks of the whole list, in file order; a specimen that fails one
     // is read again for the message.
@@ -174,7 +187,7 @@ void RestoreOrder(const RunContext& run, const RunFiles& files)
     for (int i = 1; i <= n; ++i) {
         const OrigNumClaim& claim = claims[static_cast<std::size_t>(i - 1)];
         if (claim.last == 0 || claim.lowest < 1 || claim.highest > n) {
-            TakeOrigNum(*input.read(static_cast<std::size_t>(i - 1)), i, n, separator, fields);
+            TakeOrigNum(*input.read(static_cast<std::size_t>(i - 1)), i, n, separator, fields[0]);
             batch::ThrowInputChanged(files);
         }
         // Two specimens claiming one place would leave another place empty.

@@ -79,23 +79,43 @@ bool ReadAt(std::FILE* file, std::uint64_t offset, char* to, std::size_t size)
 }  // namespace
 
 SpecimenIndex::SpecimenIndex(const RunContext& run, const RunFiles& files, int pass, int passes,
-                             const std::function<void(const TSpecimen&)>& see)
+                             const Learning& learning)
     : run_(run), files_(files), rereadPass_(pass + 1), passes_(passes)
 {
+    const auto see = [&learning](const TSpecimen& specimen, int part) {
+        if (learning.see)
+            learning.see(specimen, part);
+    };
     // Held too: a name that is no file, so that the reader says why.
     std::error_code ec;
     isHeld_ = !std::filesystem::is_regular_file(PathFromName(files.input), ec);
     if (isHeld_) {
         ReadSpecimensPass(run, files, pass, passes, [&](std::unique_ptr<TSpecimen> specimen) {
-            see(*specimen);
+            see(*specimen, 0);
             held_.push_back(std::move(specimen));
         });
         return;
     }
     const FileStamp before = StampOf(files);
-    IndexSpecimensPass(
-        run, files, pass, passes, [&](std::unique_ptr<TSpecimen> specimen) { see(*specimen); },
-        [this](std::uint64_t offset, long long line) { places_.push_back({offset, line}); });
+    std::vector<Place> later;
+    SpecimenSinksInTwo sinks;
+    sinks.first = [&](std::unique_ptr<TSpecimen> specimen) { see(*specimen, 0); };
+    sinks.second = [&](std::unique_ptr<TSpecimen> specimen) { see(*specimen, 1); };
+    sinks.dropSecond = [&] {
+        later = {};
+        if (learning.forget)
+            learning.forget();
+    };
+    sinks.keepSecond = [&](long long line) {
+        // The later part numbered its lines from 1.
+        places_.reserve(places_.size() + later.size());
+        for (const Place& place : later)
+            places_.push_back({place.offset, place.line + line - 1});
+        later = {};
+    };
+    sinks.firstStart = [this](std::uint64_t offset, long long line) { places_.push_back({offset, line}); };
+    sinks.secondStart = [&later](std::uint64_t offset, long long line) { later.push_back({offset, line}); };
+    IndexSpecimensPass(run, files, pass, passes, sinks);
     if (StampOf(files) != before)
         ThrowInputChanged(files);
     size_ = before.size;

@@ -24,12 +24,23 @@ namespace ops::batch {
 
 class SpecimenIndex {
 public:
+    /// What an operation learns of the specimens while they are indexed. A
+    /// large input is read in two parts at once: `see` gets the specimens of
+    /// part 0 on the calling thread, and those of part 1, which follow them
+    /// in the file, on a thread of its own (where default IDs count from 0).
+    /// When part 1's reading is not used, `forget` (on the calling thread)
+    /// drops what was learnt of it, and its specimens are seen again as
+    /// part 0. Either may be empty.
+    struct Learning {
+        std::function<void(const TSpecimen&, int part)> see;
+        std::function<void()> forget;
+    };
+
     /// Reads the whole input as pass `pass` (0-based) of `passes`
-    /// (IndexSpecimensPass), showing every specimen to `see`; errors as
+    /// (IndexSpecimensPass), showing every specimen to `learning`; errors as
     /// ReadInputData's. An input that is not a regular file (a pipe) cannot
     /// be read twice: its specimens are held instead.
-    SpecimenIndex(const RunContext& run, const RunFiles& files, int pass, int passes,
-                  const std::function<void(const TSpecimen&)>& see);
+    SpecimenIndex(const RunContext& run, const RunFiles& files, int pass, int passes, const Learning& learning = {});
     SpecimenIndex(const SpecimenIndex&) = delete;
     SpecimenIndex& operator=(const SpecimenIndex&) = delete;
     ~SpecimenIndex();

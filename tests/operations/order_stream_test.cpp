@@ -54,60 +54,77 @@ int OrigNumOf(const marlix::TSpecimen& specimen)
 
 class OrderStream : public marlix::test::DirectRunTest {};
 
-// Enough specimens for many batches of the threads that read them again.
-std::string Many()
+// Enough specimens for many batches of the threads that read them again;
+// every third has a variable; `digits` follow every other coordinate. Without IDs: their default IDs are their
+// positions.
+std::string Many(int count, int landmarks, const std::string& digits = "")
 {
     std::string text;
-    for (int k = 1; k <= 700; ++k)
-        text += "LM=2\n" + std::to_string(k) + " 1.5\n2 " + std::to_string(k % 13) + "\n" +
-                (k % 3 == 0 ? "VARIABLES=sex=1\n" : "");
+    for (int k = 1; k <= count; ++k) {
+        text += "LM=" + std::to_string(landmarks) + "\n" + std::to_string(k) + " 1.5\n";
+        for (int j = 1; j < landmarks; ++j)
+            text += "2" + digits + " " + std::to_string((k + j) % 13) + digits + "\n";
+        text += k % 3 == 0 ? "VARIABLES=sex=1\n" : "";
+    }
     return text;
 }
 
-TEST_F(OrderStream, ScrambleAndRestoreWriteWhatTheWholeListGives)
-{
-    const struct {
-        std::string text;
-        std::size_t warnings;
-    } inputs[] = {{Mixed, 1}, {Many(), 0}};
-    for (const auto& in : inputs) {
-        const std::string input = write("in.lmk", in.text);
-        for (const unsigned seed : {1u, 2u, 3u}) {
-            SCOPED_TRACE(seed);
-            random.seed(seed);
-            run(ops::ScrambleOrder, "in.lmk", "scrambled.lmk");
-            EXPECT_EQ(platform.errors.size(), in.warnings) << "the reader's warning is shown once";
-            platform.errors.clear();
+class ScrambleAndRestore : public OrderStream {
+protected:
+    // Scrambles `text` with `seed` and restores the result; each file must be
+    // the whole list's, moved into the order the file was written in.
+    // `sexOf` says which original places have the variable sex=1.
+    void check(const std::string& text, unsigned seed, std::size_t warnings, const std::function<bool(int)>& sexOf)
+    {
+        const std::string input = write("in.lmk", text);
+        random.seed(seed);
+        run(ops::ScrambleOrder, "in.lmk", "scrambled.lmk");
+        EXPECT_EQ(platform.errors.size(), warnings) << "the reader's warning is shown once";
+        platform.errors.clear();
 
-            // The whole list, moved into the order the file was written in.
-            const auto original = marlix::LoadLmkFile(input, Dot());
-            const auto scrambled = marlix::LoadLmkFile(path("scrambled.lmk"), Dot());
-            ASSERT_EQ(scrambled->Count(), original->Count());
-            TdataList expected;
-            for (int i = 0; i < scrambled->Count(); ++i) {
-                const int h = OrigNumOf((*scrambled)[i]);
-                auto& specimen = original->items()[static_cast<std::size_t>(h - 1)];
-                ASSERT_TRUE(specimen) << "place " << h << " taken twice";
-                std::string t = specimen->Variables();
-                t.erase(0, t.find_first_not_of(' '));
-                specimen->setVariables((t.empty() ? "" : t + ",") + "OrigNum=" + std::to_string(h));
-                expected.Add(std::move(specimen));
-            }
-            EXPECT_EQ(read("scrambled.lmk"), TextOf(expected));
-
-            run(ops::RestoreOrder, "scrambled.lmk", "restored.lmk");
-            const auto back = marlix::LoadLmkFile(path("scrambled.lmk"), Dot());
-            TdataList restored;
-            restored.items().resize(static_cast<std::size_t>(back->Count()));
-            for (auto& specimen : back->items()) {
-                const int h = OrigNumOf(*specimen);
-                const bool sex = in.warnings == 1 ? h == 1 : h % 3 == 0;
-                specimen->setVariables(sex ? "sex=1" : "");
-                restored.items()[static_cast<std::size_t>(h - 1)] = std::move(specimen);
-            }
-            EXPECT_EQ(read("restored.lmk"), TextOf(restored));
+        const auto original = marlix::LoadLmkFile(input, Dot());
+        const auto scrambled = marlix::LoadLmkFile(path("scrambled.lmk"), Dot());
+        ASSERT_EQ(scrambled->Count(), original->Count());
+        TdataList expected;
+        for (int i = 0; i < scrambled->Count(); ++i) {
+            const int h = OrigNumOf((*scrambled)[i]);
+            auto& specimen = original->items()[static_cast<std::size_t>(h - 1)];
+            ASSERT_TRUE(specimen) << "place " << h << " taken twice";
+            std::string t = specimen->Variables();
+            t.erase(0, t.find_first_not_of(' '));
+            specimen->setVariables((t.empty() ? "" : t + ",") + "OrigNum=" + std::to_string(h));
+            expected.Add(std::move(specimen));
         }
+        EXPECT_EQ(read("scrambled.lmk"), TextOf(expected));
+
+        run(ops::RestoreOrder, "scrambled.lmk", "restored.lmk");
+        const auto back = marlix::LoadLmkFile(path("scrambled.lmk"), Dot());
+        TdataList restored;
+        restored.items().resize(static_cast<std::size_t>(back->Count()));
+        for (auto& specimen : back->items()) {
+            const int h = OrigNumOf(*specimen);
+            specimen->setVariables(sexOf(h) ? "sex=1" : "");
+            restored.items()[static_cast<std::size_t>(h - 1)] = std::move(specimen);
+        }
+        EXPECT_EQ(read("restored.lmk"), TextOf(restored));
     }
+};
+
+TEST_F(ScrambleAndRestore, WriteWhatTheWholeListGives)
+{
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        check(Mixed, seed, 1, [](int h) { return h == 1; });
+        check(Many(700, 2), seed, 0, [](int h) { return h % 3 == 0; });
+    }
+}
+
+TEST_F(ScrambleAndRestore, LargeFileIndexedInTwoPartsAtOnce)
+{
+    // Over the size whose indexing reads its later half on a thread of its own.
+    const std::string text = Many(30'000, 30, ".1234567890");
+    ASSERT_GT(text.size(), std::size_t{16} << 20);
+    check(text, 4, 0, [](int h) { return h % 3 == 0; });
 }
 
 TEST_F(OrderStream, RefusedInputLeavesTheOutputAsItWas)
