@@ -107,6 +107,54 @@ void StreamLmkToLmk(const RunContext& run, const RunFiles& files, const ConvertL
     run.list("File saved.");
 }
 
+LandmarkExport::Form ExportForm(FileKind kind)
+{
+    return kind == FileKind::Qmx      ? LandmarkExport::Form::Qmx
+           : kind == FileKind::Matlab ? LandmarkExport::Form::Matlab
+                                      : LandmarkExport::Form::Csv;
+}
+
+// The label of a specimen's row: QMX labels are the image names unless the
+// IDs are asked for.
+const std::string& ExportLabel(const TSpecimen& s, LandmarkExport::Form form, const ConvertLmkFileOptions& options)
+{
+    return form == LandmarkExport::Form::Qmx && !options.labelsFromID && !s.ImageFn().empty() ? s.ImageFn() : s.ID();
+}
+
+using SpecimenTaker = std::function<void(std::unique_ptr<TSpecimen>)>;
+
+// Writes the export of `count` specimens of `nLM` landmarks in `d`
+// dimensions, checked before: the row labels, where the form has them, from
+// `labels` (which hands each to its argument), then the rows of the
+// specimens `values` hands over, made on a second thread while they are read.
+void WriteExport(const RunContext& run, const RunFiles& files, const ConvertLmkFileOptions& options,
+                 LandmarkExport::Form form, std::size_t count, int nLM, int d,
+                 const std::function<void(const std::function<void(const std::string&)>&)>& labels,
+                 const std::function<void(const SpecimenTaker&)>& values)
+{
+    WriteWhole(run, files.output, [&](TextWriter& file) {
+        LandmarkExport out(file, form, run.format, options.useScale, options.labelsFromID, count, nLM, d);
+        if (out.TakesLabels())
+            labels([&](const std::string& label) { out.Label(label); });
+        out.EndLabels();
+        batch::PipelinedTextOutput rows(
+            [&out](TextWriter& text, TdataList& specimens, std::size_t first) {
+                for (const TSpecimen& s : specimens.all())
+                    out.WriteRow(text, s, first++);
+            },
+            [&file](std::string_view text) { file.write(text); });
+        values([&](std::unique_ptr<TSpecimen> s) {
+            // A file changed since the first pass would not fit the header.
+            if (s->nLM() != nLM || s->nDims() != d)
+                batch::ThrowInputChanged(files);
+            rows.write(std::move(s));
+        });
+        rows.finish();
+        out.Finish();
+    });
+    run.list("File saved.");
+}
+
 // LMK to QMX, CSV or MATLAB without holding the file. The headers need the
 // number of rows, and the QMX and MATLAB row labels come before every value:
 // a first pass counts and checks the specimens (a refused input leaves the
@@ -119,15 +167,8 @@ void StreamLmkToExport(const RunContext& run, const RunFiles& files, const Conve
 {
     BusyCursorGuard busy(run.platform);
     run.list("@H..... Convert file type .....");
-    const LandmarkExport::Form form = kind == FileKind::Qmx      ? LandmarkExport::Form::Qmx
-                                      : kind == FileKind::Matlab ? LandmarkExport::Form::Matlab
-                                                                 : LandmarkExport::Form::Csv;
+    const LandmarkExport::Form form = ExportForm(kind);
     const bool takesLabels = form != LandmarkExport::Form::Csv;
-    // QMX labels are the image names unless the IDs are asked for.
-    const bool imageNames = form == LandmarkExport::Form::Qmx && !options.labelsFromID;
-    auto labelOf = [imageNames](const TSpecimen& s) -> const std::string& {
-        return imageNames && !s.ImageFn().empty() ? s.ImageFn() : s.ID();
-    };
     // The labels are kept from the first pass when there is a place for them.
     Spool labels;
     const bool spooled = takesLabels && labels.usable();
@@ -139,7 +180,7 @@ void StreamLmkToExport(const RunContext& run, const RunFiles& files, const Conve
     std::string shapeError;
     batch::ReadSpecimensPass(run, files, 0, passes, [&](std::unique_ptr<TSpecimen> s) {
         if (spooled)
-            labels.put(labelOf(*s));
+            labels.put(ExportLabel(*s, form, options));
         if (count++ == 0) {
             nLM = s->nLM();
             d = s->nDims();
@@ -158,75 +199,96 @@ void StreamLmkToExport(const RunContext& run, const RunFiles& files, const Conve
     if (form == LandmarkExport::Form::Qmx && nLM == 0)
         throw ElmkException("Specimens without landmarks cannot be written to a QMX file.");
 
-    WriteWhole(run, files.output, [&](TextWriter& file) {
-        LandmarkExport out(file, form, run.format, options.useScale, options.labelsFromID, count, nLM, d);
-        // A file changed since the first pass would not fit the header.
-        auto pass = [&](int number, const std::function<void(const TSpecimen&)>& take) {
-            batch::ReadAgainPass(run, files, number, passes, count, [&](std::size_t, std::unique_ptr<TSpecimen> s) {
-                if (s->nLM() != nLM || s->nDims() != d)
-                    batch::ThrowInputChanged(files);
-                take(*s);
-            });
-        };
-        if (spooled) {
-            labels.replayTexts(count, [&](const std::string& label) { out.Label(label); });
-        } else if (takesLabels) {
-            pass(1, [&](const TSpecimen& s) { out.Label(labelOf(s)); });
-        }
-        // The rows are made on a second thread while the input is read.
-        out.EndLabels();
-        batch::PipelinedTextOutput rows(
-            [&out](TextWriter& text, TdataList& specimens, std::size_t first) {
-                for (const TSpecimen& s : specimens.all())
-                    out.WriteRow(text, s, first++);
-            },
-            [&file](std::string_view text) { file.write(text); });
-        batch::ReadAgainPass(run, files, passes - 1, passes, count, [&](std::size_t, std::unique_ptr<TSpecimen> s) {
-            if (s->nLM() != nLM || s->nDims() != d)
-                batch::ThrowInputChanged(files);
-            rows.write(std::move(s));
-        });
-        rows.finish();
-        out.Finish();
-    });
-    run.list("File saved.");
+    const auto readAgain = [&](int pass, const SpecimenTaker& take) {
+        batch::ReadAgainPass(run, files, pass, passes, count,
+                             [&](std::size_t, std::unique_ptr<TSpecimen> s) { take(std::move(s)); });
+    };
+    WriteExport(
+        run, files, options, form, count, nLM, d,
+        [&](const std::function<void(const std::string&)>& label) {
+            if (spooled) {
+                labels.replayTexts(count, label);
+                return;
+            }
+            readAgain(1, [&](std::unique_ptr<TSpecimen> s) { label(ExportLabel(*s, form, options)); });
+        },
+        [&](const SpecimenTaker& take) { readAgain(passes - 1, take); });
 }
 
-// QMX to LMK holding one row at a time. A first reading checks the whole
-// matrix, so a refused input is refused with the reader's message before
-// any conversion line, as when it was read whole; a second writes each
-// row's specimen as soon as the row is read. Listing, messages and file
-// are those of Open followed by Create.
+// Reads the QMX landmark data of the input again, as pass `pass` of
+// `passes`, handing every row's specimen to `take` as soon as it is read.
+void ReadQmxPass(const RunContext& run, const RunFiles& files, const QmxLandmarkShape& shape, int pass, int passes,
+                 const SpecimenTaker& take)
+{
+    const std::filesystem::path input = PathFromName(files.input);
+    batch::WithPassPlatform(run, pass, passes, [&](Platform& platform) {
+        TextReader reader = OpenLandmarkInput(input, platform);
+        // Labels on lines of their own come before all values: a reader of
+        // their own keeps them from being held.
+        std::optional<TextReader> labels;
+        if (shape.rowLabelPlace == 'L')
+            labels.emplace(OpenLandmarkInput(input));
+        ReadQmxLandmarksEach(reader, labels ? &*labels : nullptr, run.format, shape, take,
+                             [&] { batch::ThrowInputChanged(files); });
+    });
+}
+
+// The first pass over QMX landmark data: checks the whole matrix, so a
+// refused input is refused with the reader's message before any conversion
+// line, as when it was read whole.
+QmxLandmarkShape CheckQmxPass(const RunContext& run, const RunFiles& files, int passes)
+{
+    QmxLandmarkShape shape;
+    batch::WithPassPlatform(run, 0, passes, [&](Platform& platform) {
+        TextReader reader = OpenLandmarkInput(PathFromName(files.input), platform);
+        shape = CheckQmxLandmarks(reader, run.format);
+    });
+    return shape;
+}
+
+// QMX to LMK holding one row at a time: a first reading checks the whole
+// matrix, a second writes each row's specimen as soon as the row is read.
+// Listing, messages and file are those of Open followed by Create.
 void StreamQmxToLmk(const RunContext& run, const RunFiles& files, const ConvertLmkFileOptions& options)
 {
     BusyCursorGuard busy(run.platform);
     run.list("@H..... Convert file type .....");
-    const std::filesystem::path input = PathFromName(files.input);
-    QmxLandmarkShape shape;
-    batch::WithPassPlatform(run, 0, 2, [&](Platform& platform) {
-        TextReader reader = OpenLandmarkInput(input, platform);
-        shape = CheckQmxLandmarks(reader, run.format);
-    });
+    const QmxLandmarkShape shape = CheckQmxPass(run, files, 2);
     ListConversion(run, files, options);
     run.list(ConversionLine(FileKind::Lmk));
 
     WriteWhole(run, files.output, [&](TextWriter& file) {
-        batch::WithPassPlatform(run, 1, 2, [&](Platform& platform) {
-            TextReader reader = OpenLandmarkInput(input, platform);
-            // Labels on lines of their own come before all values: a reader
-            // of their own keeps them from being held.
-            std::optional<TextReader> labels;
-            if (shape.rowLabelPlace == 'L')
-                labels.emplace(OpenLandmarkInput(input));
-            batch::PipelinedLmkOutput output([&file](std::string_view text) { file.write(text); }, run.format);
-            ReadQmxLandmarksEach(
-                reader, labels ? &*labels : nullptr, run.format, shape,
-                [&](std::unique_ptr<TSpecimen> specimen) { output.write(std::move(specimen)); },
-                [&] { batch::ThrowInputChanged(files); });
-            output.finish();
-        });
+        batch::PipelinedLmkOutput output([&file](std::string_view text) { file.write(text); }, run.format);
+        ReadQmxPass(run, files, shape, 1, 2,
+                    [&](std::unique_ptr<TSpecimen> specimen) { output.write(std::move(specimen)); });
+        output.finish();
     });
     run.list("File saved.");
+}
+
+// QMX to QMX (one matrix), CSV or MATLAB holding one row at a time: a first
+// reading checks the whole matrix (every row has the same landmarks, so the
+// exporters refuse nothing), a second writes the row labels where the form
+// has them, and a last one the values. Listing, messages and file are those
+// of Open followed by Create.
+void StreamQmxToExport(const RunContext& run, const RunFiles& files, const ConvertLmkFileOptions& options,
+                       FileKind kind)
+{
+    BusyCursorGuard busy(run.platform);
+    run.list("@H..... Convert file type .....");
+    const LandmarkExport::Form form = ExportForm(kind);
+    const int passes = form == LandmarkExport::Form::Csv ? 2 : 3;
+    const QmxLandmarkShape shape = CheckQmxPass(run, files, passes);
+    ListConversion(run, files, options);
+    run.list(ConversionLine(kind));
+
+    WriteExport(
+        run, files, options, form, static_cast<std::size_t>(shape.nRows), shape.nLM, shape.dims,
+        [&](const std::function<void(const std::string&)>& label) {
+            ReadQmxPass(run, files, shape, 1, passes,
+                        [&](std::unique_ptr<TSpecimen> s) { label(ExportLabel(*s, form, options)); });
+        },
+        [&](const SpecimenTaker& take) { ReadQmxPass(run, files, shape, passes - 1, passes, take); });
 }
 
 }  // namespace
@@ -318,6 +380,11 @@ void RunConvertLmkFile(const RunContext& run, const RunFiles& files, const Conve
     }
     if (FileKindOf(files.outputExtension) == FileKind::Lmk) {
         StreamQmxToLmk(run, files, options);
+        return;
+    }
+    // Separate matrices are written coordinate by coordinate: from the whole list.
+    if (!(FileKindOf(files.outputExtension) == FileKind::Qmx && options.separateMatrices)) {
+        StreamQmxToExport(run, files, options, FileKindOf(files.outputExtension));
         return;
     }
     const std::unique_ptr<TdataList> data = OpenConvertLmkFile(run, files);

@@ -227,11 +227,12 @@ TEST_F(ConvertLmkToQmxStreamTest, InputChangedBetweenPassesIsRefused)
     }
 }
 
-// QMX to LMK reads the matrix twice, one row at a time; the file and the
-// listing must be those of reading it whole first.
-class ConvertQmxToLmkStreamTest : public FileOperationTest {};
+// QMX to LMK, to CSV and to one matrix of QMX or MATLAB read the matrix two
+// or three times, one row at a time; the file and the listing must be those
+// of reading it whole first.
+class ConvertQmxStreamTest : public FileOperationTest {};
 
-TEST_F(ConvertQmxToLmkStreamTest, SameBytesAndListingAsTheWholeList)
+TEST_F(ConvertQmxStreamTest, SameBytesAndListingAsTheWholeList)
 {
     std::string qmx = "\" 205 rows, labels on lines of their own\r\n1 205L 6L 0\r\n";
     for (int k = 1; k <= 205; ++k)
@@ -239,51 +240,65 @@ TEST_F(ConvertQmxToLmkStreamTest, SameBytesAndListingAsTheWholeList)
     qmx += "\r\nX1 Y1 X2 Y2 X3 Y3\r\n";
     for (int k = 1; k <= 205; ++k)
         qmx += std::to_string(k) + ".25 -1 2 3.5 4 " + std::to_string(k % 13) + "\r\n";
-    for (const std::string& input : {writeFile("labels.qmx", qmx),
-                                     writeFile("plain.qmx", "1 2 9 0 DIM=3\n1 2 3 4 5 6 7 8 9\n9 8 7\n6 5 4 3 2 1\n")}) {
-        SCOPED_TRACE(input);
-        listing.lines.clear();
-        setFiles(input, path("whole.lmk"));
-        const std::unique_ptr<TdataList> data = OpenConvertLmkFile(state.context(), state.files());
-        CreateConvertLmkFile(state.context(), state.files(), *data, {});
-        std::vector<std::string> expected = listing.lines;
-        expected[2] = "To: " + path("each.lmk");
+    const std::string inputs[] = {
+        writeFile("labels.qmx", qmx),
+        writeFile("plain.qmx", "1 2 9 0 DIM=3\n1 2 3 4 5 6 7 8 9\n9 8 7\n6 5 4 3 2 1\n"),
+        writeFile("ends.qmx", "1 3E 6 0\n1 2 3 4 5 6 a.jpg\n1 2 3 4 5 7 b\n1 2 3 4 5 8 c\n"),
+    };
+    ConvertLmkFileOptions byID;
+    byID.labelsFromID = true;
+    byID.useScale = true;
+    for (const std::string& input : inputs) {
+        for (const char* extension : {".lmk", ".qmx", ".csv", ".m"}) {
+            for (const ConvertLmkFileOptions& options : {ConvertLmkFileOptions{}, byID}) {
+                SCOPED_TRACE(input + extension + (options.labelsFromID ? " by ID" : ""));
+                listing.lines.clear();
+                setFiles(input, path(std::string("whole") + extension));
+                const std::unique_ptr<TdataList> data = OpenConvertLmkFile(state.context(), state.files());
+                CreateConvertLmkFile(state.context(), state.files(), *data, options);
+                std::vector<std::string> expected = listing.lines;
+                expected[2] = "To: " + path(std::string("each") + extension);
 
-        listing.lines.clear();
-        setFiles(input, path("each.lmk"));
-        RunConvertLmkFile(state.context(), state.files(), {});
-        EXPECT_EQ(ReadBytes(path("each.lmk")), ReadBytes(path("whole.lmk")));
-        EXPECT_EQ(listing.lines, expected);
+                listing.lines.clear();
+                setFiles(input, path(std::string("each") + extension));
+                RunConvertLmkFile(state.context(), state.files(), options);
+                EXPECT_EQ(ReadBytes(path(std::string("each") + extension)),
+                          ReadBytes(path(std::string("whole") + extension)));
+                EXPECT_EQ(listing.lines, expected);
+            }
+        }
     }
 }
 
-TEST_F(ConvertQmxToLmkStreamTest, RefusedInputKeepsAnExistingOutputAndListsNoConversion)
+TEST_F(ConvertQmxStreamTest, RefusedInputKeepsAnExistingOutputAndListsNoConversion)
 {
     for (const char* bytes : {"1 2 6 0\n1 2 3 4 5 6\n1 2 3 4 5 x\n", "1 2 6 0\n1 2 3 . 5 6\n1 2 3 4 5 6\n",
                               "1 2 4 0\n1 2 3 4\n1 2 3 x\n"}) {
-        SCOPED_TRACE(bytes);
-        listing.lines.clear();
-        writeFile("out.lmk", "old");
-        const std::string input = writeFile("bad.qmx", bytes);
-        std::string whole;
-        try {
-            LoadLandmarkFile(input, NumberFormat{});
-        } catch (const ElmkException& e) {
-            whole = e.what();
+        for (const char* output : {"out.lmk", "out.csv", "out.m", "out.qmx"}) {
+            SCOPED_TRACE(std::string(bytes) + output);
+            listing.lines.clear();
+            writeFile(output, "old");
+            const std::string input = writeFile("bad.qmx", bytes);
+            std::string whole;
+            try {
+                LoadLandmarkFile(input, NumberFormat{});
+            } catch (const ElmkException& e) {
+                whole = e.what();
+            }
+            setFiles(input, path(output));
+            try {
+                RunConvertLmkFile(state.context(), state.files(), {});
+                ADD_FAILURE() << "not refused";
+            } catch (const ElmkException& e) {
+                EXPECT_EQ(e.what(), whole);
+            }
+            EXPECT_EQ(ReadBytes(path(output)), "old");
+            EXPECT_THAT(listing.lines, ElementsAre("@H..... Convert file type ....."));
         }
-        setFiles(input, path("out.lmk"));
-        try {
-            RunConvertLmkFile(state.context(), state.files(), {});
-            ADD_FAILURE() << "not refused";
-        } catch (const ElmkException& e) {
-            EXPECT_EQ(e.what(), whole);
-        }
-        EXPECT_EQ(ReadBytes(path("out.lmk")), "old");
-        EXPECT_THAT(listing.lines, ElementsAre("@H..... Convert file type ....."));
     }
 }
 
-TEST_F(ConvertQmxToLmkStreamTest, InputChangedBetweenTheReadingsIsRefused)
+TEST_F(ConvertQmxStreamTest, InputChangedBetweenTheReadingsIsRefused)
 {
     writeFile("out.lmk", "old");
     const std::string input = writeFile("in.qmx", "1 2 6 0\n1 2 3 4 5 6\n1 2 3 4 5 6\n");
