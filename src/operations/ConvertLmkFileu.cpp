@@ -121,7 +121,7 @@ const std::string& ExportLabel(const TSpecimen& s, LandmarkExport::Form form, co
     return form == LandmarkExport::Form::Qmx && !options.labelsFromID && !s.ImageFn().empty() ? s.ImageFn() : s.ID();
 }
 
-using SpecimenTaker = std::function<void(std::unique_ptr<TSpecimen>)>;
+using batch::SpecimenTaker;
 
 // Writes the export of `count` specimens of `nLM` landmarks in `d`
 // dimensions, checked before: the row labels, where the form has them, from
@@ -215,37 +215,6 @@ void StreamLmkToExport(const RunContext& run, const RunFiles& files, const Conve
         [&](const SpecimenTaker& take) { readAgain(passes - 1, take); });
 }
 
-// Reads the QMX landmark data of the input again, as pass `pass` of
-// `passes`, handing every row's specimen to `take` as soon as it is read.
-void ReadQmxPass(const RunContext& run, const RunFiles& files, const QmxLandmarkShape& shape, int pass, int passes,
-                 const SpecimenTaker& take)
-{
-    const std::filesystem::path input = PathFromName(files.input);
-    batch::WithPassPlatform(run, pass, passes, [&](Platform& platform) {
-        TextReader reader = OpenLandmarkInput(input, platform);
-        // Labels on lines of their own come before all values: a reader of
-        // their own keeps them from being held.
-        std::optional<TextReader> labels;
-        if (shape.rowLabelPlace == 'L')
-            labels.emplace(OpenLandmarkInput(input));
-        ReadQmxLandmarksEach(reader, labels ? &*labels : nullptr, run.format, shape, take,
-                             [&] { batch::ThrowInputChanged(files); });
-    });
-}
-
-// The first pass over QMX landmark data: checks the whole matrix, so a
-// refused input is refused with the reader's message before any conversion
-// line, as when it was read whole.
-QmxLandmarkShape CheckQmxPass(const RunContext& run, const RunFiles& files, int passes)
-{
-    QmxLandmarkShape shape;
-    batch::WithPassPlatform(run, 0, passes, [&](Platform& platform) {
-        TextReader reader = OpenLandmarkInput(PathFromName(files.input), platform);
-        shape = CheckQmxLandmarks(reader, run.format);
-    });
-    return shape;
-}
-
 // QMX to LMK holding one row at a time: a first reading checks the whole
 // matrix, a second writes each row's specimen as soon as the row is read.
 // Listing, messages and file are those of Open followed by Create.
@@ -253,13 +222,13 @@ void StreamQmxToLmk(const RunContext& run, const RunFiles& files, const ConvertL
 {
     BusyCursorGuard busy(run.platform);
     run.list("@H..... Convert file type .....");
-    const QmxLandmarkShape shape = CheckQmxPass(run, files, 2);
+    const QmxLandmarkShape shape = batch::CheckQmxInputPass(run, files, 2);
     ListConversion(run, files, options);
     run.list(ConversionLine(FileKind::Lmk));
 
     WriteWhole(run, files.output, [&](TextWriter& file) {
         batch::PipelinedLmkOutput output([&file](std::string_view text) { file.write(text); }, run.format);
-        ReadQmxPass(run, files, shape, 1, 2,
+        batch::ReadQmxInputPass(run, files, shape, 1, 2,
                     [&](std::unique_ptr<TSpecimen> specimen) { output.write(std::move(specimen)); });
         output.finish();
     });
@@ -278,17 +247,17 @@ void StreamQmxToExport(const RunContext& run, const RunFiles& files, const Conve
     run.list("@H..... Convert file type .....");
     const LandmarkExport::Form form = ExportForm(kind);
     const int passes = form == LandmarkExport::Form::Csv ? 2 : 3;
-    const QmxLandmarkShape shape = CheckQmxPass(run, files, passes);
+    const QmxLandmarkShape shape = batch::CheckQmxInputPass(run, files, passes);
     ListConversion(run, files, options);
     run.list(ConversionLine(kind));
 
     WriteExport(
         run, files, options, form, static_cast<std::size_t>(shape.nRows), shape.nLM, shape.dims,
         [&](const std::function<void(const std::string&)>& label) {
-            ReadQmxPass(run, files, shape, 1, passes,
+            batch::ReadQmxInputPass(run, files, shape, 1, passes,
                         [&](std::unique_ptr<TSpecimen> s) { label(ExportLabel(*s, form, options)); });
         },
-        [&](const SpecimenTaker& take) { ReadQmxPass(run, files, shape, passes - 1, passes, take); });
+        [&](const SpecimenTaker& take) { batch::ReadQmxInputPass(run, files, shape, passes - 1, passes, take); });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "operations/batch_support.h"
 
 #include "formats/file_kind.h"
+#include "formats/landmark_file.h"
 #include "formats/lmk_file.h"
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
@@ -114,6 +115,28 @@ void ReadAgainPass(const RunContext& run, const RunFiles& files, int pass, int p
     });
     if (number != count)
         ThrowInputChanged(files);
+}
+
+QmxLandmarkShape CheckQmxInputPass(const RunContext& run, const RunFiles& files, int passes)
+{
+    PassPlatform platform(run.platform, 0, passes);
+    TextReader reader = OpenLandmarkInput(PathFromName(files.input), platform);
+    return CheckQmxLandmarks(reader, run.format);
+}
+
+void ReadQmxInputPass(const RunContext& run, const RunFiles& files, const QmxLandmarkShape& shape, int pass,
+                      int passes, const SpecimenTaker& take)
+{
+    const std::filesystem::path input = PathFromName(files.input);
+    PassPlatform platform(run.platform, pass, passes);
+    TextReader reader = OpenLandmarkInput(input, platform);
+    // Labels on lines of their own come before all values: a reader of their
+    // own keeps them from being held.
+    std::optional<TextReader> labels;
+    if (shape.rowLabelPlace == 'L')
+        labels.emplace(OpenLandmarkInput(input));
+    ReadQmxLandmarksEach(reader, labels ? &*labels : nullptr, run.format, shape, take,
+                         [&] { ThrowInputChanged(files); });
 }
 
 void WithPassPlatform(const RunContext& run, int pass, int passes, const std::function<void(Platform&)>& read)

@@ -4,6 +4,7 @@
 // clean-up that runs whether or not an error passed.
 
 #include "formats/lmk_file.h"
+#include "formats/qmx_reader.h"
 #include "formats/text_writer.h"
 #include "model/platform.h"
 #include "model/run_context.h"
@@ -62,6 +63,20 @@ void WithPassPlatform(const RunContext& run, int pass, int passes, const std::fu
 /// parts at once, and `sinks` are told where every specimen begins.
 void IndexSpecimensPass(const RunContext& run, const RunFiles& files, int pass, int passes,
                         const SpecimenSinksInTwo& sinks);
+
+/// Receives the specimens of a pass one by one.
+using SpecimenTaker = std::function<void(std::unique_ptr<TSpecimen>)>;
+
+/// The first pass, of `passes`, over an input of QMX landmark data held one
+/// row at a time: checks the whole matrix (CheckQmxLandmarks), so a refused
+/// input is refused with the reader's message before anything else.
+QmxLandmarkShape CheckQmxInputPass(const RunContext& run, const RunFiles& files, int passes);
+
+/// Pass `pass` of `passes` over that input: hands every row's specimen to
+/// `take` as soon as it is read (ReadQmxLandmarksEach); a file that no
+/// longer fits `shape` raises ThrowInputChanged.
+void ReadQmxInputPass(const RunContext& run, const RunFiles& files, const QmxLandmarkShape& shape, int pass,
+                      int passes, const SpecimenTaker& take);
 
 /// A later pass, number `pass` of `passes`, over an input whose first pass
 /// found `count` specimens: hands each to `take` with its 1-based number and

@@ -336,6 +336,51 @@ bool StreamLandmarkOrderToQmx(const RunContext& run, const RunFiles& files, cons
     return true;
 }
 
+// QMX landmark input, held one row at a time: a first reading checks the
+// whole matrix (every row has the same landmarks and dimensions), then the
+// specimens are written as their rows are read again, to LMK, or to one
+// scaled QMX matrix after a reading for the row labels.
+bool StreamQmxLandmarkOrder(const RunContext& run, const RunFiles& files, const DeleteLandmarksOptions& options)
+{
+    const bool toLmk = FileKindOf(files.outputExtension) == FileKind::Lmk;
+    const int passes = toLmk ? 2 : 3;
+    const QmxLandmarkShape shape = batch::CheckQmxInputPass(run, files, passes);
+    LandmarkOrderInput input;
+    input.count = static_cast<std::size_t>(shape.nRows);
+    input.p = shape.nLM;
+    input.d = shape.dims;
+    if (!ListAndCheckLandmarkOrder(run, files, input, options))
+        return false;
+    const std::vector<int> keep = options.keep ? *options.keep : AllLandmarks(input.p);
+    if (!toLmk && keep.empty())
+        throw ElmkException("Specimens without landmarks cannot be written to a QMX file.");
+
+    TextWriter file(PathFromName(files.output));
+    file.setPlatform(run.platform);
+    if (toLmk) {
+        TdataList one;
+        batch::ReadQmxInputPass(run, files, shape, 1, passes, [&](std::unique_ptr<TSpecimen> s) {
+            KeepLandmarks(*s, keep);
+            one.Add(std::move(s));
+            WriteLmkFile(file, one, run.format);
+            one.Clear();
+        });
+    } else {
+        LandmarkExport out(file, LandmarkExport::Form::Qmx, run.format, true, false, input.count,
+                           static_cast<int>(keep.size()), input.d);
+        batch::ReadQmxInputPass(run, files, shape, 1, passes,
+                                [&](std::unique_ptr<TSpecimen> s) { out.Label(s->ID()); });
+        batch::ReadQmxInputPass(run, files, shape, 2, passes, [&](std::unique_ptr<TSpecimen> s) {
+            KeepLandmarks(*s, keep);
+            out.Row(*s);
+        });
+        out.Finish();
+    }
+    file.close();
+    run.list("File saved to: " + files.output);
+    return true;
+}
+
 }  // namespace
 
 bool RunDeleteLandmarks(const RunContext& run, const RunFiles& files, const DeleteLandmarksOptions& options)
@@ -346,16 +391,8 @@ bool RunDeleteLandmarks(const RunContext& run, const RunFiles& files, const Dele
             return StreamLandmarkOrderToLmk(run, files, options);
         return StreamLandmarkOrderToQmx(run, files, options);
     }
-    DialogInput opened = OpenDeleteLandmarks(run, files);
-    const int p = opened.p;
-    const TLandmarkRows rows = options.keep ? TLandmarkRows::FromKeepList(p, *options.keep) : TLandmarkRows(p);
-    // No second Create follows, so the specimens are reordered where they
-    // are: a copy would double the memory a large file needs.
-    ListLandmarkOrder(run, rows, files);
-    if (!ApplyLandmarkOrder(run, *opened.data, rows.KeepList(), p))
-        return false;
-    WriteLandmarkOrderFile(run, *opened.data, files);
-    return true;
+    // Any other input is QMX landmark data, held one row at a time.
+    return StreamQmxLandmarkOrder(run, files, options);
 }
 
 }  // namespace marlix::ops

@@ -92,6 +92,11 @@ TEST_F(DeleteLandmarksStreamTest, SameFilesListingAndMessagesAsTheWholeList)
         {"bad_number_at_end.lmk", good + "LM=3\n1 2\n3 4\n5 x\n"},
         {"unfinished.lmk", good + "LM=\n"},
         {"empty.lmk", "\n\n"},
+        // QMX landmark data, held one row at a time too.
+        {"labels.qmx", "\" labels on lines of their own\r\n1 3L 8 0\r\nA\r\nB\r\nc.jpg\r\n"
+                       "1 2 3 4 5 6 7 8\r\n8 7 6 5 4 3 2 1\r\n1 1 2 2 3 3 4 4\r\n"},
+        {"ends.qmx", "1 2E 12 0 DIM=3\n1 2 3 4 5 6 7 8 9 10 11 12 a\n1 2 3 4 5 6 7 8 9 10 11 13 b\n"},
+        {"bad.qmx", "1 2 8 0\n1 2 3 4 5 6 7 8\n1 2 3 4 5 6 7 x\n"},
     };
     const std::vector<DeleteLandmarksOptions> optionSets = {
         {}, {std::vector<int>{3, 1}}, {std::vector<int>{}}, {std::vector<int>{4}}, {std::vector<int>{2, 2}}};
