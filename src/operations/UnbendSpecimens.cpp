@@ -656,21 +656,32 @@ void StreamUnbendSpecimens(const RunContext& run, const RunFiles& files, const U
     const FileKind kind = FileKindOf(files.outputExtension);
     const bool qmx = kind == FileKind::Qmx;
     const bool writable = qmx || kind == FileKind::Lmk;
+    // QMX input is checked whole by a first reading that keeps nothing, so
+    // its labels are read again rather than spooled.
+    const bool qmxInput = !IsLmkFileName(PathFromName(files.input));
     Spool labels;
-    const bool spooled = qmx && labels.usable();
+    const bool spooled = qmx && !qmxInput && labels.usable();
     const int passes = qmx && !spooled ? 3 : 2;
 
     std::size_t n = 0;
     UnbendData data;
     int d = 2;
-    batch::ReadSpecimensPass(run, files, 0, passes, [&](std::unique_ptr<TSpecimen> s) {
-        if (n++ == 0) {
-            data.p = s->nLM();
-            d = s->nDims();
-        }
-        if (spooled)
-            labels.put(s->ID());
-    });
+    std::optional<QmxLandmarkShape> shape;
+    if (qmxInput) {
+        shape = batch::CheckQmxInputPass(run, files, passes);
+        n = static_cast<std::size_t>(shape->nRows);
+        data.p = shape->nLM;
+        d = shape->dims;
+    } else {
+        batch::ReadSpecimensPass(run, files, 0, passes, [&](std::unique_ptr<TSpecimen> s) {
+            if (n++ == 0) {
+                data.p = s->nLM();
+                d = s->nDims();
+            }
+            if (spooled)
+                labels.put(s->ID());
+        });
+    }
     if (n == 0)
         throw ElmkException("No specimens in file " + files.input);
     if (d != 2)
@@ -701,6 +712,12 @@ void StreamUnbendSpecimens(const RunContext& run, const RunFiles& files, const U
         }
     };
     auto pass = [&](int number, const std::function<void(int, std::unique_ptr<TSpecimen>)>& take) {
+        if (shape) {
+            int k = 0;
+            batch::ReadQmxInputPass(run, files, *shape, number, passes,
+                                    [&](std::unique_ptr<TSpecimen> s) { take(++k, std::move(s)); });
+            return;
+        }
         batch::ReadAgainPass(run, files, number, passes, n, [&](std::size_t k, std::unique_ptr<TSpecimen> s) {
             take(static_cast<int>(k), std::move(s));
         });
@@ -873,13 +890,8 @@ void RunUnbendSpecimens(const RunContext& run, const RunFiles& files, const Unbe
             StreamUnbendSpecimens(run, files, options);
         return;
     }
-    OpenedUnbend opened = OpenUnbendSpecimens(run, files);
-    ReadCurvePointsFile(run, opened.data, options.curvePointsFile);
-    TdataList output;
-    const double smallest =
-        ComputeUnbent(run, *opened.specimens, opened.data, output, options.method, options.restoreSize, true);
-    WarnOnBadFit(run, smallest);
-    CreateUnbendSpecimens(run, files, output, options.restoreSize);
+    // QMX landmark data, held one row at a time.
+    StreamUnbendSpecimens(run, files, options);
 }
 
 }  // namespace marlix::ops

@@ -70,6 +70,27 @@ std::string BentSpecimen(int k)
     return text;
 }
 
+/// The landmarks of BentSpecimen(1..count) as rows of a QMX matrix, the
+/// labels at the ends of the rows or, with `ownLines`, on lines of their own.
+std::string BentQmx(int count, bool ownLines)
+{
+    std::string labels;
+    std::string rows;
+    for (int k = 1; k <= count; ++k) {
+        std::string row;
+        for (int i = 0; i < 10; ++i) {
+            const double x = 3 * i + k % 5;
+            const double y = 0.1 * (k % 7 + 1) * (i - 4.5) * (i - 4.5) + std::sin(k * 10 + i);
+            row += std::to_string(x) + " " + std::to_string(y) + " ";
+        }
+        const std::string label = k % 3 == 0 ? "img" + std::to_string(k) + ".jpg" : "s" + std::to_string(k);
+        labels += label + "\n";
+        rows += ownLines ? row + "\n" : row + label + "\n";
+    }
+    const std::string header = "1 " + std::to_string(count) + (ownLines ? "L" : "E") + " 20 0\n";
+    return header + (ownLines ? labels : "") + rows;
+}
+
 TEST_F(UnbendStreamTest, SameFilesListingAndMessagesAsTheWholeList)
 {
     // 25 specimens: QMX row labels wrap after 20.
@@ -105,6 +126,11 @@ TEST_F(UnbendStreamTest, SameFilesListingAndMessagesAsTheWholeList)
              return many + "LM=1\n1 x\n";
          }()},
         {"empty.lmk", "\n"},
+        // QMX landmark data, held one row at a time too.
+        {"ends.qmx", BentQmx(25, false)},
+        {"lines.qmx", BentQmx(7, true)},
+        {"three_d.qmx", "1 2 9 0 DIM=3\n1 2 3 4 5 6 7 8 9\n9 8 7 6 5 4 3 2 1\n"},
+        {"bad.qmx", "1 2 6 0\n1 2 3 4 5 6\n1 2 3 4 5 x\n"},
     };
     const UnbendOptions optionSets[] = {
         {curvePoints("odd.qmx", {1, 3, 5, 7, 9}), UnbendMethod::Quadratic, false},
