@@ -104,14 +104,24 @@ std::unique_ptr<TdataList> OpenSplitLmkFile(const RunContext& run, const RunFile
 namespace {
 
 // OpenSplitLmkFile without keeping the specimens: the first of the two passes
-// of the command line, with the same cursor, beep and messages.
-int CountSplitLmkFile(const RunContext& run, const RunFiles& files)
+// of the command line, with the same cursor, beep and messages. A QMX input
+// is checked whole, and `shape` tells its second reading what it holds.
+int CountSplitLmkFile(const RunContext& run, const RunFiles& files, std::optional<QmxLandmarkShape>& shape)
 {
     BusyCursorGuard busy(run.platform);
     struct BeepAtEnd {
         Platform& platform;
         ~BeepAtEnd() { platform.beep(); }
     } beepAtEnd{run.platform};
+    if (!IsLmkFileName(PathFromName(files.input))) {
+        try {
+            TextReader probe(PathFromName(files.input));
+        } catch (const FileError&) {
+            throw ElmkException(fmt::format("File not found,bad name? ({})", files.input));
+        }
+        shape = batch::CheckQmxInputPass(run, files, 2);
+        return shape->nRows;
+    }
     const std::size_t count = batch::ReadSpecimensPass(run, files, 0, 2, [](std::unique_ptr<TSpecimen>) {});
     if (count == 0)
         throw ElmkException("File \"" + files.input + "\" was not read:\nit holds no specimens");
@@ -164,7 +174,7 @@ void ListSplitDone(const RunContext& run, std::size_t groups, const std::string&
 // written as its specimens are read; listing and messages are those of
 // CreateSplitLmkFile on the whole list.
 void StreamSplitLmkFile(const RunContext& run, const RunFiles& files, int nSpecimens,
-                        std::span<const std::string> memo)
+                        std::span<const std::string> memo, const std::optional<QmxLandmarkShape>& shape)
 {
     const std::vector<GroupSize> sizes = CheckSplit(files, nSpecimens, memo);
     ListSplitSizes(run, sizes);
@@ -206,7 +216,7 @@ void StreamSplitLmkFile(const RunContext& run, const RunFiles& files, int nSpeci
     };
     startGroup();  // the sizes add up to at least one specimen
     TdataList one;
-    batch::ReadSpecimensPass(run, files, 1, 2, [&](std::unique_ptr<TSpecimen> specimen) {
+    const batch::SpecimenTaker take = [&](std::unique_ptr<TSpecimen> specimen) {
         reachRoom();
         if (text) {
             text->write(std::move(specimen));
@@ -216,7 +226,11 @@ void StreamSplitLmkFile(const RunContext& run, const RunFiles& files, int nSpeci
             one.Clear();
         }
         ++inGroup;
-    });
+    };
+    if (shape)
+        batch::ReadQmxInputPass(run, files, *shape, 1, 2, take);
+    else
+        batch::ReadSpecimensPass(run, files, 1, 2, take);
     while (file) {
         if (inGroup != sizes[k - 1].size)
             batch::ThrowInputChanged(files);
@@ -253,17 +267,10 @@ void CreateSplitLmkFile(const RunContext& run, const RunFiles& files, TdataList&
 
 void RunSplitLmkFile(const RunContext& run, const RunFiles& files, const SplitLmkFileOptions& options)
 {
-    // An LMK input is read twice instead of held: a first pass counts the
+    // The input is read twice instead of held: a first pass counts the
     // specimens the sizes are checked against, a second writes the groups.
-    const bool stream = IsLmkFileName(PathFromName(files.input));
-    std::unique_ptr<TdataList> data;
-    int nSpecimens = 0;
-    if (stream)
-        nSpecimens = CountSplitLmkFile(run, files);
-    else {
-        data = OpenSplitLmkFile(run, files);
-        nSpecimens = data->Count();
-    }
+    std::optional<QmxLandmarkShape> shape;
+    const int nSpecimens = CountSplitLmkFile(run, files, shape);
     std::vector<std::string> memo =
         options.memo ? *options.memo : std::vector<std::string>{std::to_string(nSpecimens)};
     if (!options.loadGroupN.empty())
@@ -271,10 +278,7 @@ void RunSplitLmkFile(const RunContext& run, const RunFiles& files, const SplitLm
     CheckSplit(files, nSpecimens, memo);
     if (!options.saveGroupN.empty())
         SaveSplitLmkGroupN(run, files, options.saveGroupN, memo);
-    if (stream)
-        StreamSplitLmkFile(run, files, nSpecimens, memo);
-    else
-        CreateSplitLmkFile(run, files, *data, memo);
+    StreamSplitLmkFile(run, files, nSpecimens, memo, shape);
 }
 
 }  // namespace marlix::ops

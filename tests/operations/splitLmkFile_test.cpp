@@ -153,12 +153,20 @@ TEST_F(SplitLmkFileTest, ReadingTwiceWritesWhatTheWholeListWrites)
     for (int k = 1; k <= 9000; ++k)
         large += "LM=1\r\n" + std::to_string(k) + " 0.5\r\n";
     const struct {
+        std::string name;
         std::string text;
         std::vector<std::string> memo;
         std::size_t groups;
-    } cases[] = {{large, {"4100", "2", "4898"}, 3}, {text, {"0", "3", "", "0", "6", "1", "0"}, 6}};
+    } cases[] = {
+        {"in.lmk", large, {"4100", "2", "4898"}, 3},
+        // QMX landmark data, labels on lines of their own and at row ends.
+        {"in.qmx", "1 3L 6 0\nA\nb.jpg\nC\n1 2 3 4 5 6\n6 5 4 3 2 1\n1 1 2 2 3 3\n", {"1", "0", "2"}, 3},
+        {"in.dat", "1 2E 9 0 DIM=3\n1 2 3 4 5 6 7 8 9 a\n9 8 7 6 5 4 3 2 1 b\n", {"1", "1"}, 2},
+        {"in.lmk", text, {"0", "3", "", "0", "6", "1", "0"}, 6},
+    };
     for (const auto& c : cases) {
-        const std::string input = writeFile("in.lmk", c.text);
+        SCOPED_TRACE(c.name);
+        const std::string input = writeFile(c.name, c.text);
         setFiles(input, path("whole.lmk"));
         listing.lines.clear();
         const std::unique_ptr<TdataList> data = OpenSplitLmkFile(state.context(), state.files());
