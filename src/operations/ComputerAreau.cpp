@@ -17,6 +17,7 @@
 #include <charconv>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <system_error>
 
 namespace marlix::ops {
@@ -206,7 +207,7 @@ void CreateComputeArea(const RunContext& run, const RunFiles& files, const Tdata
 
 namespace {
 
-// The area of an LMK input without holding it: a first pass counts the
+// The area of an LMK or QMX input without holding it: a first pass counts the
 // specimens, makes the checks of the whole list and keeps every row in a
 // spool, from which they are written (without a place for a spool, a second
 // pass computes them again). Listing, messages and files are those of Open followed
@@ -224,9 +225,21 @@ void StreamComputeArea(const RunContext& run, const RunFiles& files, const Compu
     bool fewerLandmarks = false;
     int tooLarge = 0;
     // The rows are kept from the first pass when there is a place for them.
+    // QMX input is checked whole by a reading of its own first.
     Spool rows;
-    const int passes = rows.usable() ? 1 : 2;
-    batch::ReadSpecimensPass(run, files, 0, passes, [&](std::unique_ptr<TSpecimen> s) {
+    const bool qmxInput = !IsLmkFileName(PathFromName(files.input));
+    const int first = qmxInput ? 1 : 0;
+    const int passes = first + (rows.usable() ? 1 : 2);
+    std::optional<QmxLandmarkShape> shape;
+    if (qmxInput)
+        shape = batch::CheckQmxInputPass(run, files, passes);
+    const auto readPass = [&](int pass, const batch::SpecimenTaker& take) {
+        if (shape)
+            batch::ReadQmxInputPass(run, files, *shape, pass, passes, take);
+        else
+            batch::ReadSpecimensPass(run, files, pass, passes, take);
+    };
+    readPass(first, [&](std::unique_ptr<TSpecimen> s) {
         ++count;
         if (count == 1 && !options.landmarks) {
             lms.resize(static_cast<std::size_t>(s->nLM()));
@@ -273,7 +286,10 @@ void StreamComputeArea(const RunContext& run, const RunFiles& files, const Compu
         ListAreasWritten(run, files.output, files.outputDirectory);
         return;
     }
-    batch::ReadAgainPass(run, files, 1, 2, count, [&](std::size_t number, std::unique_ptr<TSpecimen> s) {
+    std::size_t number = 0;
+    readPass(first + 1, [&](std::unique_ptr<TSpecimen> s) {
+        if (++number > count)
+            batch::ThrowInputChanged(files);
         // A file changed since the first pass would not fit the header.
         if (s->nLM() < needed)
             batch::ThrowInputChanged(files);
@@ -282,6 +298,8 @@ void StreamComputeArea(const RunContext& run, const RunFiles& files, const Compu
             batch::ThrowInputChanged(files);
         WriteAreaRow(run, file, static_cast<int>(number), r);
     });
+    if (number != count)
+        batch::ThrowInputChanged(files);
     file.close();
     ListAreasWritten(run, files.output, files.outputDirectory);
 }
@@ -290,12 +308,7 @@ void StreamComputeArea(const RunContext& run, const RunFiles& files, const Compu
 
 void RunComputeArea(const RunContext& run, const RunFiles& files, const ComputeAreaOptions& options)
 {
-    if (IsLmkFileName(PathFromName(files.input))) {
-        StreamComputeArea(run, files, options);
-        return;
-    }
-    const std::unique_ptr<TdataList> data = OpenComputeArea(run, files);
-    CreateComputeArea(run, files, *data, options);
+    StreamComputeArea(run, files, options);
 }
 
 }  // namespace marlix::ops

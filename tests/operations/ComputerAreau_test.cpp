@@ -10,7 +10,10 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <numbers>
+#include <optional>
+#include <utility>
 
 namespace marlix {
 namespace {
@@ -151,6 +154,41 @@ TEST_F(ComputeAreaTest, QmxInput)
 {
     RunComputeArea(context(), files(copyFixture("triangle.qmx"), "areas.qmx"), {});
     EXPECT_EQ(ReadBytes(path("areas.qmx")), ReadBytes(test::DataDir("ComputerAreau") / "triangle_areas.qmx"));
+}
+
+TEST_F(ComputeAreaTest, QmxInputReadRowByRowAsTheWholeList)
+{
+    write("rows.qmx", "1 3E 8 0\n0 0 2 0 2 2 0 2 a\n0 0 3 0 3 3 0 3 b.jpg\n1 1 2 1 2 5 1 5 c\n");
+    write("bad.qmx", "1 2 6 0\n0 0 1 0 1 1\n0 0 1 x 1 1\n");
+    const struct {
+        const char* input;
+        std::optional<std::vector<int>> landmarks;
+    } cases[] = {
+        {"rows.qmx", std::nullopt}, {"rows.qmx", std::vector<int>{3, 1, 2}}, {"rows.qmx", std::vector<int>{1, 2, 5}},
+        {"rows.qmx", std::vector<int>{1, 2}}, {"bad.qmx", std::nullopt},
+    };
+    const auto outcome = [&](const std::function<void()>& run) {
+        listing().clear();
+        std::filesystem::remove(path("areas.qmx"));
+        std::string result;
+        try {
+            run();
+            result = ReadBytes(path("areas.qmx"));
+        } catch (const ElmkException& e) {
+            result = e.what();
+        }
+        return std::make_pair(result, listing());
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const RunFiles names = files(path(c.input), "areas.qmx");
+        const ComputeAreaOptions options{.landmarks = c.landmarks, .useScale = true};
+        const auto whole = outcome([&] {
+            const std::unique_ptr<TdataList> data = OpenComputeArea(context(), names);
+            CreateComputeArea(context(), names, *data, options);
+        });
+        EXPECT_EQ(outcome([&] { RunComputeArea(context(), names, options); }), whole);
+    }
 }
 
 TEST_F(ComputeAreaTest, RefusedDefinitionsWriteNothing)
