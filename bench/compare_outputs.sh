@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs two marlix-cli builds on every .lmk file of a folder and compares what
-# they write: exit status, listing, messages and the bytes of the output.
+# Runs two marlix-cli builds on every .lmk file of a folder, and on QMX forms
+# of them that the old build makes, and compares what they write: exit
+# status, listing, messages and the bytes of the output.
 # Used to show that a change to how an operation runs keeps every byte.
 #
 #   bench/compare_outputs.sh OLD_CLI NEW_CLI FOLDER
@@ -47,10 +48,28 @@ runs=(
     "out.qmx|unbend --method cubic --curve-points $work/curve4.qmx"
 )
 
+qmxRuns=(
+    "out.qmx|convert"
+    "out.qmx|convert --labels id --use-scale"
+    "out.qmx|convert --separate-matrices"
+    "out.csv|convert"
+    "out.m|convert"
+    "out.lmk|convert"
+    "out.qmx|area"
+    "out.qmx|area --landmarks 3,1,2"
+    "out.lmk|delete-landmarks --keep 3,1,2"
+    "out.qmx|delete-landmarks --keep 3,1,2"
+    "out.lmk|unbend --curve-points $work/curve3.qmx"
+    "out.qmx|unbend --method cubic --curve-points $work/curve4.qmx"
+)
+
 compared=0
 differ=0
-for input in "$folder"/*.lmk; do
-    for run in "${runs[@]}"; do
+# Runs every run of the array named $2 on the input $1 with both builds.
+compare_runs() {
+    local input=$1
+    local -n list=$2
+    for run in "${list[@]}"; do
         out=${run%%|*}
         read -r -a args <<<"${run#*|}"
         for side in old new; do
@@ -69,6 +88,15 @@ for input in "$folder"/*.lmk; do
             echo "DIFFERS: ${args[*]} $(basename "$input") $out: $(diff -r -q "$work/old" "$work/new" | tr '\n' ' ')"
         fi
     done
+}
+mkdir -p "$work/qmx"
+for input in "$folder"/*.lmk; do
+    compare_runs "$input" runs
+    # The same data as QMX landmark rows, where the old build can convert it.
+    qmx=$work/qmx/$(basename "$input" .lmk).qmx
+    if "$old" --no-progress --quiet convert "$input" "$qmx" >/dev/null 2>&1; then
+        compare_runs "$qmx" qmxRuns
+    fi
 done
 echo "$compared runs compared on $(ls "$folder"/*.lmk | wc -l) files, $differ differ"
 [ $differ -eq 0 ]
