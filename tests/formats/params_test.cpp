@@ -317,6 +317,40 @@ TEST(ParseCoordinateLine, ReadsEachFieldAsParseRealDoes)
     }
 }
 
+TEST(ParseCoordinateLine, DigitRunsOfEveryLengthAsParseRealReadsThem)
+{
+    // The shortcut's runs of digits: every length on either side of the
+    // decimal mark (past 2^53 and 19 digits too), at the end of the line or
+    // not; the bytes next to the digits ('/', ':', 0xC3) end a run.
+    const std::string digits = "98765432109876543210987";
+    std::vector<std::string> storage;
+    for (std::size_t whole = 0; whole <= 21; ++whole) {
+        for (std::size_t fraction = 0; fraction <= 21; ++fraction) {
+            if (whole + fraction == 0)
+                continue;
+            const std::string x = digits.substr(whole % 3, whole) + (fraction > 0 || whole % 2 ? "." : "") +
+                                  digits.substr(fraction % 5, fraction);
+            const std::string y = "-" + digits.substr(fraction % 7, fraction) + "." + digits.substr(0, whole);
+            for (const std::string& line : {x + " " + y, y + "  " + x + " \t"}) {
+                double got[2] = {};
+                ParseCoordinateLine(line, 2, kPoint, got, storage);
+                double want[2] = {};
+                ASSERT_TRUE(TryParseReal(line.substr(0, line.find(' ')), '.', want[0])) << line;
+                const std::size_t second = line.find_first_not_of(' ', line.find(' '));
+                ASSERT_TRUE(TryParseReal(line.substr(second, line.find_first_of(" \t", second) - second), '.', want[1]))
+                    << line;
+                ASSERT_EQ(got[0], want[0]) << line;
+                ASSERT_EQ(got[1], want[1]) << line;
+            }
+            for (const char* after : {"/", ":", "\xC3\xA9"}) {
+                const std::string line = x + after + "5 " + y;
+                double got[2] = {};
+                EXPECT_THROW(ParseCoordinateLine(line, 2, kPoint, got, storage), ElmkException) << line;
+            }
+        }
+    }
+}
+
 TEST(DecimalCharCheck, RefusesTheListSeparator)
 {
     EXPECT_NO_THROW(CheckDecimalChar("1.5 2.5", kPoint));
