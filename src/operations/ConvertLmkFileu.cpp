@@ -15,6 +15,7 @@
 #include "operations/landmarkInput.h"
 #include "model/file_paths.h"
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -155,12 +156,57 @@ void WriteExport(const RunContext& run, const RunFiles& files, const ConvertLmkF
     run.list("File saved.");
 }
 
+// The exporters' checks of the specimens, as CheckExportable makes them on
+// the whole list: the shape of the first specimen, and the refusal the first
+// one of another shape gives.
+struct ExportShape {
+    std::size_t count = 0;
+    int nLM = 0;
+    int d = 2;
+    std::string error;
+
+    void take(const TSpecimen& s)
+    {
+        if (count++ == 0) {
+            nLM = s.nLM();
+            d = s.nDims();
+        } else if (error.empty()) {
+            error = errorFor(s.nLM(), s.nDims());
+        }
+    }
+    /// Adds the specimens `later` saw, which follow these in the file.
+    void append(const ExportShape& later)
+    {
+        if (later.count == 0)
+            return;
+        if (count == 0) {
+            *this = later;
+            return;
+        }
+        if (error.empty())
+            error = errorFor(later.nLM, later.d);
+        if (error.empty())
+            error = later.error;
+        count += later.count;
+    }
+
+private:
+    std::string errorFor(int otherLM, int otherD) const
+    {
+        if (otherLM != nLM)
+            return "All specimens must have\nsame number of landmarks.";
+        if (otherD != d)
+            return "All specimens must have\nsame number of dimensions.";
+        return {};
+    }
+};
+
 // LMK to QMX, CSV or MATLAB without holding the file. The headers need the
 // number of rows, and the QMX and MATLAB row labels come before every value:
 // a first pass counts and checks the specimens (a refused input leaves the
-// output as it was) and keeps the labels, where the form has them, in a
-// spool (without a place for one, a second pass writes them), and a last
-// one writes the values. Listing, messages and files are those of Open
+// output as it was; a large input is read in two parts at once) and keeps
+// the labels, where the form has them, in a spool (without a place for one,
+// a second pass writes them), and a last one writes the values. Listing, messages and files are those of Open
 // followed by Create.
 void StreamLmkToExport(const RunContext& run, const RunFiles& files, const ConvertLmkFileOptions& options,
                        FileKind kind)
@@ -169,27 +215,42 @@ void StreamLmkToExport(const RunContext& run, const RunFiles& files, const Conve
     run.list("@H..... Convert file type .....");
     const LandmarkExport::Form form = ExportForm(kind);
     const bool takesLabels = form != LandmarkExport::Form::Csv;
-    // The labels are kept from the first pass when there is a place for them.
+    // The labels are kept from the first pass when there is a place for them:
+    // a spool for each of the two parts a large input is read in at once.
     Spool labels;
-    const bool spooled = takesLabels && labels.usable();
+    Spool laterLabels;
+    const bool spooled = takesLabels && labels.usable() && laterLabels.usable();
     const int passes = takesLabels && !spooled ? 3 : 2;
-    // The exporters' checks, as CheckExportable makes them on the whole list.
-    std::size_t count = 0;
-    int nLM = 0;
-    int d = 2;
-    std::string shapeError;
-    batch::ReadSpecimensPass(run, files, 0, passes, [&](std::unique_ptr<TSpecimen> s) {
+    std::array<ExportShape, 2> parts;
+    SpecimenSinksInTwo sinks;
+    sinks.first = [&](std::unique_ptr<TSpecimen> s) {
         if (spooled)
             labels.put(ExportLabel(*s, form, options));
-        if (count++ == 0) {
-            nLM = s->nLM();
-            d = s->nDims();
-        } else if (shapeError.empty() && s->nLM() != nLM) {
-            shapeError = "All specimens must have\nsame number of landmarks.";
-        } else if (shapeError.empty() && s->nDims() != d) {
-            shapeError = "All specimens must have\nsame number of dimensions.";
+        parts[0].take(*s);
+    };
+    // The later part numbers its specimens from 0: a default ID (an ID line's
+    // ID holds a blank) is spooled as a mark and numbered when replayed.
+    sinks.second = [&](std::unique_ptr<TSpecimen> s) {
+        if (spooled) {
+            const std::string& label = ExportLabel(*s, form, options);
+            const bool numbered = &label == &s->ID() && label == std::to_string(parts[1].count);
+            if (numbered)
+                laterLabels.put("#");
+            else
+                laterLabels.put("=" + label);
         }
-    });
+        parts[1].take(*s);
+    };
+    // The later spool's labels are then not replayed.
+    sinks.dropSecond = [&] { parts[1] = {}; };
+    batch::ReadSpecimensPassInTwo(run, files, 0, passes, sinks);
+    const std::size_t earlier = parts[0].count;
+    const std::size_t later = parts[1].count;
+    parts[0].append(parts[1]);
+    const std::size_t count = parts[0].count;
+    const int nLM = parts[0].nLM;
+    const int d = parts[0].d;
+    const std::string& shapeError = parts[0].error;
     if (count == 0)
         throw ElmkException("File \"" + files.input + "\" was not read:\nit holds no specimens");
     ListConversion(run, files, options);
@@ -207,7 +268,12 @@ void StreamLmkToExport(const RunContext& run, const RunFiles& files, const Conve
         run, files, options, form, count, nLM, d,
         [&](const std::function<void(const std::string&)>& label) {
             if (spooled) {
-                labels.replayTexts(count, label);
+                labels.replayTexts(earlier, label);
+                std::size_t number = earlier;
+                laterLabels.replayTexts(later, [&](const std::string& text) {
+                    label(text == "#" ? std::to_string(number) : text.substr(1));
+                    ++number;
+                });
                 return;
             }
             readAgain(1, [&](std::unique_ptr<TSpecimen> s) { label(ExportLabel(*s, form, options)); });

@@ -145,7 +145,7 @@ void WithPassPlatform(const RunContext& run, int pass, int passes, const std::fu
     read(platform);
 }
 
-void IndexSpecimensPass(const RunContext& run, const RunFiles& files, int pass, int passes,
+void ReadSpecimensPassInTwo(const RunContext& run, const RunFiles& files, int pass, int passes,
                         const SpecimenSinksInTwo& sinks)
 {
     PassPlatform platform(run.platform, pass, passes);

@@ -60,8 +60,8 @@ std::size_t ReadSpecimensPass(const RunContext& run, const RunFiles& files, int 
 void WithPassPlatform(const RunContext& run, int pass, int passes, const std::function<void(Platform&)>& read);
 
 /// ReadSpecimensPass through ReadLmkFileInTwo: a large input is read in two
-/// parts at once, and `sinks` are told where every specimen begins.
-void IndexSpecimensPass(const RunContext& run, const RunFiles& files, int pass, int passes,
+/// parts at once, the later one on a thread of its own (see `sinks`).
+void ReadSpecimensPassInTwo(const RunContext& run, const RunFiles& files, int pass, int passes,
                         const SpecimenSinksInTwo& sinks);
 
 /// Receives the specimens of a pass one by one.

@@ -115,7 +115,7 @@ SpecimenIndex::SpecimenIndex(const RunContext& run, const RunFiles& files, int p
     };
     sinks.firstStart = [this](std::uint64_t offset, long long line) { places_.push_back({offset, line}); };
     sinks.secondStart = [&later](std::uint64_t offset, long long line) { later.push_back({offset, line}); };
-    IndexSpecimensPass(run, files, pass, passes, sinks);
+    ReadSpecimensPassInTwo(run, files, pass, passes, sinks);
     if (StampOf(files) != before)
         ThrowInputChanged(files);
     size_ = before.size;

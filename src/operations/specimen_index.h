@@ -37,7 +37,7 @@ public:
     };
 
     /// Reads the whole input as pass `pass` (0-based) of `passes`
-    /// (IndexSpecimensPass), showing every specimen to `learning`; errors as
+    /// (ReadSpecimensPassInTwo), showing every specimen to `learning`; errors as
     /// ReadInputData's. An input that is not a regular file (a pipe) cannot
     /// be read twice: its specimens are held instead.
     SpecimenIndex(const RunContext& run, const RunFiles& files, int pass, int passes, const Learning& learning = {});

@@ -122,7 +122,15 @@ int CountSplitLmkFile(const RunContext& run, const RunFiles& files, std::optiona
         shape = batch::CheckQmxInputPass(run, files, 2);
         return shape->nRows;
     }
-    const std::size_t count = batch::ReadSpecimensPass(run, files, 0, 2, [](std::unique_ptr<TSpecimen>) {});
+    // A large input is counted in two parts at once.
+    std::size_t earlier = 0;
+    std::size_t later = 0;
+    SpecimenSinksInTwo sinks;
+    sinks.first = [&earlier](std::unique_ptr<TSpecimen>) { ++earlier; };
+    sinks.second = [&later](std::unique_ptr<TSpecimen>) { ++later; };
+    sinks.dropSecond = [&later] { later = 0; };
+    batch::ReadSpecimensPassInTwo(run, files, 0, 2, sinks);
+    const std::size_t count = earlier + later;
     if (count == 0)
         throw ElmkException("File \"" + files.input + "\" was not read:\nit holds no specimens");
     if (count > static_cast<std::size_t>(std::numeric_limits<int>::max()))

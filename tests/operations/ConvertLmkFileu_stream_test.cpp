@@ -149,6 +149,55 @@ TEST_F(ConvertLmkToQmxStreamTest, SameBytesAsTheWholeList)
     }
 }
 
+TEST_F(ConvertLmkToQmxStreamTest, LargeInputCheckedInTwoPartsAtOnce)
+{
+    // Over the size whose first pass reads its later half on a thread of its
+    // own: the labels of both halves, in order (default IDs, IDs that look
+    // like them, image names), and the refusal of the first specimen of
+    // another shape, in either half.
+    std::string lmk;
+    int specimens = 0;
+    while (lmk.size() < (std::size_t{17} << 20)) {
+        ++specimens;
+        lmk += "LM=30\n";
+        for (int i = 1; i <= 30; ++i)
+            lmk += std::to_string(specimens % 1000) + ".12345678 -" + std::to_string(i) + ".87654321\n";
+        lmk += specimens % 3 == 0 ? "IMAGE=img" + std::to_string(specimens) + ".jpg\n" : "";
+        lmk += specimens % 5 == 0 ? "ID=" + std::to_string(specimens + 1) + "\n" : "";
+    }
+    const std::string input = writeFile("large.lmk", lmk);
+    setFiles(input, path("out.qmx"));
+    RunConvertLmkFile(state.context(), state.files(), {});
+    EXPECT_EQ(ReadBytes(path("out.qmx")), wholeListText(input, path("out.qmx"), {}));
+
+    const std::string fewer = "LM=2\n1 2\n3 4\n";
+    const std::string flat = "LM3=30\n" + [] {
+        std::string rows;
+        for (int i = 1; i <= 30; ++i)
+            rows += "1 2 3\n";
+        return rows;
+    }();
+    const struct {
+        std::string text;
+        const char* error;
+    } refused[] = {
+        {lmk + fewer + flat, "All specimens must have\nsame number of landmarks."},
+        {lmk + flat + fewer, "All specimens must have\nsame number of dimensions."},
+        {lmk.substr(0, lmk.find("LM=", 1000)) + fewer + lmk.substr(lmk.find("LM=", 1000)) + flat,
+         "All specimens must have\nsame number of landmarks."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.error);
+        setFiles(writeFile("refused.lmk", c.text), path("refused.qmx"));
+        try {
+            RunConvertLmkFile(state.context(), state.files(), {});
+            ADD_FAILURE() << "not refused";
+        } catch (const ElmkException& e) {
+            EXPECT_STREQ(e.what(), c.error);
+        }
+    }
+}
+
 TEST_F(ConvertLmkToQmxStreamTest, RefusalsKeepAnExistingOutput)
 {
     const struct {
