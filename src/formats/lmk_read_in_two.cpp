@@ -226,7 +226,8 @@ bool ReadLmkFileInTwo(TextReader& file, const std::filesystem::path& path, const
         const bool whole = ReadLmkFileIndexed(file, counted, start, fmt, whyStopped);
         file.setPlatform(front);
         second.reset();
-        sinks.dropSecond();
+        if (sinks.dropSecond)
+            sinks.dropSecond();
         return whole;
     } catch (const ReachedCut&) {
     } catch (...) {
@@ -241,7 +242,8 @@ bool ReadLmkFileInTwo(TextReader& file, const std::filesystem::path& path, const
             sinks.keepSecond(cutLine);
         return true;
     }
-    sinks.dropSecond();
+    if (sinks.dropSecond)
+        sinks.dropSecond();
     TextReader rest = TextReader::openAt(path, cut);
     rest.setLineNumber(cutLine);
     rest.setPlatform(front);

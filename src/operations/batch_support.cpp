@@ -146,7 +146,7 @@ void WithPassPlatform(const RunContext& run, int pass, int passes, const std::fu
 }
 
 void ReadSpecimensPassInTwo(const RunContext& run, const RunFiles& files, int pass, int passes,
-                        const SpecimenSinksInTwo& sinks)
+                            const SpecimenSinksInTwo& sinks)
 {
     PassPlatform platform(run.platform, pass, passes);
     TextReader reader = OpenInput(run, files);

@@ -62,7 +62,7 @@ void WithPassPlatform(const RunContext& run, int pass, int passes, const std::fu
 /// ReadSpecimensPass through ReadLmkFileInTwo: a large input is read in two
 /// parts at once, the later one on a thread of its own (see `sinks`).
 void ReadSpecimensPassInTwo(const RunContext& run, const RunFiles& files, int pass, int passes,
-                        const SpecimenSinksInTwo& sinks);
+                            const SpecimenSinksInTwo& sinks);
 
 /// Receives the specimens of a pass one by one.
 using SpecimenTaker = std::function<void(std::unique_ptr<TSpecimen>)>;
