@@ -114,11 +114,6 @@ int CountSplitLmkFile(const RunContext& run, const RunFiles& files, std::optiona
         ~BeepAtEnd() { platform.beep(); }
     } beepAtEnd{run.platform};
     if (!IsLmkFileName(PathFromName(files.input))) {
-        try {
-            TextReader probe(PathFromName(files.input));
-        } catch (const FileError&) {
-            throw ElmkException(fmt::format("File not found,bad name? ({})", files.input));
-        }
         shape = batch::CheckQmxInputPass(run, files, 2);
         return shape->nRows;
     }

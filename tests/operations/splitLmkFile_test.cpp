@@ -123,12 +123,15 @@ TEST_F(SplitLmkFileTest, GroupFileNamingTheInputIsRefused)
 
 TEST_F(SplitLmkFileTest, MissingInput)
 {
-    setFiles(path("nowhere.lmk"), path("out.lmk"));
-    try {
-        RunSplitLmkFile(state.context(), state.files(), {});
-        FAIL() << "not refused";
-    } catch (const ElmkException& e) {
-        EXPECT_EQ(std::string(e.what()), "File not found,bad name? (" + path("nowhere.lmk") + ")");
+    for (const char* name : {"nowhere.lmk", "nowhere.qmx"}) {
+        SCOPED_TRACE(name);
+        setFiles(path(name), path("out.lmk"));
+        try {
+            RunSplitLmkFile(state.context(), state.files(), {});
+            FAIL() << "not refused";
+        } catch (const ElmkException& e) {
+            EXPECT_EQ(std::string(e.what()), "File not found,bad name? (" + path(name) + ")");
+        }
     }
 }
 
