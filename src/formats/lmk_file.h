@@ -6,6 +6,7 @@
 #include "model/number_format.h"
 #include "model/platform.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -60,13 +61,19 @@ bool ReadLmkFilePart(TextReader& file, const SpecimenSink& take, NumberFormat fm
 bool ReadLmkFileIndexed(TextReader& file, const SpecimenSink& take, const SpecimenStartSink& start, NumberFormat fmt,
                         std::string* whyStopped = nullptr);
 
+/// True when `specimen`, the `number`th (from 0) a reader handed over, had
+/// no ID line and so bears its number as its ID. An ID line's ID always holds
+/// a blank, so this tells the two apart wherever the numbering started.
+bool HasNumberedID(const TSpecimen& specimen, std::size_t number);
+
 /// Where ReadLmkFileInTwo hands the specimens.
 struct SpecimenSinksInTwo {
     /// On the calling thread, in file order: the specimens before the cut,
     /// and those after it too when the second thread's reading is not used.
     SpecimenSink first;
     /// On a thread of its own, in file order: the specimens from the cut on.
-    /// Their numbers, and the IDs of those without one, count from 0 there.
+    /// Their numbers, and the IDs of those without one, count from 0 there:
+    /// HasNumberedID tells which IDs are to be renumbered once joined.
     SpecimenSink second;
     /// On the calling thread, once that thread has ended: what `second` (and
     /// `secondStart`) took is not used; `first` gets, or got, it instead.

@@ -7,6 +7,7 @@
 #include "model/file_paths.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -484,6 +485,13 @@ std::unique_ptr<TdataList> LoadLmkFile(const std::filesystem::path& path, Number
     if (!ReadLmkFile(reader, first, list, fmt, &why))
         throw ElmkException(LmkNotReadMessage(path, why));
     return list;
+}
+
+bool HasNumberedID(const TSpecimen& specimen, std::size_t number)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    return specimen.ID() == std::string_view(digits, static_cast<std::size_t>(end - digits));
 }
 
 bool IsSpecimenLine(std::string_view line)

@@ -206,8 +206,8 @@ private:
 // a first pass counts and checks the specimens (a refused input leaves the
 // output as it was; a large input is read in two parts at once) and keeps
 // the labels, where the form has them, in a spool (without a place for one,
-// a second pass writes them), and a last one writes the values. Listing, messages and files are those of Open
-// followed by Create.
+// a second pass writes them), and a last one writes the values. Listing,
+// messages and files are those of Open followed by Create.
 void StreamLmkToExport(const RunContext& run, const RunFiles& files, const ConvertLmkFileOptions& options,
                        FileKind kind)
 {
@@ -228,13 +228,12 @@ void StreamLmkToExport(const RunContext& run, const RunFiles& files, const Conve
             labels.put(ExportLabel(*s, form, options));
         parts[0].take(*s);
     };
-    // The later part numbers its specimens from 0: a default ID (an ID line's
-    // ID holds a blank) is spooled as a mark and numbered when replayed.
+    // The later part numbers its specimens from 0: a numbered ID is spooled
+    // as a mark and numbered again when replayed.
     sinks.second = [&](std::unique_ptr<TSpecimen> s) {
         if (spooled) {
             const std::string& label = ExportLabel(*s, form, options);
-            const bool numbered = &label == &s->ID() && label == std::to_string(parts[1].count);
-            if (numbered)
+            if (&label == &s->ID() && HasNumberedID(*s, parts[1].count))
                 laterLabels.put("#");
             else
                 laterLabels.put("=" + label);

@@ -134,6 +134,13 @@ TEST(ReadLmkFile, IdsDefaultToZeroBasedPositionsAndOneWordTextsEndWithABlank)
     EXPECT_EQ(list->Items(3).comment(), "x ");
     EXPECT_EQ(list->Items(3).nLM(), 0);
     EXPECT_FALSE(list->AnyImages());
+    // An ID line never gives a numbered ID, even the specimen's own number.
+    auto own = readLmk("LM=1\n1 2\nLM=1\n1 2\nID=1\n");
+    EXPECT_TRUE(HasNumberedID(list->Items(0), 0));
+    EXPECT_TRUE(HasNumberedID(list->Items(2), 2));
+    EXPECT_FALSE(HasNumberedID(list->Items(2), 1));
+    EXPECT_FALSE(HasNumberedID(list->Items(1), 1));
+    EXPECT_FALSE(HasNumberedID(own->Items(1), 1));
 }
 
 TEST(ReadLmkFile, ReadsThreeDimensionalSpecimensWithoutCentroid)

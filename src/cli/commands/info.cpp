@@ -31,9 +31,9 @@ public:
         curves_ += s.nCurves() > 0;
         outlines_ += s.OutlineList() && s.OutlineList()->Count() > 0;
         images_ += !s.ImageFn().empty();
-        // The readers name a specimen without an ID after its position.
-        const std::string defaultID = isLmk_ ? std::to_string(i) : "Spec" + std::to_string(i + 1);
-        ids_ += s.ID() != defaultID;
+        // The readers name a specimen without an ID after its position; in the
+        // later part of an LMK file read in two, the position in that part.
+        ids_ += isLmk_ ? !HasNumberedID(s, static_cast<std::size_t>(i)) : s.ID() != "Spec" + std::to_string(i + 1);
         comments_ += !s.comment().empty();
         scales_ += s.scale() != 0;
         if (!s.Variables().empty()) {
@@ -121,9 +121,7 @@ void printInfo(CommandContext& context, const std::string& name)
         throw ElmkException("File not found,bad name? (" + name + ")");
     Summary summary(isLmk, format);
     if (isLmk) {
-        // A large file is read in two parts at once. An ID line's ID holds a
-        // blank, so comparing the later part's IDs with their numbers from
-        // its own start counts them as the whole file's numbers would.
+        // A large file is read in two parts at once.
         Summary later(isLmk, format);
         SpecimenSinksInTwo sinks;
         sinks.first = [&summary](std::unique_ptr<TSpecimen> s) { summary.add(*s); };
