@@ -168,8 +168,9 @@ std::string_view findHeader(LineSource& src)
 /// the header (begin, with the row labels' place: 'L', 'B', 'E' or 0), of
 /// each value (its text after missing-value substitution, and its number)
 /// and of the end of each row. A sink whose keepsRowLabels is false gets
-/// the B and E labels through rowLabel instead, and the L labels are only
-/// counted: `m.rowLabels` then stays empty.
+/// the B and E labels through rowLabel instead, and the L labels (as many
+/// as the lines hold) through leadingRowLabel: `m.rowLabels` then stays
+/// empty.
 template <class Sink>
 void readMatrix(TextReader& file, NumberFormat format, QmxMatrix& m, Sink& sink)
 {
@@ -237,6 +238,8 @@ void readMatrix(TextReader& file, NumberFormat format, QmxMatrix& m, Sink& sink)
                        [&](std::string_view label) {
                            if constexpr (Sink::keepsRowLabels)
                                m.rowLabels->emplace_back(label);
+                           else
+                               sink.leadingRowLabel(m, label);
                        });
     }
     if (colLabels) {
@@ -308,6 +311,15 @@ struct CellSink {
     void rowDone(const QmxMatrix&, long long) {}
 };
 
+/// The ID of row `r`'s specimen: its label, or one made of its number.
+std::string_view rowID(std::string_view label, long long r, std::string& scratch)
+{
+    if (!label.empty())
+        return label;
+    scratch = "Spec" + std::to_string(r);
+    return scratch;
+}
+
 /// The specimen of row `r` from its values (nLM × d of them) and its label.
 std::unique_ptr<TSpecimen> makeSpecimen(const std::vector<double>& row, int nLM, int d, long long r,
                                         std::string_view label)
@@ -325,10 +337,8 @@ std::unique_ptr<TSpecimen> makeSpecimen(const std::vector<double>& row, int nLM,
             v += 3;
         }
     }
-    if (!label.empty())
-        s->setID(std::string(label));
-    else
-        s->setID("Spec" + std::to_string(r));
+    std::string scratch;
+    s->setID(std::string(rowID(label, r, scratch)));
     if (s->ID().find('.') != std::string::npos)
         s->setImageFn(s->ID());
     s->Centroids();
@@ -378,14 +388,34 @@ private:
 };
 
 /// The first reading of CheckQmxLandmarks: every value is read and checked,
-/// nothing is kept.
+/// nothing is kept but what goes to `ids`, when there is one.
 struct CheckSink {
     static constexpr bool keepsRowLabels = false;
+    explicit CheckSink(const QmxRowIDSink& idSink) : ids(idSink) {}
+    const QmxRowIDSink& ids;
     char rowLetter = 0;
+    long long leading = 0;
+    std::string label;
+    std::string scratch;
     void begin(const QmxMatrix&, char letter) { rowLetter = letter; }
-    void rowLabel(std::string_view) {}
+    void leadingRowLabel(const QmxMatrix& m, std::string_view text)
+    {
+        if (ids && leading < m.nRows) {
+            ++leading;
+            ids(rowID(text, leading, scratch));
+        }
+    }
+    void rowLabel(std::string_view text)
+    {
+        if (ids)
+            label.assign(text);
+    }
     void value(std::string_view, double) {}
-    void rowDone(const QmxMatrix&, long long) {}
+    void rowDone(const QmxMatrix&, long long r)
+    {
+        if (ids && rowLetter != 'L')
+            ids(rowID(label, r, scratch));
+    }
 };
 
 /// The landmark checks of a matrix read whole, in the order the reader
@@ -428,6 +458,7 @@ public:
             findHeader(*labels_);
         }
     }
+    void leadingRowLabel(const QmxMatrix&, std::string_view) {}
     void rowLabel(std::string_view label) { label_.assign(label); }
     void value(std::string_view, double v) { row_.push_back(v); }
     void rowDone(const QmxMatrix&, long long r)
@@ -485,10 +516,10 @@ bool ReadQmxLandmarks(TextReader& file, NumberFormat format, TSpecimen*& specime
     }
 }
 
-QmxLandmarkShape CheckQmxLandmarks(TextReader& file, NumberFormat format)
+QmxLandmarkShape CheckQmxLandmarks(TextReader& file, NumberFormat format, const QmxRowIDSink& ids)
 {
     QmxMatrix m;
-    CheckSink sink;
+    CheckSink sink(ids);
     readMatrix(file, format, m, sink);
     checkLandmarkMatrix(m);
     return {m.nRows, m.nCols / m.dims, m.dims, sink.rowLetter};

@@ -86,10 +86,14 @@ struct QmxLandmarkShape {
     char rowLabelPlace = 0;
 };
 
+/// Receives, in row order, the ID each row's specimen gets.
+using QmxRowIDSink = std::function<void(std::string_view id)>;
+
 /// The first of two readings of QMX landmark data that hold one row at a
 /// time: reads the whole matrix from `file` and makes every check of
-/// ReadQmxLandmarks, with its messages, keeping nothing.
-QmxLandmarkShape CheckQmxLandmarks(TextReader& file, NumberFormat format);
+/// ReadQmxLandmarks, with its messages, keeping nothing. `ids`, when given,
+/// gets each row's ID as it is read (so also from a matrix then refused).
+QmxLandmarkShape CheckQmxLandmarks(TextReader& file, NumberFormat format, const QmxRowIDSink& ids = {});
 
 /// Receives the specimens of ReadQmxLandmarksEach one by one.
 using QmxSpecimenSink = std::function<void(std::unique_ptr<TSpecimen>)>;

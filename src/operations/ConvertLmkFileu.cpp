@@ -311,17 +311,19 @@ void StreamQmxToExport(const RunContext& run, const RunFiles& files, const Conve
     BusyCursorGuard busy(run.platform);
     run.list("@H..... Convert file type .....");
     const LandmarkExport::Form form = ExportForm(kind);
-    const int passes = form == LandmarkExport::Form::Csv ? 2 : 3;
-    const QmxLandmarkShape shape = batch::CheckQmxInputPass(run, files, passes);
+    // A row's label is its specimen's ID, which is also the image name of a
+    // specimen that has one: the IDs are the export's labels.
+    batch::QmxInputIDs ids;
+    const bool labelled = form != LandmarkExport::Form::Csv;
+    const int passes = labelled ? ids.passes(1) : 2;
+    const QmxLandmarkShape shape =
+        labelled ? ids.check(run, files, passes) : batch::CheckQmxInputPass(run, files, passes);
     ListConversion(run, files, options);
     run.list(ConversionLine(kind));
 
     WriteExport(
         run, files, options, form, static_cast<std::size_t>(shape.nRows), shape.nLM, shape.dims,
-        [&](const std::function<void(const std::string&)>& label) {
-            batch::ReadQmxInputPass(run, files, shape, 1, passes,
-                        [&](std::unique_ptr<TSpecimen> s) { label(ExportLabel(*s, form, options)); });
-        },
+        [&](const std::function<void(const std::string&)>& label) { ids.replay(run, files, shape, passes, label); },
         [&](const SpecimenTaker& take) { batch::ReadQmxInputPass(run, files, shape, passes - 1, passes, take); });
 }
 

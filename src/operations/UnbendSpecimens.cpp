@@ -656,19 +656,19 @@ void StreamUnbendSpecimens(const RunContext& run, const RunFiles& files, const U
     const FileKind kind = FileKindOf(files.outputExtension);
     const bool qmx = kind == FileKind::Qmx;
     const bool writable = qmx || kind == FileKind::Lmk;
-    // QMX input is checked whole by a first reading that keeps nothing, so
-    // its labels are read again rather than spooled.
+    // QMX input is checked whole by a first reading that keeps only its IDs.
     const bool qmxInput = !IsLmkFileName(PathFromName(files.input));
     Spool labels;
+    batch::QmxInputIDs qmxIDs;
     const bool spooled = qmx && !qmxInput && labels.usable();
-    const int passes = qmx && !spooled ? 3 : 2;
+    const int passes = qmxInput ? (qmx ? qmxIDs.passes(1) : 2) : qmx && !spooled ? 3 : 2;
 
     std::size_t n = 0;
     UnbendData data;
     int d = 2;
     std::optional<QmxLandmarkShape> shape;
     if (qmxInput) {
-        shape = batch::CheckQmxInputPass(run, files, passes);
+        shape = qmx ? qmxIDs.check(run, files, passes) : batch::CheckQmxInputPass(run, files, passes);
         n = static_cast<std::size_t>(shape->nRows);
         data.p = shape->nLM;
         d = shape->dims;
@@ -724,6 +724,9 @@ void StreamUnbendSpecimens(const RunContext& run, const RunFiles& files, const U
     };
     if (spooled) {
         attempt([&] { labels.replayTexts(n, [&](const std::string& id) { qmxWriter->Label(id); }); });
+    } else if (qmx && shape) {
+        qmxIDs.replay(run, files, *shape, passes,
+                      [&](const std::string& id) { attempt([&] { qmxWriter->Label(id); }); });
     } else if (qmx) {
         pass(1, [&](int, std::unique_ptr<TSpecimen> s) { attempt([&] { qmxWriter->Label(s->ID()); }); });
     }

@@ -117,11 +117,12 @@ void ReadAgainPass(const RunContext& run, const RunFiles& files, int pass, int p
         ThrowInputChanged(files);
 }
 
-QmxLandmarkShape CheckQmxInputPass(const RunContext& run, const RunFiles& files, int passes)
+QmxLandmarkShape CheckQmxInputPass(const RunContext& run, const RunFiles& files, int passes,
+                                   const QmxRowIDSink& ids)
 {
     PassPlatform platform(run.platform, 0, passes);
     TextReader reader = OpenLandmarkInput(PathFromName(files.input), platform);
-    return CheckQmxLandmarks(reader, run.format);
+    return CheckQmxLandmarks(reader, run.format, ids);
 }
 
 void ReadQmxInputPass(const RunContext& run, const RunFiles& files, const QmxLandmarkShape& shape, int pass,
@@ -137,6 +138,23 @@ void ReadQmxInputPass(const RunContext& run, const RunFiles& files, const QmxLan
         labels.emplace(OpenLandmarkInput(input));
     ReadQmxLandmarksEach(reader, labels ? &*labels : nullptr, run.format, shape, take,
                          [&] { ThrowInputChanged(files); });
+}
+
+QmxLandmarkShape QmxInputIDs::check(const RunContext& run, const RunFiles& files, int passes)
+{
+    if (!spool_.usable())
+        return CheckQmxInputPass(run, files, passes);
+    return CheckQmxInputPass(run, files, passes, [this](std::string_view id) { spool_.put(id); });
+}
+
+void QmxInputIDs::replay(const RunContext& run, const RunFiles& files, const QmxLandmarkShape& shape, int passes,
+                         const std::function<void(const std::string&)>& take)
+{
+    if (spool_.usable()) {
+        spool_.replayTexts(static_cast<std::size_t>(shape.nRows), take);
+        return;
+    }
+    ReadQmxInputPass(run, files, shape, 1, passes, [&](std::unique_ptr<TSpecimen> s) { take(s->ID()); });
 }
 
 void WithPassPlatform(const RunContext& run, int pass, int passes, const std::function<void(Platform&)>& read)

@@ -5,6 +5,7 @@
 
 #include "formats/lmk_file.h"
 #include "formats/qmx_reader.h"
+#include "formats/spool.h"
 #include "formats/text_writer.h"
 #include "model/platform.h"
 #include "model/run_context.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace marlix {
@@ -70,13 +72,32 @@ using SpecimenTaker = std::function<void(std::unique_ptr<TSpecimen>)>;
 /// The first pass, of `passes`, over an input of QMX landmark data held one
 /// row at a time: checks the whole matrix (CheckQmxLandmarks), so a refused
 /// input is refused with the reader's message before anything else.
-QmxLandmarkShape CheckQmxInputPass(const RunContext& run, const RunFiles& files, int passes);
+QmxLandmarkShape CheckQmxInputPass(const RunContext& run, const RunFiles& files, int passes,
+                                   const QmxRowIDSink& ids = {});
 
 /// Pass `pass` of `passes` over that input: hands every row's specimen to
 /// `take` as soon as it is read (ReadQmxLandmarksEach); a file that no
 /// longer fits `shape` raises ThrowInputChanged.
 void ReadQmxInputPass(const RunContext& run, const RunFiles& files, const QmxLandmarkShape& shape, int pass,
                       int passes, const SpecimenTaker& take);
+
+/// The row IDs of such an input, for an output whose labels come before its
+/// values: the checking pass keeps them in a spool, or, where the system has
+/// no place for one, one more pass (the second) reads them.
+class QmxInputIDs {
+public:
+    /// The passes over the input: the check and `readings` after it, and one
+    /// more when the IDs cannot be spooled.
+    int passes(int readings) const { return 1 + readings + (spool_.usable() ? 0 : 1); }
+    /// CheckQmxInputPass, keeping the IDs.
+    QmxLandmarkShape check(const RunContext& run, const RunFiles& files, int passes);
+    /// Hands each row's ID to `take`, in row order.
+    void replay(const RunContext& run, const RunFiles& files, const QmxLandmarkShape& shape, int passes,
+                const std::function<void(const std::string&)>& take);
+
+private:
+    Spool spool_;
+};
 
 /// A later pass, number `pass` of `passes`, over an input whose first pass
 /// found `count` specimens: hands each to `take` with its 1-based number and

@@ -339,12 +339,13 @@ bool StreamLandmarkOrderToQmx(const RunContext& run, const RunFiles& files, cons
 // QMX landmark input, held one row at a time: a first reading checks the
 // whole matrix (every row has the same landmarks and dimensions), then the
 // specimens are written as their rows are read again, to LMK, or to one
-// scaled QMX matrix after a reading for the row labels.
+// scaled QMX matrix after the row labels the first reading kept.
 bool StreamQmxLandmarkOrder(const RunContext& run, const RunFiles& files, const DeleteLandmarksOptions& options)
 {
     const bool toLmk = FileKindOf(files.outputExtension) == FileKind::Lmk;
-    const int passes = toLmk ? 2 : 3;
-    const QmxLandmarkShape shape = batch::CheckQmxInputPass(run, files, passes);
+    batch::QmxInputIDs ids;
+    const int passes = toLmk ? 2 : ids.passes(1);
+    const QmxLandmarkShape shape = toLmk ? batch::CheckQmxInputPass(run, files, passes) : ids.check(run, files, passes);
     LandmarkOrderInput input;
     input.count = static_cast<std::size_t>(shape.nRows);
     input.p = shape.nLM;
@@ -368,9 +369,8 @@ bool StreamQmxLandmarkOrder(const RunContext& run, const RunFiles& files, const 
     } else {
         LandmarkExport out(file, LandmarkExport::Form::Qmx, run.format, true, false, input.count,
                            static_cast<int>(keep.size()), input.d);
-        batch::ReadQmxInputPass(run, files, shape, 1, passes,
-                                [&](std::unique_ptr<TSpecimen> s) { out.Label(s->ID()); });
-        batch::ReadQmxInputPass(run, files, shape, 2, passes, [&](std::unique_ptr<TSpecimen> s) {
+        ids.replay(run, files, shape, passes, [&](const std::string& id) { out.Label(id); });
+        batch::ReadQmxInputPass(run, files, shape, passes - 1, passes, [&](std::unique_ptr<TSpecimen> s) {
             KeepLandmarks(*s, keep);
             out.Row(*s);
         });
