@@ -293,6 +293,9 @@ TEST_F(ConvertQmxStreamTest, SameBytesAndListingAsTheWholeList)
         writeFile("labels.qmx", qmx),
         writeFile("plain.qmx", "1 2 9 0 DIM=3\n1 2 3 4 5 6 7 8 9\n9 8 7\n6 5 4 3 2 1\n"),
         writeFile("ends.qmx", "1 3E 6 0\n1 2 3 4 5 6 a.jpg\n1 2 3 4 5 7 b\n1 2 3 4 5 8 c\n"),
+        // More labels on the line than rows; labels at the rows' beginnings.
+        writeFile("extra.qmx", "1 2L 6 0\nfirst second third\n1 2 3 4 5 6\n6 5 4 3 2 1\n"),
+        writeFile("begins.qmx", "1 2B 6 0\nx.tif 1 2 3 4 5 6\ny 6 5 4\n3 2 1\n"),
     };
     ConvertLmkFileOptions byID;
     byID.labelsFromID = true;
