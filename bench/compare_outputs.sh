@@ -35,6 +35,9 @@ runs=(
     "out.lmk|scramble --seed 1"
     "out.lmk|scramble --seed 7"
     "out.lmk|split-lmk"
+    "out.lmk|split-lmk --sizes @HALF,@REST"
+    "out.lmk|split-lmk --sizes 0,@N,0"
+    "out.lmk|split-lmk --sizes 1,@N"
     "out.lmk|outline-to-landmarks"
     "out.lmk|curves-to-landmarks"
     "out.lmk|delete-landmarks"
@@ -65,11 +68,19 @@ qmxRuns=(
 
 compared=0
 differ=0
-# Runs every run of the array named $2 on the input $1 with both builds.
+# Runs every run of the array named $2 on the input $1 with both builds;
+# @N, @HALF and @REST stand for the input's specimens, half of them and the
+# others.
 compare_runs() {
     local input=$1
     local -n list=$2
+    local n
+    n=$("$old" --no-progress info "$input" 2>/dev/null | awk '/^specimens:/ { print $2 }')
+    n=${n:-0}
     for run in "${list[@]}"; do
+        run=${run//@N/$n}
+        run=${run//@HALF/$((n / 2))}
+        run=${run//@REST/$((n - n / 2))}
         out=${run%%|*}
         read -r -a args <<<"${run#*|}"
         for side in old new; do

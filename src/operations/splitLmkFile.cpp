@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include <exception>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -268,10 +269,136 @@ void CreateSplitLmkFile(const RunContext& run, const RunFiles& files, TdataList&
     ListSplitDone(run, sizes.size(), base);
 }
 
+namespace {
+
+// The given sizes of an LMK input, when they can be split by in one
+// reading: none negative and at least one specimen in all.
+std::optional<std::vector<GroupSize>> SizesForOneReading(const RunFiles& files, const SplitLmkFileOptions& options)
+{
+    if (!options.memo || !options.loadGroupN.empty() || !IsLmkFileName(PathFromName(files.input)))
+        return std::nullopt;
+    std::vector<GroupSize> sizes;
+    try {
+        sizes = ParseGroupSizes(*options.memo);
+    } catch (const std::exception&) {
+        return std::nullopt;  // refused after the count, as ever
+    }
+    long long sum = 0;
+    for (const GroupSize& g : sizes) {
+        if (g.size < 0)
+            return std::nullopt;
+        sum += g.size;
+    }
+    if (sum < 1)
+        return std::nullopt;
+    return sizes;
+}
+
+// Split by given sizes in one reading: each group is written to its
+// replacement file while the specimens are counted, and the sizes are
+// checked against the count at the end. Nothing is listed, saved or
+// replaced before that check, and a group that cannot be written is only
+// reported after it, so listing, messages and files are those of a count
+// followed by the groups.
+void SplitLmkFileInOneReading(const RunContext& run, const RunFiles& files, const SplitLmkFileOptions& options,
+                              const std::vector<GroupSize>& sizes)
+{
+    BusyCursorGuard busy(run.platform);
+    const std::string base = SplitLmkBaseName(files.output);
+    std::vector<ReplacementFile> written;
+    std::optional<TextWriter> file;
+    std::optional<batch::PipelinedLmkOutput> text;
+    std::exception_ptr writeError;
+    std::size_t count = 0;
+    std::size_t k = 0;      // groups started
+    long long inGroup = 0;  // specimens written to group k
+    // Runs a step of writing unless one failed before; the rest is counted.
+    auto attempt = [&](const auto& step) {
+        if (writeError)
+            return;
+        try {
+            step();
+        } catch (const FileError&) {
+            writeError = std::current_exception();
+            text.reset();
+            file.reset();
+        }
+    };
+    auto startGroup = [&] {
+        ++k;
+        file.emplace(PathFromName(SplitLmkGroupFileName(base, static_cast<int>(k))));
+        file->setPlatform(run.platform);
+        if (sizes[k - 1].size >= 4096)
+            text.emplace([&file](std::string_view lines) { file->write(lines); }, run.format);
+        inGroup = 0;
+    };
+    // Ends the full groups, starting the next, until group k has room; past
+    // the last group there is no file and only the count goes on.
+    auto reachRoom = [&] {
+        while (file && inGroup == sizes[k - 1].size) {
+            if (text) {
+                text->finish();
+                text.reset();
+            }
+            written.push_back(file->finish());
+            file.reset();
+            if (k < sizes.size())
+                startGroup();
+        }
+    };
+    {
+        struct BeepAtEnd {
+            Platform& platform;
+            ~BeepAtEnd() { platform.beep(); }
+        } beepAtEnd{run.platform};
+        attempt(startGroup);
+        TdataList one;
+        batch::ReadSpecimensPass(run, files, 0, 1, [&](std::unique_ptr<TSpecimen> specimen) {
+            ++count;
+            attempt([&] {
+                reachRoom();
+                if (!file)
+                    return;
+                if (text) {
+                    text->write(std::move(specimen));
+                } else {
+                    one.Add(std::move(specimen));
+                    WriteLmkFile(*file, one, run.format);
+                    one.Clear();
+                }
+                ++inGroup;
+            });
+        });
+        attempt(reachRoom);
+    }
+    if (count == 0)
+        throw ElmkException("File \"" + files.input + "\" was not read:\nit holds no specimens");
+    if (count > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        throw ElmkException("File \"" + files.input + "\" holds too many specimens.");
+    CheckSplit(files, static_cast<int>(count), *options.memo);
+    if (!options.saveGroupN.empty())
+        SaveSplitLmkGroupN(run, files, options.saveGroupN, *options.memo);
+    ListSplitSizes(run, sizes);
+    for (std::size_t g = 1; g <= written.size(); ++g)
+        ListGroupSaved(run, static_cast<int>(g), SplitLmkGroupFileName(base, static_cast<int>(g)));
+    if (writeError)
+        std::rethrow_exception(writeError);
+    if (written.size() != sizes.size())
+        batch::ThrowInputChanged(files);  // never, once the sizes checked out
+    CommitGroups(written);
+    ListSplitDone(run, sizes.size(), base);
+}
+
+}  // namespace
+
 void RunSplitLmkFile(const RunContext& run, const RunFiles& files, const SplitLmkFileOptions& options)
 {
-    // The input is read twice instead of held: a first pass counts the
-    // specimens the sizes are checked against, a second writes the groups.
+    if (const auto sizes = SizesForOneReading(files, options)) {
+        SplitLmkFileInOneReading(run, files, options, *sizes);
+        return;
+    }
+    // Otherwise the input is read twice instead of held: a first pass counts
+    // the specimens the sizes are checked against, a second writes the groups.
     std::optional<QmxLandmarkShape> shape;
     const int nSpecimens = CountSplitLmkFile(run, files, shape);
     std::vector<std::string> memo =

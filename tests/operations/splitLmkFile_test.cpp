@@ -12,7 +12,12 @@ namespace marlix {
 namespace {
 
 using namespace ops;
+using ::testing::AnyOf;
+using ::testing::Contains;
+using ::testing::Each;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using test::DataDir;
 using test::FileOperationTest;
 using test::ReadBytes;
@@ -86,10 +91,13 @@ TEST_F(SplitLmkFileTest, RefusedSizesWriteNothing)
     } cases[] = {
         {{.memo = std::vector<std::string>{"12", "-2"}}, "Group size on line 2 is negative (-2)."},
         {{.memo = std::vector<std::string>{"4", "5"}}, "Group sizes total = 9.\nShould be = 10"},
+        {{.memo = std::vector<std::string>{"4", "7"}}, "Group sizes total = 11.\nShould be = 10"},
+        {{.memo = std::vector<std::string>{"10", "x"}}, "'x' is not a valid integer value"},
         {{.loadGroupN = "group_n_total_9.qmx"}, "Group N file total = 9.\nShould be = 10"},
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.message);
+        listing.lines.clear();
         setFiles(copyFixture("splitLmkFile", "ten.lmk"), path("out.lmk"));
         if (!c.options.loadGroupN.empty())
             c.options.loadGroupN = copyFixture("splitLmkFile", c.options.loadGroupN);
@@ -97,11 +105,12 @@ TEST_F(SplitLmkFileTest, RefusedSizesWriteNothing)
         try {
             RunSplitLmkFile(state.context(), state.files(), c.options);
             ADD_FAILURE() << "not refused";
-        } catch (const ElmkException& e) {
+        } catch (const MarlixError& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
-        EXPECT_FALSE(std::filesystem::exists(path("out_01.lmk")));
-        EXPECT_FALSE(std::filesystem::exists(path("saved.qmx")));
+        // No group, no group N file, nothing temporary left.
+        EXPECT_THAT(test::FileNames(dir), Each(AnyOf("ten.lmk", "group_n_total_9.qmx")));
+        EXPECT_THAT(listing.lines, Not(Contains(HasSubstr("Split the LMK file"))));
     }
 }
 
@@ -234,7 +243,8 @@ TEST_F(SplitLmkFileTest, InputChangedBetweenTheReadingsIsRefused)
                 writeFile("in.lmk", now);
         };
         try {
-            RunSplitLmkFile(state.context(), state.files(), {.memo = std::vector<std::string>{"1", "2"}});
+            // Without sizes, the count comes first and gives the one group.
+            RunSplitLmkFile(state.context(), state.files(), {});
             ADD_FAILURE() << "not refused";
         } catch (const ElmkException& e) {
             EXPECT_EQ(e.what(), "File \"" + input + "\" changed while it was read.");
