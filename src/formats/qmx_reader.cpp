@@ -436,33 +436,66 @@ void checkLandmarkMatrix(const QmxMatrix& m)
 
 /// The second reading of ReadQmxLandmarksEach: hands over each row's
 /// specimen and calls `changed` where the file differs from the first
-/// reading's shape. Labels on lines of their own are read, one at a time,
-/// from a second reader of the same file.
+/// reading's `shape`. Without a first reading (no `shape`), as
+/// ReadQmxLandmarksOnce: rows are handed over while the header allows
+/// landmark data and no value is missing. Labels on lines of their own are
+/// read, one at a time, from a second reader of the same file.
 class EachSink {
 public:
     static constexpr bool keepsRowLabels = false;
 
-    EachSink(const QmxLandmarkShape& shape, TextReader* labels, NumberFormat format, const QmxSpecimenSink& take,
+    EachSink(const QmxLandmarkShape* shape, TextReader* labels, NumberFormat format, const QmxSpecimenSink& take,
              const std::function<void()>& changed)
         : shape_(shape), labelReader_(labels), format_(format), take_(take), changed_(changed)
     {
     }
+    /// Without a first reading: a reader for labels on lines of their own.
+    EachSink(std::function<TextReader()> openLabels, NumberFormat format, const QmxSpecimenSink& take,
+             const std::function<void()>& changed)
+        : EachSink(nullptr, nullptr, format, take, changed)
+    {
+        openLabels_ = std::move(openLabels);
+    }
 
     void begin(const QmxMatrix& m, char rowLetter)
     {
-        if (m.nRows != shape_.nRows || m.nCols != shape_.nLM * shape_.dims || m.dims != shape_.dims ||
-            m.missingFlag != 0 || rowLetter != shape_.rowLabelPlace || (rowLetter == 'L' && !labelReader_))
-            changed_();
+        rowLetter_ = rowLetter;
+        if (shape_) {
+            if (m.nRows != shape_->nRows || m.nCols != shape_->nLM * shape_->dims || m.dims != shape_->dims ||
+                m.missingFlag != 0 || rowLetter != shape_->rowLabelPlace || (rowLetter == 'L' && !labelReader_))
+                changed_();
+            nLM_ = shape_->nLM;
+        } else {
+            const int d = m.dims;
+            active_ = m.missingFlag == 0 && (d == 2 || d == 3) && m.nCols % d == 0 && m.nCols / d >= 3;
+            if (!active_)
+                return;  // read on: the values' errors come first
+            if (rowLetter == 'L' && openLabels_) {
+                ownLabels_.emplace(openLabels_());
+                labelReader_ = &*ownLabels_;
+            }
+            nLM_ = m.nCols / d;
+        }
+        dims_ = m.dims;
         if (rowLetter == 'L') {
             labels_.emplace(*labelReader_);
             findHeader(*labels_);
         }
     }
+    char rowLetter() const { return rowLetter_; }
     void leadingRowLabel(const QmxMatrix&, std::string_view) {}
     void rowLabel(std::string_view label) { label_.assign(label); }
-    void value(std::string_view, double v) { row_.push_back(v); }
-    void rowDone(const QmxMatrix&, long long r)
+    void value(std::string_view, double v)
     {
+        if (active_)
+            row_.push_back(v);
+    }
+    void rowDone(const QmxMatrix& m, long long r)
+    {
+        if (!active_ || m.missingFlag != 0) {
+            row_.clear();
+            return;
+        }
         std::string_view label = label_;
         if (labels_) {
             while (!labelFields_.more()) {
@@ -472,12 +505,18 @@ public:
             }
             label = labelFields_.take();
         }
-        take_(makeSpecimen(row_, shape_.nLM, shape_.dims, r, label));
+        take_(makeSpecimen(row_, nLM_, dims_, r, label));
         row_.clear();
     }
 
 private:
-    const QmxLandmarkShape& shape_;
+    const QmxLandmarkShape* shape_;
+    std::function<TextReader()> openLabels_;
+    std::optional<TextReader> ownLabels_;
+    char rowLetter_ = 0;
+    bool active_ = true;
+    int nLM_ = 0;
+    int dims_ = 2;
     TextReader* labelReader_;
     NumberFormat format_;
     const QmxSpecimenSink& take_;
@@ -529,11 +568,22 @@ void ReadQmxLandmarksEach(TextReader& file, TextReader* labels, NumberFormat for
                           const QmxSpecimenSink& take, const std::function<void()>& changed)
 {
     QmxMatrix m;
-    EachSink sink(shape, labels, format, take, changed);
+    EachSink sink(&shape, labels, format, take, changed);
     readMatrix(file, format, m, sink);
     // A missing value is only known once read.
     if (m.missingFlag != 0)
         changed();
+}
+
+QmxLandmarkShape ReadQmxLandmarksOnce(TextReader& file, const std::function<TextReader()>& openLabels,
+                                      NumberFormat format, const QmxSpecimenSink& take,
+                                      const std::function<void()>& changed)
+{
+    QmxMatrix m;
+    EachSink sink(openLabels, format, take, changed);
+    readMatrix(file, format, m, sink);
+    checkLandmarkMatrix(m);
+    return {m.nRows, m.nCols / m.dims, m.dims, sink.rowLetter()};
 }
 
 }  // namespace marlix

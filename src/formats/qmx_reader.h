@@ -108,4 +108,17 @@ using QmxSpecimenSink = std::function<void(std::unique_ptr<TSpecimen>)>;
 void ReadQmxLandmarksEach(TextReader& file, TextReader* labels, NumberFormat format, const QmxLandmarkShape& shape,
                           const QmxSpecimenSink& take, const std::function<void()>& changed);
 
+/// Both readings in one, for a caller that can undo what it did with the
+/// specimens: each row's specimen goes to `take` as soon as it is read,
+/// while the header allows landmark data and no value is missing, and the
+/// matrix is checked as CheckQmxLandmarks checks it, each error raised at
+/// the same point of the reading (the landmark checks once every value was
+/// read). What `take` got is sound only when this returns. Labels on lines
+/// of their own come from a reader `openLabels` opens on the same file, at
+/// its beginning; `changed` is called, and must throw, when that reader has
+/// fewer than `file`.
+QmxLandmarkShape ReadQmxLandmarksOnce(TextReader& file, const std::function<TextReader()>& openLabels,
+                                      NumberFormat format, const QmxSpecimenSink& take,
+                                      const std::function<void()>& changed);
+
 }  // namespace marlix

@@ -140,6 +140,16 @@ void ReadQmxInputPass(const RunContext& run, const RunFiles& files, const QmxLan
                          [&] { ThrowInputChanged(files); });
 }
 
+QmxLandmarkShape ReadQmxInputOnce(const RunContext& run, const RunFiles& files, int pass, int passes,
+                                  const SpecimenTaker& take)
+{
+    const std::filesystem::path input = PathFromName(files.input);
+    PassPlatform platform(run.platform, pass, passes);
+    TextReader reader = OpenLandmarkInput(input, platform);
+    return ReadQmxLandmarksOnce(
+        reader, [&] { return OpenLandmarkInput(input); }, run.format, take, [&] { ThrowInputChanged(files); });
+}
+
 QmxLandmarkShape QmxInputIDs::check(const RunContext& run, const RunFiles& files, int passes)
 {
     if (!spool_.usable())

@@ -81,6 +81,13 @@ QmxLandmarkShape CheckQmxInputPass(const RunContext& run, const RunFiles& files,
 void ReadQmxInputPass(const RunContext& run, const RunFiles& files, const QmxLandmarkShape& shape, int pass,
                       int passes, const SpecimenTaker& take);
 
+/// The only pass, of `passes`, over such an input, for a caller that can
+/// undo what it did with the specimens (ReadQmxLandmarksOnce): every row's
+/// specimen goes to `take` as soon as it is read, and the whole matrix is
+/// checked, with the messages of CheckQmxInputPass.
+QmxLandmarkShape ReadQmxInputOnce(const RunContext& run, const RunFiles& files, int pass, int passes,
+                                  const SpecimenTaker& take);
+
 /// The row IDs of such an input, for an output whose labels come before its
 /// values: the checking pass keeps them in a spool, or, where the system has
 /// no place for one, one more pass (the second) reads them.

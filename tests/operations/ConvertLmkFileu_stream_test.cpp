@@ -17,6 +17,8 @@ namespace marlix {
 namespace {
 
 using namespace ops;
+using ::testing::AnyOf;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using test::FileOperationTest;
 using test::ReadBytes;
@@ -84,6 +86,8 @@ namespace marlix {
 namespace {
 
 using namespace ops;
+using ::testing::AnyOf;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using test::FileOperationTest;
 using test::ReadBytes;
@@ -324,8 +328,13 @@ TEST_F(ConvertQmxStreamTest, SameBytesAndListingAsTheWholeList)
 
 TEST_F(ConvertQmxStreamTest, RefusedInputKeepsAnExistingOutputAndListsNoConversion)
 {
+    // A bad value in the last row (the first row's specimen is made by then),
+    // a missing value, too few landmarks, four dimensions, a missing-value
+    // code.
     for (const char* bytes : {"1 2 6 0\n1 2 3 4 5 6\n1 2 3 4 5 x\n", "1 2 6 0\n1 2 3 . 5 6\n1 2 3 4 5 6\n",
-                              "1 2 4 0\n1 2 3 4\n1 2 3 x\n"}) {
+                              "1 2 4 0\n1 2 3 4\n1 2 3 x\n",
+                              "1 2 12 0 DIM=4\n1 2 3 4 5 6 7 8 9 10 11 12\n1 2 3 4 5 6 7 8 9 10 11 12\n",
+                              "1 2L 6 1 -9\na b\n1 2 3 4 5 6\n1 2 3 -9 5 6\n"}) {
         for (const char* output : {"out.lmk", "out.csv", "out.m", "out.qmx"}) {
             SCOPED_TRACE(std::string(bytes) + output);
             listing.lines.clear();
@@ -345,16 +354,35 @@ TEST_F(ConvertQmxStreamTest, RefusedInputKeepsAnExistingOutputAndListsNoConversi
                 EXPECT_EQ(e.what(), whole);
             }
             EXPECT_EQ(ReadBytes(path(output)), "old");
+            // Nothing temporary is left beside the files the test wrote.
+            EXPECT_THAT(test::FileNames(dir), Each(AnyOf("bad.qmx", "out.lmk", "out.csv", "out.m", "out.qmx")));
             EXPECT_THAT(listing.lines, ElementsAre("@H..... Convert file type ....."));
         }
     }
 }
 
+// To LMK the input is read once, while the output is written: an output
+// that cannot be made is still reported after the input's own errors and
+// after the conversion's lines, as when the input was checked first.
+TEST_F(ConvertQmxStreamTest, OutputThatCannotBeMadeIsReportedAfterTheInput)
+{
+    const std::string output = path("missing/out.lmk");
+    setFiles(writeFile("bad.qmx", "1 2 6 0\n1 2 3 4 5 6\n1 2 3 4 5 x\n"), output);
+    EXPECT_THROW(RunConvertLmkFile(state.context(), state.files(), {}), ElmkException);
+
+    listing.lines.clear();
+    setFiles(writeFile("good.qmx", "1 2 6 0\n1 2 3 4 5 6\n1 2 3 4 5 7\n"), output);
+    EXPECT_THROW(RunConvertLmkFile(state.context(), state.files(), {}), FileError);
+    EXPECT_EQ(listing.lines.back(), "Convert to .lmk file format.");
+    EXPECT_FALSE(std::filesystem::exists(path("missing")));
+}
+
+// To LMK the input is read once; to the other forms, twice.
 TEST_F(ConvertQmxStreamTest, InputChangedBetweenTheReadingsIsRefused)
 {
-    writeFile("out.lmk", "old");
+    writeFile("out.csv", "old");
     const std::string input = writeFile("in.qmx", "1 2 6 0\n1 2 3 4 5 6\n1 2 3 4 5 6\n");
-    setFiles(input, path("out.lmk"));
+    setFiles(input, path("out.csv"));
     state.Listing = [&](std::string_view line) {
         if (line.starts_with("Convert to "))
             writeFile("in.qmx", "1 2 6 0\n1 2 3 4 5 6\n1 2 3 . 5 6\n");
@@ -365,7 +393,7 @@ TEST_F(ConvertQmxStreamTest, InputChangedBetweenTheReadingsIsRefused)
     } catch (const ElmkException& e) {
         EXPECT_EQ(e.what(), "File \"" + input + "\" changed while it was read.");
     }
-    EXPECT_EQ(ReadBytes(path("out.lmk")), "old");
+    EXPECT_EQ(ReadBytes(path("out.csv")), "old");
 }
 
 }  // namespace
