@@ -258,7 +258,21 @@ void SolveLeastSquares(const Tmatrix& X, const Tmatrix& Y, std::unique_ptr<Tmatr
     B = std::move(result);
 }
 
-void IndexSort(TVect& values, TiVect& index, int n)
+namespace {
+
+/// Elements 1..n of a vector, read and written without the checks of geti
+/// and Puti: for a caller that checked n against the size.
+template <class T>
+struct Unchecked {
+    T* first;
+    T geti(int i) const { return first[i - 1]; }
+    void Puti(int i, T x) const { first[i - 1] = x; }
+};
+
+// Heapsort of values[1..n], carrying index along. Where equal values end
+// is this sort's own, and random orders and sorted lists depend on it.
+template <class Values, class Index>
+void HeapIndexSort(Values& values, Index& index, int n)
 {
     if (n < 2)
         return;
@@ -300,6 +314,21 @@ void IndexSort(TVect& values, TiVect& index, int n)
         values.Puti(i, v);
         index.Puti(i, k);
     }
+}
+
+}  // namespace
+
+void IndexSort(TVect& values, TiVect& index, int n)
+{
+    // The sort of a large random order: unchecked when n fits both, so the
+    // checked accessors' calls are not made for every comparison.
+    if (n <= values.n() && n <= index.n()) {
+        Unchecked<double> v{values.data().data()};
+        Unchecked<std::int32_t> k{index.data().data()};
+        HeapIndexSort(v, k, n);
+        return;
+    }
+    HeapIndexSort(values, index, n);
 }
 
 double VectorAngle(double dx, double dy)
