@@ -7,9 +7,11 @@
 #include "operations/batch_support.h"
 #include "operations/specimen_pipeline.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #ifndef _WIN32
@@ -53,6 +55,18 @@ FileStamp StampOf(const RunFiles& files)
     return stamp;
 }
 
+// The bytes of specimens a slice of an order holds at most: a fifth of the
+// file, at least 16 MB and at most 512 MB, which keeps a reordering within
+// a third of the file's size and far below it for a large one.
+std::uint64_t SliceBudget(std::uint64_t fileSize)
+{
+    return std::clamp<std::uint64_t>(fileSize / 5, std::uint64_t{16} << 20, std::uint64_t{512} << 20);
+}
+
+// More slices than this read the file too often: each specimen is read on
+// its own instead.
+constexpr std::size_t kMaxSlices = 8;
+
 // Reads `size` bytes at `offset`: where the system reads at an offset in
 // one call, without a seek first (a million specimens read back in another
 // order are a million reads).
@@ -79,8 +93,8 @@ bool ReadAt(std::FILE* file, std::uint64_t offset, char* to, std::size_t size)
 }  // namespace
 
 SpecimenIndex::SpecimenIndex(const RunContext& run, const RunFiles& files, int pass, int passes,
-                             const Learning& learning)
-    : run_(run), files_(files), rereadPass_(pass + 1), passes_(passes)
+                             const Learning& learning, std::uint64_t sliceBudget)
+    : run_(run), files_(files), rereadPass_(pass + 1), passes_(passes), sliceBudget_(sliceBudget)
 {
     const auto see = [&learning](const TSpecimen& specimen, int part) {
         if (learning.see)
@@ -146,6 +160,24 @@ void SpecimenIndex::reportProgress(std::size_t reads) const
                                static_cast<long long>(reads));
 }
 
+void SpecimenIndex::open(std::FILE*& file) const
+{
+    if (file)
+        return;
+    file = OpenFile(PathFromName(files_.input), "rb");
+    if (!file)
+        ThrowInputChanged(files_);
+    // Reads at offsets only: a buffer would read ahead bytes the next read,
+    // elsewhere in the file, does not use.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+}
+
+std::uint64_t SpecimenIndex::bytesOf(std::size_t index) const
+{
+    const std::uint64_t end = index + 1 < places_.size() ? places_[index + 1].offset : size_;
+    return end - places_[index].offset;
+}
+
 std::unique_ptr<TSpecimen> SpecimenIndex::readAt(std::size_t index, std::FILE*& file, std::string& bytes,
                                                  Platform& front)
 {
@@ -153,24 +185,19 @@ std::unique_ptr<TSpecimen> SpecimenIndex::readAt(std::size_t index, std::FILE*& 
         assert(held_[index] && "each specimen is read once");
         return std::move(held_[index]);
     }
-    if (!file) {
-        file = OpenFile(PathFromName(files_.input), "rb");
-        if (!file)
-            ThrowInputChanged(files_);
-        // One read per specimen: a buffer would read ahead bytes the next
-        // specimen, elsewhere in the file, does not use.
-        std::setvbuf(file, nullptr, _IONBF, 0);
-    }
-    const Place& place = places_[index];
-    const std::uint64_t end = index + 1 < places_.size() ? places_[index + 1].offset : size_;
-    bytes.resize(static_cast<std::size_t>(end - place.offset));
-    if (!ReadAt(file, place.offset, bytes.data(), bytes.size()))
+    open(file);
+    bytes.resize(static_cast<std::size_t>(bytesOf(index)));
+    if (!ReadAt(file, places_[index].offset, bytes.data(), bytes.size()))
         ThrowInputChanged(files_);
+    return parseAt(index, bytes, front);
+}
 
+std::unique_ptr<TSpecimen> SpecimenIndex::parseAt(std::size_t index, std::string_view bytes, Platform& front) const
+{
     RereadPlatform platform(front);
-    TextReader reader = TextReader::fromString(bytes, bytes.size() + 1);
+    TextReader reader = TextReader::fromString(std::string(bytes), bytes.size() + 1);
     reader.setPlatform(platform);
-    reader.setLineNumber(place.line);
+    reader.setLineNumber(places_[index].line);
     std::unique_ptr<TSpecimen> specimen;
     int count = 0;
     // The first read took these bytes as one specimen; anything else means
@@ -191,13 +218,83 @@ std::unique_ptr<TSpecimen> SpecimenIndex::readAt(std::size_t index, std::FILE*& 
     return specimen;
 }
 
+void SpecimenIndex::readSlice(std::span<const std::size_t> order, std::size_t first, std::size_t last,
+                              Slice& slice)
+{
+    open(file_);
+    const std::size_t count = last - first;
+    slice.starts.resize(count);
+    std::uint64_t total = 0;
+    for (std::size_t j = 0; j < count; ++j) {
+        slice.starts[j] = total;
+        total += bytesOf(order[first + j]);
+    }
+    slice.bytes.resize(static_cast<std::size_t>(total));
+    slice.first = first;
+    // In file order, through chunks read whole: neighbours in the file come
+    // with one read however the order scatters them.
+    std::vector<std::size_t>& byFile = slice.byFile;
+    byFile.resize(count);
+    for (std::size_t j = 0; j < count; ++j)
+        byFile[j] = j;
+    std::sort(byFile.begin(), byFile.end(), [&](std::size_t a, std::size_t b) {
+        return places_[order[first + a]].offset < places_[order[first + b]].offset;
+    });
+    slice.chunk.resize(kSliceChunk);
+    std::uint64_t chunkStart = 0;
+    std::uint64_t chunkEnd = 0;
+    for (const std::size_t j : byFile) {
+        const std::size_t index = order[first + j];
+        const std::uint64_t offset = places_[index].offset;
+        const auto size = static_cast<std::size_t>(bytesOf(index));
+        char* const to = slice.bytes.data() + slice.starts[j];
+        if (offset < chunkStart || offset + size > chunkEnd) {
+            if (size > slice.chunk.size()) {
+                if (!ReadAt(file_, offset, to, size))
+                    ThrowInputChanged(files_);
+                continue;
+            }
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(slice.chunk.size(), size_ - offset));
+            if (!ReadAt(file_, offset, slice.chunk.data(), want))
+                ThrowInputChanged(files_);
+            chunkStart = offset;
+            chunkEnd = offset + want;
+        }
+        std::memcpy(to, slice.chunk.data() + (offset - chunkStart), size);
+    }
+}
+
 void SpecimenIndex::writeInOrder(std::span<const std::size_t> order,
                                  const std::function<void(TSpecimen&, std::size_t)>& change,
                                  const std::function<void(std::string_view)>& write)
 {
+    // The order is cut into slices whose specimens' bytes fit a budget, and
+    // each slice is read ahead, in file order, in large chunks: a read per
+    // specimen costs more than its parsing. A file too large for a few
+    // slices is read one specimen at a time.
+    std::vector<std::size_t> cuts{0};
+    std::uint64_t largest = 0;
+    if (!isHeld_) {
+        const std::uint64_t budget = sliceBudget_ != 0 ? sliceBudget_ : SliceBudget(size_);
+        std::uint64_t sum = 0;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const std::uint64_t bytes = bytesOf(order[k]);
+            if (sum > 0 && sum + bytes > budget) {
+                cuts.push_back(k);
+                sum = 0;
+            }
+            sum += bytes;
+            largest = std::max(largest, sum);
+        }
+    }
+    cuts.push_back(order.size());
+    const bool sliced = !isHeld_ && cuts.size() - 1 <= kMaxSlices;
+    if (!sliced)
+        cuts = {0, order.size()};
+
     // Reading, parsing and writing out each specimen is most of the work:
-    // two threads do it, each with a file of its own, while this one
-    // writes their text in order.
+    // two threads do it, each with a file of its own where specimens are
+    // read one at a time, while this one writes their text in order.
     constexpr std::size_t kThreads = 2;
     struct Reader {
         std::FILE* file = nullptr;
@@ -210,30 +307,44 @@ void SpecimenIndex::writeInOrder(std::span<const std::size_t> order,
         }
     };
     std::array<Reader, kThreads> readers;
+    Slice slice;
+    if (sliced)
+        slice.bytes.reserve(static_cast<std::size_t>(largest));  // once: no two slices' bytes at a time
     std::size_t written = 0;
-    SpecimenPipeline pipeline(
-        kThreads,
-        [&](SpecimenBatch& batch, std::size_t thread) {
-            Reader& reader = readers[thread];
-            TdataList one;
-            std::size_t k = batch.first;
-            for (const std::size_t index : batch.positions) {
-                one.Add(readAt(index, reader.file, reader.bytes, SilentPlatform()));
-                change(one[0], k++);
-                WriteLmkFile(reader.text, one, run_.format);
-                one.Clear();
-            }
-            reader.text.takeText(batch.output);
-        },
-        [&](SpecimenBatch& batch) {
-            write(batch.output);
-            written += batch.positions.size();
-            reportProgress(written);
-            run_.platform.processEvents();
-        });
-    for (const std::size_t index : order)
-        pipeline.addPosition(index);
-    pipeline.finish();
+    for (std::size_t s = 0; s + 1 < cuts.size(); ++s) {
+        if (sliced)
+            readSlice(order, cuts[s], cuts[s + 1], slice);
+        SpecimenPipeline pipeline(
+            kThreads,
+            [&](SpecimenBatch& batch, std::size_t thread) {
+                Reader& reader = readers[thread];
+                TdataList one;
+                for (const std::size_t k : batch.positions) {
+                    const std::size_t index = order[k];
+                    if (sliced) {
+                        const std::size_t j = k - slice.first;
+                        one.Add(parseAt(index,
+                                        std::string_view(slice.bytes).substr(slice.starts[j], bytesOf(index)),
+                                        SilentPlatform()));
+                    } else {
+                        one.Add(readAt(index, reader.file, reader.bytes, SilentPlatform()));
+                    }
+                    change(one[0], k);
+                    WriteLmkFile(reader.text, one, run_.format);
+                    one.Clear();
+                }
+                reader.text.takeText(batch.output);
+            },
+            [&](SpecimenBatch& batch) {
+                write(batch.output);
+                written += batch.positions.size();
+                reportProgress(written);
+                run_.platform.processEvents();
+            });
+        for (std::size_t k = cuts[s]; k < cuts[s + 1]; ++k)
+            pipeline.addPosition(k);
+        pipeline.finish();
+    }
     reads_ += order.size();
 }
 

@@ -39,8 +39,11 @@ public:
     /// Reads the whole input as pass `pass` (0-based) of `passes`
     /// (ReadSpecimensPassInTwo), showing every specimen to `learning`; errors as
     /// ReadInputData's. An input that is not a regular file (a pipe) cannot
-    /// be read twice: its specimens are held instead.
-    SpecimenIndex(const RunContext& run, const RunFiles& files, int pass, int passes, const Learning& learning = {});
+    /// be read twice: its specimens are held instead. `sliceBudget`, when
+    /// not 0, replaces writeInOrder's budget for the bytes read ahead at a
+    /// time (a fifth of the file, within 16 MB to 512 MB).
+    SpecimenIndex(const RunContext& run, const RunFiles& files, int pass, int passes, const Learning& learning = {},
+                  std::uint64_t sliceBudget = 0);
     SpecimenIndex(const SpecimenIndex&) = delete;
     SpecimenIndex& operator=(const SpecimenIndex&) = delete;
     ~SpecimenIndex();
@@ -58,7 +61,9 @@ public:
     /// write them, each once) again, as read() does but on two threads at
     /// once, hands each to `change` there with its number in `order`
     /// (0-based), and hands the LMK text (WriteLmkFile) of each, in order,
-    /// to `write` on this thread. `change` must be safe to run on two
+    /// to `write` on this thread. The order is taken in slices whose bytes
+    /// are read ahead in file order, up to eight; more, and each specimen
+    /// is read on its own. `change` must be safe to run on two
     /// threads at once, and must not use the run's platform. Raises the
     /// error met first in `order`.
     void writeInOrder(std::span<const std::size_t> order, const std::function<void(TSpecimen&, std::size_t)>& change,
@@ -74,7 +79,22 @@ private:
         long long line;
     };
 
+    /// The specimens of order[first, last), read ahead: the bytes of each in
+    /// turn, where each starts, and the scratch used to read them.
+    struct Slice {
+        std::size_t first = 0;
+        std::string bytes;
+        std::vector<std::uint64_t> starts;
+        std::vector<std::size_t> byFile;
+        std::vector<char> chunk;
+    };
+    static constexpr std::size_t kSliceChunk = std::size_t{8} << 20;
+
+    void open(std::FILE*& file) const;
+    std::uint64_t bytesOf(std::size_t index) const;
     std::unique_ptr<TSpecimen> readAt(std::size_t index, std::FILE*& file, std::string& bytes, Platform& front);
+    std::unique_ptr<TSpecimen> parseAt(std::size_t index, std::string_view bytes, Platform& front) const;
+    void readSlice(std::span<const std::size_t> order, std::size_t first, std::size_t last, Slice& slice);
     void reportProgress(std::size_t reads) const;
 
     RunContext run_;
@@ -84,6 +104,7 @@ private:
     std::filesystem::file_time_type time_{};
     int rereadPass_;
     int passes_;
+    std::uint64_t sliceBudget_;
     std::size_t reads_ = 0;
     std::FILE* file_ = nullptr;
     std::string bytes_;

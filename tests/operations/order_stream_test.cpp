@@ -7,6 +7,7 @@
 #include "formats/text_writer.h"
 #include "model/lmkcomm.h"
 #include "operations/batch_operations.h"
+#include "operations/specimen_index.h"
 
 #include <gmock/gmock.h>
 
@@ -125,6 +126,34 @@ TEST_F(ScrambleAndRestore, LargeFileIndexedInTwoPartsAtOnce)
     const std::string text = Many(30'000, 30, ".1234567890");
     ASSERT_GT(text.size(), std::size_t{16} << 20);
     check(text, 4, 0, [](int h) { return h % 3 == 0; });
+}
+
+// The specimens are read back in slices of the order, each read ahead in
+// file order, or one at a time when there would be too many slices: the
+// text is the whole list's, in the order given, whichever way.
+TEST_F(OrderStream, SlicesAndSingleReadsWriteTheSame)
+{
+    const std::string text = Many(2000, 3);
+    write("in.lmk", text);
+    std::vector<std::size_t> order;
+    for (std::size_t k = 0; k < 2000; ++k)
+        order.push_back(k * 7 % 2000);
+    const auto whole = marlix::LoadLmkFile(path("in.lmk"), Dot());
+    TdataList expected;
+    for (const std::size_t index : order)
+        expected.Add(std::move(whole->items()[index]));
+    const std::string wanted = TextOf(expected);
+    // One slice, about four, and so many that each specimen is read alone.
+    for (const std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{text.size() / 4}, std::uint64_t{100}}) {
+        SCOPED_TRACE(budget);
+        const marlix::RunContext run = context();
+        ops::batch::SpecimenIndex index(run, files("in.lmk", "out.lmk"), 0, 1, {}, budget);
+        std::string written;
+        index.writeInOrder(
+            order, [](marlix::TSpecimen&, std::size_t) {}, [&](std::string_view part) { written += part; });
+        index.finish();
+        EXPECT_EQ(written, wanted);
+    }
 }
 
 TEST_F(OrderStream, RefusedInputLeavesTheOutputAsItWas)
