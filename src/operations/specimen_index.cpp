@@ -12,7 +12,9 @@
 #include <cassert>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <system_error>
+#include <thread>
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -55,17 +57,18 @@ FileStamp StampOf(const RunFiles& files)
     return stamp;
 }
 
-// The bytes of specimens a slice of an order holds at most: a fifth of the
-// file, at least 16 MB and at most 512 MB, which keeps a reordering within
-// a third of the file's size and far below it for a large one.
+// The bytes of specimens a slice of an order holds at most: a tenth of the
+// file, at least 8 MB and at most 256 MB. Two slices are held at a time,
+// which keeps a reordering within a third of the file's size, and far
+// below it for a large one.
 std::uint64_t SliceBudget(std::uint64_t fileSize)
 {
-    return std::clamp<std::uint64_t>(fileSize / 5, std::uint64_t{16} << 20, std::uint64_t{512} << 20);
+    return std::clamp<std::uint64_t>(fileSize / 10, std::uint64_t{8} << 20, std::uint64_t{256} << 20);
 }
 
 // More slices than this read the file too often: each specimen is read on
 // its own instead.
-constexpr std::size_t kMaxSlices = 8;
+constexpr std::size_t kMaxSlices = 16;
 
 // Reads `size` bytes at `offset`: where the system reads at an offset in
 // one call, without a seek first (a million specimens read back in another
@@ -307,13 +310,36 @@ void SpecimenIndex::writeInOrder(std::span<const std::size_t> order,
         }
     };
     std::array<Reader, kThreads> readers;
-    Slice slice;
-    if (sliced)
-        slice.bytes.reserve(static_cast<std::size_t>(largest));  // once: no two slices' bytes at a time
+    // The next slice is read ahead on a thread of its own while this one is
+    // parsed: two slices' bytes at a time, each room taken once.
+    std::array<Slice, 2> slices;
+    if (sliced) {
+        for (Slice& slice : slices)
+            slice.bytes.reserve(static_cast<std::size_t>(largest));
+        readSlice(order, cuts[0], cuts[1], slices[0]);
+    }
     std::size_t written = 0;
     for (std::size_t s = 0; s + 1 < cuts.size(); ++s) {
-        if (sliced)
-            readSlice(order, cuts[s], cuts[s + 1], slice);
+        const Slice& slice = slices[s % 2];
+        std::exception_ptr aheadError;
+        std::thread ahead;
+        if (sliced && s + 2 < cuts.size()) {
+            ahead = std::thread([&, s] {
+                try {
+                    readSlice(order, cuts[s + 1], cuts[s + 2], slices[(s + 1) % 2]);
+                } catch (...) {
+                    aheadError = std::current_exception();
+                }
+            });
+        }
+        struct JoinAtEnd {
+            std::thread& thread;
+            ~JoinAtEnd()
+            {
+                if (thread.joinable())
+                    thread.join();
+            }
+        } joinAtEnd{ahead};
         SpecimenPipeline pipeline(
             kThreads,
             [&](SpecimenBatch& batch, std::size_t thread) {
@@ -344,6 +370,10 @@ void SpecimenIndex::writeInOrder(std::span<const std::size_t> order,
         for (std::size_t k = cuts[s]; k < cuts[s + 1]; ++k)
             pipeline.addPosition(k);
         pipeline.finish();
+        if (ahead.joinable())
+            ahead.join();
+        if (aheadError)
+            std::rethrow_exception(aheadError);
     }
     reads_ += order.size();
 }

@@ -41,7 +41,7 @@ public:
     /// ReadInputData's. An input that is not a regular file (a pipe) cannot
     /// be read twice: its specimens are held instead. `sliceBudget`, when
     /// not 0, replaces writeInOrder's budget for the bytes read ahead at a
-    /// time (a fifth of the file, within 16 MB to 512 MB).
+    /// time (a tenth of the file, within 8 MB to 256 MB).
     SpecimenIndex(const RunContext& run, const RunFiles& files, int pass, int passes, const Learning& learning = {},
                   std::uint64_t sliceBudget = 0);
     SpecimenIndex(const SpecimenIndex&) = delete;
@@ -62,10 +62,10 @@ public:
     /// once, hands each to `change` there with its number in `order`
     /// (0-based), and hands the LMK text (WriteLmkFile) of each, in order,
     /// to `write` on this thread. The order is taken in slices whose bytes
-    /// are read ahead in file order, up to eight; more, and each specimen
-    /// is read on its own. `change` must be safe to run on two
-    /// threads at once, and must not use the run's platform. Raises the
-    /// error met first in `order`.
+    /// are read ahead in file order, up to sixteen; more, and each specimen
+    /// is read on its own. `change` must be safe to run on two threads at
+    /// once, and must not use the run's platform. Raises the error met
+    /// first in `order`.
     void writeInOrder(std::span<const std::size_t> order, const std::function<void(TSpecimen&, std::size_t)>& change,
                       const std::function<void(std::string_view)>& write);
 

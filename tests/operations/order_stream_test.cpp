@@ -143,7 +143,8 @@ TEST_F(OrderStream, SlicesAndSingleReadsWriteTheSame)
     for (const std::size_t index : order)
         expected.Add(std::move(whole->items()[index]));
     const std::string wanted = TextOf(expected);
-    // One slice, about four, and so many that each specimen is read alone.
+    // One slice, about four (each read while the one before is parsed), and so
+    // many that each specimen is read alone.
     for (const std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{text.size() / 4}, std::uint64_t{100}}) {
         SCOPED_TRACE(budget);
         const marlix::RunContext run = context();
