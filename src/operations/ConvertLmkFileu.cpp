@@ -16,7 +16,6 @@
 #include "model/file_paths.h"
 
 #include <array>
-#include <exception>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -285,43 +284,20 @@ void StreamLmkToExport(const RunContext& run, const RunFiles& files, const Conve
 // is written as soon as the row is read, to the output's replacement file,
 // which a refused matrix leaves unused. The conversion is listed once the
 // whole matrix checked out, and an output that could not be made or
-// written is reported only then: listing, messages and file are those of
-// Open followed by Create.
+// written is reported only then (batch::HeldErrorLmkOutput): listing,
+// messages and file are those of Open followed by Create.
 void StreamQmxToLmk(const RunContext& run, const RunFiles& files, const ConvertLmkFileOptions& options)
 {
     BusyCursorGuard busy(run.platform);
     run.list("@H..... Convert file type .....");
-    std::optional<TextWriter> file;
-    std::optional<batch::PipelinedLmkOutput> output;
-    std::exception_ptr writeError;
-    auto attempt = [&](const auto& step) {
-        if (writeError)
-            return;
-        try {
-            step();
-        } catch (const FileError&) {
-            writeError = std::current_exception();
-            output.reset();
-            file.reset();
-        }
-    };
-    attempt([&] {
-        file.emplace(PathFromName(files.output));
-        file->setPlatform(run.platform);
-        output.emplace([&file](std::string_view text) { file->write(text); }, run.format);
-    });
-    batch::ReadQmxInputOnce(run, files, 0, 1, [&](std::unique_ptr<TSpecimen> specimen) {
-        attempt([&] { output->write(std::move(specimen)); });
-    });
-    attempt([&] {
-        output->finish();
-        output.reset();
-    });
+    batch::HeldErrorLmkOutput file(run, files);
+    batch::PipelinedLmkOutput output([&file](std::string_view text) { file.write(text); }, run.format);
+    batch::ReadQmxInputOnce(run, files, 0, 1,
+                            [&](std::unique_ptr<TSpecimen> specimen) { output.write(std::move(specimen)); });
+    output.finish();
     ListConversion(run, files, options);
     run.list(ConversionLine(FileKind::Lmk));
-    if (writeError)
-        std::rethrow_exception(writeError);
-    file->close();
+    file.close();
     run.list("File saved.");
 }
 

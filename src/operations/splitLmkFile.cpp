@@ -16,8 +16,10 @@
 
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
+#include <span>
 #include <system_error>
 
 namespace marlix::ops {
@@ -173,6 +175,91 @@ void ListSplitDone(const RunContext& run, std::size_t groups, const std::string&
     run.list(fmt::format("{} data sets saved to separate files with\nfile names based on: {}", groups, base));
 }
 
+// The group files of a split written one specimen at a time, each to its
+// replacement file; the text of a large group is made on a second thread.
+class GroupFiles {
+public:
+    using Saved = std::function<void(int group, const std::string& fileName)>;
+
+    /// Starts the first group; `saved` hears of each group once complete.
+    GroupFiles(const RunContext& run, const std::string& base, std::span<const GroupSize> sizes, Saved saved)
+        : run_(run), base_(base), sizes_(sizes), saved_(std::move(saved))
+    {
+        start();
+    }
+
+    /// Writes `specimen` to the first group with room, ending the full ones
+    /// before it; false, and nothing written, when every group is full.
+    bool take(std::unique_ptr<TSpecimen> specimen)
+    {
+        while (inGroup_ == sizes_[k_ - 1].size) {
+            if (k_ == sizes_.size())
+                return false;
+            end();
+            start();
+        }
+        if (text_) {
+            text_->write(std::move(specimen));
+        } else {
+            one_.Add(std::move(specimen));
+            WriteLmkFile(*file_, one_, run_.format);
+            one_.Clear();
+        }
+        ++inGroup_;
+        return true;
+    }
+
+    /// Ends the groups the specimens filled; false when one is left short.
+    bool finish()
+    {
+        while (file_) {
+            if (inGroup_ != sizes_[k_ - 1].size)
+                return false;
+            end();
+            if (k_ < sizes_.size())
+                start();
+        }
+        return true;
+    }
+
+    /// The completed groups, to be committed together.
+    std::vector<ReplacementFile>& written() { return written_; }
+
+private:
+    void start()
+    {
+        ++k_;
+        fileName_ = SplitLmkGroupFileName(base_, static_cast<int>(k_));
+        file_.emplace(PathFromName(fileName_));
+        file_->setPlatform(run_.platform);
+        if (sizes_[k_ - 1].size >= 4096)
+            text_.emplace([this](std::string_view lines) { file_->write(lines); }, run_.format);
+        inGroup_ = 0;
+    }
+    void end()
+    {
+        if (text_) {
+            text_->finish();
+            text_.reset();
+        }
+        written_.push_back(file_->finish());
+        file_.reset();
+        saved_(static_cast<int>(k_), fileName_);
+    }
+
+    const RunContext& run_;
+    const std::string& base_;
+    std::span<const GroupSize> sizes_;
+    Saved saved_;
+    std::vector<ReplacementFile> written_;
+    std::string fileName_;
+    std::optional<TextWriter> file_;
+    std::optional<batch::PipelinedLmkOutput> text_;  // after file_: ends first
+    TdataList one_;
+    std::size_t k_ = 0;      // groups started
+    long long inGroup_ = 0;  // specimens written to group k_
+};
+
 // Create from the file itself, one specimen at a time: the second pass of
 // RunSplitLmkFile, after the first counted the specimens. Each group is
 // written as its specimens are read; listing and messages are those of
@@ -184,65 +271,18 @@ void StreamSplitLmkFile(const RunContext& run, const RunFiles& files, int nSpeci
     ListSplitSizes(run, sizes);
 
     const std::string base = SplitLmkBaseName(files.output);
-    std::vector<ReplacementFile> written;
-    std::optional<TextWriter> file;
-    // The text of a large group is made on a second thread.
-    std::optional<batch::PipelinedLmkOutput> text;
-    std::string fileName;
-    std::size_t k = 0;      // groups started
-    long long inGroup = 0;  // specimens written to group k
-    auto startGroup = [&] {
-        ++k;
-        fileName = SplitLmkGroupFileName(base, static_cast<int>(k));
-        file.emplace(PathFromName(fileName));
-        file->setPlatform(run.platform);
-        if (sizes[k - 1].size >= 4096)
-            text.emplace([&file](std::string_view lines) { file->write(lines); }, run.format);
-        inGroup = 0;
-    };
-    auto endGroup = [&] {
-        if (text) {
-            text->finish();
-            text.reset();
-        }
-        written.push_back(file->finish());
-        file.reset();
-        ListGroupSaved(run, static_cast<int>(k), fileName);
-    };
-    // Ends the full groups, starting the next, until group k has room.
-    auto reachRoom = [&] {
-        while (inGroup == sizes[k - 1].size) {
-            if (k == sizes.size())
-                batch::ThrowInputChanged(files);
-            endGroup();
-            startGroup();
-        }
-    };
-    startGroup();  // the sizes add up to at least one specimen
-    TdataList one;
+    GroupFiles groups(run, base, sizes, [&run](int k, const std::string& name) { ListGroupSaved(run, k, name); });
     const batch::SpecimenTaker take = [&](std::unique_ptr<TSpecimen> specimen) {
-        reachRoom();
-        if (text) {
-            text->write(std::move(specimen));
-        } else {
-            one.Add(std::move(specimen));
-            WriteLmkFile(*file, one, run.format);
-            one.Clear();
-        }
-        ++inGroup;
+        if (!groups.take(std::move(specimen)))
+            batch::ThrowInputChanged(files);
     };
     if (shape)
         batch::ReadQmxInputPass(run, files, *shape, 1, 2, take);
     else
         batch::ReadSpecimensPass(run, files, 1, 2, take);
-    while (file) {
-        if (inGroup != sizes[k - 1].size)
-            batch::ThrowInputChanged(files);
-        endGroup();
-        if (k < sizes.size())
-            startGroup();
-    }
-    CommitGroups(written);
+    if (!groups.finish())
+        batch::ThrowInputChanged(files);
+    CommitGroups(groups.written());
     ListSplitDone(run, sizes.size(), base);
 }
 
@@ -305,13 +345,11 @@ void SplitLmkFileInOneReading(const RunContext& run, const RunFiles& files, cons
 {
     BusyCursorGuard busy(run.platform);
     const std::string base = SplitLmkBaseName(files.output);
-    std::vector<ReplacementFile> written;
-    std::optional<TextWriter> file;
-    std::optional<batch::PipelinedLmkOutput> text;
+    std::optional<GroupFiles> groups;
     std::exception_ptr writeError;
+    int saved = 0;
     std::size_t count = 0;
-    std::size_t k = 0;      // groups started
-    long long inGroup = 0;  // specimens written to group k
+    bool complete = false;
     // Runs a step of writing unless one failed before; the rest is counted.
     auto attempt = [&](const auto& step) {
         if (writeError)
@@ -320,30 +358,7 @@ void SplitLmkFileInOneReading(const RunContext& run, const RunFiles& files, cons
             step();
         } catch (const FileError&) {
             writeError = std::current_exception();
-            text.reset();
-            file.reset();
-        }
-    };
-    auto startGroup = [&] {
-        ++k;
-        file.emplace(PathFromName(SplitLmkGroupFileName(base, static_cast<int>(k))));
-        file->setPlatform(run.platform);
-        if (sizes[k - 1].size >= 4096)
-            text.emplace([&file](std::string_view lines) { file->write(lines); }, run.format);
-        inGroup = 0;
-    };
-    // Ends the full groups, starting the next, until group k has room; past
-    // the last group there is no file and only the count goes on.
-    auto reachRoom = [&] {
-        while (file && inGroup == sizes[k - 1].size) {
-            if (text) {
-                text->finish();
-                text.reset();
-            }
-            written.push_back(file->finish());
-            file.reset();
-            if (k < sizes.size())
-                startGroup();
+            groups.reset();
         }
     };
     {
@@ -351,25 +366,13 @@ void SplitLmkFileInOneReading(const RunContext& run, const RunFiles& files, cons
             Platform& platform;
             ~BeepAtEnd() { platform.beep(); }
         } beepAtEnd{run.platform};
-        attempt(startGroup);
-        TdataList one;
+        attempt([&] { groups.emplace(run, base, sizes, [&saved](int, const std::string&) { ++saved; }); });
+        // Past the last group only the count goes on.
         batch::ReadSpecimensPass(run, files, 0, 1, [&](std::unique_ptr<TSpecimen> specimen) {
             ++count;
-            attempt([&] {
-                reachRoom();
-                if (!file)
-                    return;
-                if (text) {
-                    text->write(std::move(specimen));
-                } else {
-                    one.Add(std::move(specimen));
-                    WriteLmkFile(*file, one, run.format);
-                    one.Clear();
-                }
-                ++inGroup;
-            });
+            attempt([&] { groups->take(std::move(specimen)); });
         });
-        attempt(reachRoom);
+        attempt([&] { complete = groups->finish(); });
     }
     if (count == 0)
         throw ElmkException("File \"" + files.input + "\" was not read:\nit holds no specimens");
@@ -379,13 +382,13 @@ void SplitLmkFileInOneReading(const RunContext& run, const RunFiles& files, cons
     if (!options.saveGroupN.empty())
         SaveSplitLmkGroupN(run, files, options.saveGroupN, *options.memo);
     ListSplitSizes(run, sizes);
-    for (std::size_t g = 1; g <= written.size(); ++g)
-        ListGroupSaved(run, static_cast<int>(g), SplitLmkGroupFileName(base, static_cast<int>(g)));
+    for (int g = 1; g <= saved; ++g)
+        ListGroupSaved(run, g, SplitLmkGroupFileName(base, g));
     if (writeError)
         std::rethrow_exception(writeError);
-    if (written.size() != sizes.size())
+    if (!complete)
         batch::ThrowInputChanged(files);  // never, once the sizes checked out
-    CommitGroups(written);
+    CommitGroups(groups->written());
     ListSplitDone(run, sizes.size(), base);
 }
 
