@@ -314,11 +314,9 @@ void StreamQmxToExport(const RunContext& run, const RunFiles& files, const Conve
     const LandmarkExport::Form form = ExportForm(kind);
     // A row's label is its specimen's ID, which is also the image name of a
     // specimen that has one: the IDs are the export's labels.
-    batch::QmxInputIDs ids;
-    const bool labelled = form != LandmarkExport::Form::Csv;
-    const int passes = labelled ? ids.passes(1) : 2;
-    const QmxLandmarkShape shape =
-        labelled ? ids.check(run, files, passes) : batch::CheckQmxInputPass(run, files, passes);
+    batch::QmxInputIDs ids(form != LandmarkExport::Form::Csv);
+    const int passes = ids.passes(1);
+    const QmxLandmarkShape shape = ids.check(run, files, passes);
     ListConversion(run, files, options);
     run.list(ConversionLine(kind));
 

@@ -659,16 +659,16 @@ void StreamUnbendSpecimens(const RunContext& run, const RunFiles& files, const U
     // QMX input is checked whole by a first reading that keeps only its IDs.
     const bool qmxInput = !IsLmkFileName(PathFromName(files.input));
     Spool labels;
-    batch::QmxInputIDs qmxIDs;
+    batch::QmxInputIDs qmxIDs(qmx && qmxInput);
     const bool spooled = qmx && !qmxInput && labels.usable();
-    const int passes = qmxInput ? (qmx ? qmxIDs.passes(1) : 2) : qmx && !spooled ? 3 : 2;
+    const int passes = qmxInput ? qmxIDs.passes(1) : qmx && !spooled ? 3 : 2;
 
     std::size_t n = 0;
     UnbendData data;
     int d = 2;
     std::optional<QmxLandmarkShape> shape;
     if (qmxInput) {
-        shape = qmx ? qmxIDs.check(run, files, passes) : batch::CheckQmxInputPass(run, files, passes);
+        shape = qmxIDs.check(run, files, passes);
         n = static_cast<std::size_t>(shape->nRows);
         data.p = shape->nLM;
         d = shape->dims;

@@ -152,16 +152,16 @@ QmxLandmarkShape ReadQmxInputOnce(const RunContext& run, const RunFiles& files, 
 
 QmxLandmarkShape QmxInputIDs::check(const RunContext& run, const RunFiles& files, int passes)
 {
-    if (!spool_.usable())
+    if (!spool_ || !spool_->usable())
         return CheckQmxInputPass(run, files, passes);
-    return CheckQmxInputPass(run, files, passes, [this](std::string_view id) { spool_.put(id); });
+    return CheckQmxInputPass(run, files, passes, [this](std::string_view id) { spool_->put(id); });
 }
 
 void QmxInputIDs::replay(const RunContext& run, const RunFiles& files, const QmxLandmarkShape& shape, int passes,
                          const std::function<void(const std::string&)>& take)
 {
-    if (spool_.usable()) {
-        spool_.replayTexts(static_cast<std::size_t>(shape.nRows), take);
+    if (spool_->usable()) {
+        spool_->replayTexts(static_cast<std::size_t>(shape.nRows), take);
         return;
     }
     ReadQmxInputPass(run, files, shape, 1, passes, [&](std::unique_ptr<TSpecimen> s) { take(s->ID()); });

@@ -88,22 +88,28 @@ void ReadQmxInputPass(const RunContext& run, const RunFiles& files, const QmxLan
 QmxLandmarkShape ReadQmxInputOnce(const RunContext& run, const RunFiles& files, int pass, int passes,
                                   const SpecimenTaker& take);
 
-/// The row IDs of such an input, for an output whose labels come before its
-/// values: the checking pass keeps them in a spool, or, where the system has
-/// no place for one, one more pass (the second) reads them.
+/// The row IDs of such an input, when `wanted` (for an output whose labels
+/// come before its values): the checking pass keeps them in a spool, or,
+/// where the system has no place for one, one more pass (the second) reads
+/// them.
 class QmxInputIDs {
 public:
+    explicit QmxInputIDs(bool wanted)
+    {
+        if (wanted)
+            spool_.emplace();
+    }
     /// The passes over the input: the check and `readings` after it, and one
-    /// more when the IDs cannot be spooled.
-    int passes(int readings) const { return 1 + readings + (spool_.usable() ? 0 : 1); }
-    /// CheckQmxInputPass, keeping the IDs.
+    /// more when the IDs are wanted but cannot be spooled.
+    int passes(int readings) const { return 1 + readings + (spool_ && !spool_->usable() ? 1 : 0); }
+    /// CheckQmxInputPass, keeping the IDs when wanted.
     QmxLandmarkShape check(const RunContext& run, const RunFiles& files, int passes);
-    /// Hands each row's ID to `take`, in row order.
+    /// Hands each row's ID to `take`, in row order; only when wanted.
     void replay(const RunContext& run, const RunFiles& files, const QmxLandmarkShape& shape, int passes,
                 const std::function<void(const std::string&)>& take);
 
 private:
-    Spool spool_;
+    std::optional<Spool> spool_;
 };
 
 /// A later pass, number `pass` of `passes`, over an input whose first pass

@@ -343,9 +343,9 @@ bool StreamLandmarkOrderToQmx(const RunContext& run, const RunFiles& files, cons
 bool StreamQmxLandmarkOrder(const RunContext& run, const RunFiles& files, const DeleteLandmarksOptions& options)
 {
     const bool toLmk = FileKindOf(files.outputExtension) == FileKind::Lmk;
-    batch::QmxInputIDs ids;
-    const int passes = toLmk ? 2 : ids.passes(1);
-    const QmxLandmarkShape shape = toLmk ? batch::CheckQmxInputPass(run, files, passes) : ids.check(run, files, passes);
+    batch::QmxInputIDs ids(!toLmk);
+    const int passes = ids.passes(1);
+    const QmxLandmarkShape shape = ids.check(run, files, passes);
     LandmarkOrderInput input;
     input.count = static_cast<std::size_t>(shape.nRows);
     input.p = shape.nLM;
