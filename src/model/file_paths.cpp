@@ -1,7 +1,9 @@
 #include "model/file_paths.h"
 
 #ifdef _WIN32
+#include <algorithm>
 #include <cwchar>
+#include <cwctype>
 #endif
 
 namespace marlix {
@@ -56,15 +58,44 @@ bool SeekFile(std::FILE* file, std::uint64_t offset)
 #endif
 }
 
-bool SameFileName(std::string_view a, std::string_view b)
+namespace {
+
+// The full name `path` would have: absolute, its existing folders resolved
+// (links, "." and ".."), the rest normalised as text.
+fs::path FullName(const fs::path& path)
 {
-    if (a == b)
-        return true;
-#ifdef _WIN32
     std::error_code ec;
-    return fs::equivalent(PathFromName(a), PathFromName(b), ec) && !ec;
+    fs::path full = fs::weakly_canonical(path, ec);
+    if (ec) {
+        full = fs::absolute(path, ec);
+        if (ec)
+            full = path;
+    }
+    return full.lexically_normal();
+}
+
+}  // namespace
+
+bool SameFile(std::string_view a, std::string_view b)
+{
+    const fs::path pa = PathFromName(a);
+    const fs::path pb = PathFromName(b);
+    std::error_code ec;
+    if (fs::exists(pa, ec) && fs::exists(pb, ec)) {
+        const bool same = fs::equivalent(pa, pb, ec);
+        if (!ec)
+            return same;
+    }
+    const fs::path na = FullName(pa);
+    const fs::path nb = FullName(pb);
+#ifdef _WIN32
+    const std::wstring& wa = na.native();
+    const std::wstring& wb = nb.native();
+    return wa.size() == wb.size() && std::equal(wa.begin(), wa.end(), wb.begin(), [](wchar_t x, wchar_t y) {
+               return std::towlower(static_cast<wint_t>(x)) == std::towlower(static_cast<wint_t>(y));
+           });
 #else
-    return false;
+    return na == nb;
 #endif
 }
 

@@ -21,9 +21,12 @@ std::string NameFromPath(const std::filesystem::path& path);
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
 /// Moves `file` to byte `offset`, beyond 2 GB too; false and errno on failure.
 bool SeekFile(std::FILE* file, std::uint64_t offset);
-/// True when `a` and `b` name one file as the file system compares names:
-/// the same text or, on Windows, where letter case does not count, the same
-/// existing file.
-bool SameFileName(std::string_view a, std::string_view b);
+/// True when `a` and `b` name one file: the same file on disk when both exist
+/// (device and inode; on Windows volume and file index), so that another
+/// spelling, a symbolic or a hard link count as the same file; otherwise the
+/// same full name, normalised through the folders that exist, compared
+/// without regard to letter case on Windows. The program's one rule for
+/// whether a run would write over a file it reads or writes already.
+bool SameFile(std::string_view a, std::string_view b);
 
 }  // namespace marlix

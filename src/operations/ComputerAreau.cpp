@@ -167,18 +167,6 @@ void WriteAreaPerimeterFile(const RunContext& run, const std::filesystem::path& 
     ListAreasWritten(run, NameFromPath(fileName), outputDirectory);
 }
 
-namespace {
-
-bool SameFile(const std::string& a, const std::string& b)
-{
-    if (a == b)
-        return true;
-    std::error_code ec;
-    return std::filesystem::equivalent(PathFromName(a), PathFromName(b), ec) && !ec;
-}
-
-}  // namespace
-
 std::unique_ptr<TdataList> OpenComputeArea(const RunContext& run, const RunFiles& files)
 {
     run.list("@H..... Compute area .....");

@@ -64,19 +64,4 @@ std::string InDirectory(std::string_view directory, std::string_view name)
     return s;
 }
 
-bool SameFile(std::string_view nameA, std::string_view nameB)
-{
-    const std::filesystem::path a = PathFromName(nameA);
-    const std::filesystem::path b = PathFromName(nameB);
-    std::error_code ec;
-    if (std::filesystem::exists(a, ec) && std::filesystem::exists(b, ec)) {
-        const bool same = std::filesystem::equivalent(a, b, ec);
-        if (!ec)
-            return same;
-    }
-    const auto na = std::filesystem::absolute(a, ec).lexically_normal();
-    const auto nb = std::filesystem::absolute(b, ec).lexically_normal();
-    return na == nb;
-}
-
 }  // namespace marlix::ops

@@ -45,8 +45,4 @@ int CountTicked(const FileEntries& entries);
 /// `directory`, the platform's path separator and `name`.
 std::string InDirectory(std::string_view directory, std::string_view name);
 
-/// True when the two names denote the same file: the same file on disk when
-/// both exist, otherwise the same absolute, normalised name.
-bool SameFile(std::string_view a, std::string_view b);
-
 }  // namespace marlix::ops

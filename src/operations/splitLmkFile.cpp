@@ -26,14 +26,6 @@ namespace marlix::ops {
 
 namespace {
 
-bool SameFile(const std::string& a, const std::string& b)
-{
-    if (a == b)
-        return true;
-    std::error_code ec;
-    return std::filesystem::equivalent(PathFromName(a), PathFromName(b), ec) && !ec;
-}
-
 // Writes specimens [first, first + count) of `data` to `fileName` and hands
 // back the file, complete but not yet in place. The specimens are lent to a
 // group list and always given back.

@@ -75,7 +75,7 @@ void CheckOperation(const MarlixState& state)
     const TOperationInfo& info = OperationInfo(state.OptCode);
     if (!info.requiredInputExtension.empty() && state.InputExtension != info.requiredInputExtension)
         throw ElmkException(std::string(info.wrongInputMessage));
-    if (!info.sameNamesMessage.empty() && SameFileName(state.InputFileName, state.OutputFileName))
+    if (!info.sameNamesMessage.empty() && SameFile(state.InputFileName, state.OutputFileName))
         throw ElmkException(std::string(info.sameNamesMessage));
 }
 

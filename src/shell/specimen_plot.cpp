@@ -707,7 +707,7 @@ void WritePlotSvg(const RunContext& run, const PlotScene& scene, const std::stri
 PlotSummary RunPlot(const RunContext& run, const std::string& input, const std::string& output,
                     const PlotOptions& options)
 {
-    if (SameFileName(input, output))
+    if (SameFile(input, output))
         throw ElmkException("Input and output files are the same.");
     // Read only what is drawn: the grid's page, or the chosen specimens.
     const Selection pick(options);

@@ -41,18 +41,34 @@ TEST(FilePaths, OpenFileCreatesAndReadsTheNamedFile)
     EXPECT_EQ(errno, ENOENT);
 }
 
-TEST(FilePaths, SameFileNameComparesAsTheFileSystemDoes)
+TEST(FilePaths, SameFileIsTheSameFileOnDiskOrTheSameFullName)
 {
     const test::TempDir dir;
-    const std::string name = NameFromPath(dir.path() / PathFromName("wings Σ.lmk"));
-    std::fclose(OpenFile(PathFromName(name), "wb"));
-    EXPECT_TRUE(SameFileName(name, name));
-    EXPECT_FALSE(SameFileName(name, NameFromPath(dir.path() / PathFromName("wings Σ.qmx"))));
+    const fs::path file = dir.path() / PathFromName("wings Σ.lmk");
+    const std::string name = NameFromPath(file);
+    std::fclose(OpenFile(file, "wb"));
+    fs::create_directory(dir.path() / "sub");
+    EXPECT_TRUE(SameFile(name, name));
+    EXPECT_TRUE(SameFile(name, NameFromPath(dir.path() / "sub" / ".." / PathFromName("wings Σ.lmk"))));
+    EXPECT_FALSE(SameFile(name, NameFromPath(dir.path() / PathFromName("wings Σ.qmx"))));
+    // Files that do not exist yet: their full names.
+    const std::string absent = NameFromPath(dir.path() / "out.lmk");
+    EXPECT_TRUE(SameFile(absent, NameFromPath(dir.path() / "sub" / ".." / "out.lmk")));
+    EXPECT_FALSE(SameFile(absent, NameFromPath(dir.path() / "sub" / "out.lmk")));
     const std::string otherCase = NameFromPath(dir.path() / PathFromName("WINGS Σ.LMK"));
 #ifdef _WIN32
-    EXPECT_TRUE(SameFileName(name, otherCase));
+    EXPECT_TRUE(SameFile(name, otherCase));
+    EXPECT_TRUE(SameFile(absent, NameFromPath(dir.path() / "OUT.LMK")));
 #else
-    EXPECT_FALSE(SameFileName(name, otherCase));
+    EXPECT_FALSE(SameFile(name, otherCase));
+    EXPECT_FALSE(SameFile(absent, NameFromPath(dir.path() / "OUT.LMK")));
+    // Links: a symbolic link, a hard link, and a name through a linked folder.
+    fs::create_symlink(file, dir.path() / "link.lmk");
+    fs::create_hard_link(file, dir.path() / "hard.lmk");
+    fs::create_directory_symlink(dir.path(), dir.path() / "alias");
+    EXPECT_TRUE(SameFile(name, NameFromPath(dir.path() / "link.lmk")));
+    EXPECT_TRUE(SameFile(name, NameFromPath(dir.path() / "hard.lmk")));
+    EXPECT_TRUE(SameFile(absent, NameFromPath(dir.path() / "alias" / "out.lmk")));
 #endif
 }
 
