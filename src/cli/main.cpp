@@ -1,4 +1,6 @@
 #include "cli_app.h"
+#include "formats/file_scope.h"
+#include "progress_line.h"
 
 #ifdef _WIN32
 
@@ -36,6 +38,7 @@ int wmain(int argc, wchar_t** argv)
         pointers.push_back(arg.data());
     pointers.push_back(nullptr);
     ::SetConsoleOutputCP(CP_UTF8);
+    marlix::InstallInterruptCleanup(marlix::cli::EraseProgressOnInterrupt);
     return marlix::cli::run(argc, pointers.data());
 }
 
@@ -43,6 +46,7 @@ int wmain(int argc, wchar_t** argv)
 
 int main(int argc, char** argv)
 {
+    marlix::InstallInterruptCleanup(marlix::cli::EraseProgressOnInterrupt);
     return marlix::cli::run(argc, argv);
 }
 

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #ifdef _WIN32
@@ -12,6 +13,30 @@
 #endif
 
 namespace marlix::cli {
+
+namespace {
+
+// The line on the terminal, for an interrupt's clean-up on another thread.
+std::atomic<std::FILE*> shownOn{nullptr};
+std::atomic<std::size_t> shownWidth{0};
+
+void Remember(std::FILE* err, std::size_t width)
+{
+    shownOn.store(err);
+    shownWidth.store(width);
+}
+
+}  // namespace
+
+void EraseProgressOnInterrupt()
+{
+    std::FILE* err = shownOn.load();
+    const std::size_t width = shownWidth.exchange(0);
+    if (!err || width == 0)
+        return;
+    fmt::print(err, "\r{}\r", std::string(width, ' '));
+    std::fflush(err);
+}
 
 ProgressLine::ProgressLine(std::FILE* err, Clock::time_point start, Clock::duration delay)
     : err_(err), start_(start), delay_(delay)
@@ -38,12 +63,14 @@ void ProgressLine::update(double fraction, long long specimens, Clock::time_poin
     fmt::print(err_, "\r{}", text);
     std::fflush(err_);
     width_ = std::max(width, width_);
+    Remember(err_, width_);
 }
 
 void ProgressLine::clear()
 {
     if (!shown())
         return;
+    Remember(nullptr, 0);
     fmt::print(err_, "\r{}\r", std::string(width_, ' '));
     std::fflush(err_);
     width_ = 0;

@@ -36,6 +36,10 @@ private:
     long long last_ = 0;
 };
 
+/// Erases the progress line shown (if any) from another thread, as the
+/// process ends on an interrupt.
+void EraseProgressOnInterrupt();
+
 /// Whether the run shows progress: --progress forces it, --no-progress turns
 /// it off; otherwise only when standard error is a terminal and no CI
 /// variable says that the run is unattended.

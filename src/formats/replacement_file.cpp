@@ -1,5 +1,6 @@
 #include "formats/replacement_file.h"
 
+#include "formats/file_scope.h"
 #include "model/file_paths.h"
 #include "model/lmkcnst.h"
 
@@ -116,6 +117,14 @@ fs::path Resolved(const fs::path& target)
     return target;
 }
 
+void RemoveTemporary(const fs::path& path)
+{
+    const auto lock = detail::TemporariesLock();
+    std::error_code ec;
+    fs::remove(path, ec);
+    detail::DropTemporary(path);
+}
+
 }  // namespace
 
 std::string ReplacementFile::temporaryPrefix(const fs::path& target)
@@ -154,6 +163,7 @@ void ReplacementFile::removeStale(const fs::path& target)
 
 ReplacementFile::ReplacementFile(const fs::path& target) : targetName_(NameFromPath(target)), target_(Resolved(target))
 {
+    FileScope::noteWrite(target);
     std::error_code ec;
     const fs::file_status status = fs::status(target_, ec);
     const bool exists = !ec && fs::exists(status);
@@ -178,6 +188,8 @@ ReplacementFile::ReplacementFile(const fs::path& target) : targetName_(NameFromP
     removeStale(target_);
     const std::string prefix = temporaryPrefix(target_);
     const std::string pid = std::to_string(CurrentProcess());
+    // Created and made known under one lock, so that an interrupt removes it.
+    const auto lock = detail::TemporariesLock();
     for (int attempt = 0;; ++attempt) {
         std::string name = prefix + pid;
         if (attempt > 0)
@@ -185,8 +197,10 @@ ReplacementFile::ReplacementFile(const fs::path& target) : targetName_(NameFromP
         temporary_ = target_.parent_path() / PathFromName(name);
         errno = 0;
         file_ = OpenExclusive(temporary_);
-        if (file_)
+        if (file_) {
+            detail::AddTemporary(temporary_);
             break;
+        }
         if (errno != EEXIST || attempt >= 100)
             throw FileError("Cannot create file \"" + targetName_ + "\": " + ErrorText(errno));
     }
@@ -218,10 +232,8 @@ void ReplacementFile::discard() noexcept
         std::fclose(std::exchange(file_, nullptr));
     else if (!std::exchange(finished_, false))
         return;
-    if (!direct_) {
-        std::error_code ec;
-        fs::remove(temporary_, ec);
-    }
+    if (!direct_)
+        RemoveTemporary(temporary_);
 }
 
 void ReplacementFile::finish()
@@ -232,9 +244,8 @@ void ReplacementFile::finish()
     const int closed = std::fclose(std::exchange(file_, nullptr));
     const int closeError = errno;
     if (closed != 0) {
-        std::error_code ec;
         if (!direct_)
-            fs::remove(temporary_, ec);
+            RemoveTemporary(temporary_);
         throw FileError("Cannot write file \"" + targetName_ + "\": " + ErrorText(closeError));
     }
     finished_ = true;
@@ -244,16 +255,30 @@ void ReplacementFile::commit()
 {
     if (!finished_)
         finish();
+    if (direct_) {
+        finished_ = false;
+        return;
+    }
+    if (FileScope::hold(*this))
+        return;
+    replaceTarget();
+}
+
+void ReplacementFile::replaceTarget()
+{
+    if (!finished_)
+        finish();
     finished_ = false;
     if (direct_)
         return;
+    const auto lock = detail::TemporariesLock();
     std::error_code ec;
     fs::rename(temporary_, target_, ec);
     if (ec) {
-        std::error_code ignored;
-        fs::remove(temporary_, ignored);
+        RemoveTemporary(temporary_);
         throw FileError("Cannot write file \"" + targetName_ + "\": " + ec.message());
     }
+    detail::DropTemporary(temporary_);
 }
 
 }  // namespace marlix

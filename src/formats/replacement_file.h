@@ -21,7 +21,9 @@ class ReplacementFile {
 public:
     /// Creates the temporary file for `target`, first removing those left
     /// behind for it by runs that no longer exist. FileError "Cannot create
-    /// file" naming the target on failure. A target that exists and is not
+    /// file" naming the target on failure; ElmkException, before anything is
+    /// created, when the open FileScope's run reads or writes that file
+    /// already. A target that exists and is not
     /// a regular file (a device, a pipe) is written directly.
     explicit ReplacementFile(const std::filesystem::path& target);
     ReplacementFile(ReplacementFile&&) noexcept;
@@ -33,10 +35,15 @@ public:
 
     /// The open stream; null once finished, committed or discarded.
     std::FILE* stream() const { return file_; }
-    /// Closes the stream and renames the temporary file over the target.
-    /// FileError "Cannot write file" naming the target on failure, after
-    /// which the temporary file is gone and the target untouched.
+    /// Closes the stream and renames the temporary file over the target, or,
+    /// while a run's FileScope is open, hands the finished file to the scope,
+    /// which renames it with the run's other outputs. FileError "Cannot write
+    /// file" naming the target on failure, after which the temporary file is
+    /// gone and the target untouched.
     void commit();
+    /// Renames the finished temporary file over the target now. Failures as
+    /// commit()'s.
+    void replaceTarget();
     /// Closes the stream but keeps the temporary file: commit() then only
     /// renames it, discard() removes it. Lets several files be written
     /// completely before any replaces its target. Failures as commit()'s.

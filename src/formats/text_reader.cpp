@@ -1,5 +1,7 @@
 #include "formats/text_reader.h"
 
+#include "formats/file_scope.h"
+
 #include "formats/params.h"
 #include "model/file_paths.h"
 #include "model/lmkcnst.h"
@@ -176,6 +178,7 @@ TextReader TextReader::openAt(const std::filesystem::path& path, std::uint64_t o
 TextReader::TextReader(const std::filesystem::path& path, At at, std::size_t bufferSize)
     : cap_(bufferSize == 0 ? 1 : bufferSize), fileName_(NameFromPath(path))
 {
+    FileScope::noteRead(path);
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
         throw FileError("Cannot open file \"" + fileName_ + "\": it is a directory");

@@ -1,9 +1,17 @@
 #include "model/file_paths.h"
 
 #ifdef _WIN32
-#include <algorithm>
 #include <cwchar>
 #include <cwctype>
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 namespace marlix {
@@ -74,29 +82,54 @@ fs::path FullName(const fs::path& path)
     return full.lexically_normal();
 }
 
+// The identity of an existing file on its volume; empty when there is no
+// such file or it cannot be asked.
+std::string DiskIdentity(const fs::path& path)
+{
+#ifdef _WIN32
+    // Opened for its attributes only, so a file held open by another program
+    // answers too; a folder needs FILE_FLAG_BACKUP_SEMANTICS.
+    HANDLE handle = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
+    ::CloseHandle(handle);
+    if (!known)
+        return {};
+    return "file " + std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) + ":" +
+           std::to_string(info.nFileIndexLow);
+#else
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    return "file " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+#endif
+}
+
 }  // namespace
+
+std::string FileKey(std::string_view name)
+{
+    const fs::path path = PathFromName(name);
+    std::string identity = DiskIdentity(path);
+    if (!identity.empty())
+        return identity;
+    const fs::path full = FullName(path);
+#ifdef _WIN32
+    std::wstring text = full.native();
+    for (wchar_t& c : text)
+        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return "name " + NameFromPath(fs::path(text));
+#else
+    return "name " + full.native();
+#endif
+}
 
 bool SameFile(std::string_view a, std::string_view b)
 {
-    const fs::path pa = PathFromName(a);
-    const fs::path pb = PathFromName(b);
-    std::error_code ec;
-    if (fs::exists(pa, ec) && fs::exists(pb, ec)) {
-        const bool same = fs::equivalent(pa, pb, ec);
-        if (!ec)
-            return same;
-    }
-    const fs::path na = FullName(pa);
-    const fs::path nb = FullName(pb);
-#ifdef _WIN32
-    const std::wstring& wa = na.native();
-    const std::wstring& wb = nb.native();
-    return wa.size() == wb.size() && std::equal(wa.begin(), wa.end(), wb.begin(), [](wchar_t x, wchar_t y) {
-               return std::towlower(static_cast<wint_t>(x)) == std::towlower(static_cast<wint_t>(y));
-           });
-#else
-    return na == nb;
-#endif
+    return FileKey(a) == FileKey(b);
 }
 
 }  // namespace marlix

@@ -28,5 +28,8 @@ bool SeekFile(std::FILE* file, std::uint64_t offset);
 /// without regard to letter case on Windows. The program's one rule for
 /// whether a run would write over a file it reads or writes already.
 bool SameFile(std::string_view a, std::string_view b);
+/// What SameFile compares: a text that is equal for two names exactly when
+/// they name one file, so that many names can be told apart at once.
+std::string FileKey(std::string_view name);
 
 }  // namespace marlix

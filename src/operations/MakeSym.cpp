@@ -174,9 +174,9 @@ void CreateMakeSym(const RunContext& run, const RunFiles& files, const TSymPairs
 void RunMakeSym(const RunContext& run, const RunFiles& files, const MakePairsOptions& options)
 {
     if (!options.reflected.empty()) {
-        if (options.reflected == files.input)
+        if (SameFile(options.reflected, files.input))
             throw ElmkException("Input and output files are the same.");
-        if (options.reflected == files.output)
+        if (SameFile(options.reflected, files.output))
             throw ElmkException("Reflected file has same name as output file.");
     }
     const OpenedSym opened = OpenMakeSym(run, files);

@@ -35,7 +35,7 @@ void ScrambleOrder(const RunContext& run, const RunFiles& files)
     if (!run.random)
         throw std::logic_error("ScrambleOrder needs the run's random generator");
     run.list("@H..... Scramble order of specimens .....");
-    if (files.input == files.output)
+    if (SameFile(files.input, files.output))
         throw ElmkException("Input file has same name as output file.");
     batch::CheckLmkExtensions(files);
     batch::RunScope scope(run, false);
@@ -161,7 +161,7 @@ OrigNumClaim ClaimOf(const TSpecimen& specimen, char separator, std::vector<std:
 
 void RestoreOrder(const RunContext& run, const RunFiles& files)
 {
-    if (files.input == files.output)
+    if (SameFile(files.input, files.output))
         throw ElmkException("Input and output files are the same.");
     batch::CheckLmkExtensions(files);
     batch::RunScope scope(run, true);

@@ -44,7 +44,7 @@ void ConvertSpecimens(const RunContext& run, const RunFiles& files, const char* 
                       const char* sameNamesMessage, bool beep, Convert convert)
 {
     run.list(heading);
-    if (files.input == files.output)
+    if (SameFile(files.input, files.output))
         throw ElmkException(sameNamesMessage);
     batch::CheckLmkExtensions(files);
     batch::RunScope scope(run, beep);

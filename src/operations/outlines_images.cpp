@@ -19,7 +19,7 @@ namespace marlix::ops {
 void DeleteOutlines(const RunContext& run, const RunFiles& files)
 {
     run.list("@H..... Delete all outlines from file .....");
-    if (files.input == files.output)
+    if (SameFile(files.input, files.output))
         throw ElmkException("Input and output files are the same.");
     batch::CheckLmkExtensions(files);
     batch::RunScope scope(run, true);
@@ -59,7 +59,7 @@ private:
 void ListImages(const RunContext& run, const RunFiles& files)
 {
     run.list("@H..... List images in lmk file .....");
-    if (files.input == files.output)
+    if (SameFile(files.input, files.output))
         throw ElmkException("Input and output files are the same.");
     batch::RunScope scope(run, false);
     TextReader reader = batch::OpenInput(run, files);

@@ -154,7 +154,7 @@ void WriteVariablesCsv(TextWriter& out, const VariableTable& table, char separat
 void BuildVariableMatrix(const RunContext& run, const RunFiles& files)
 {
     run.list("@H..... Build variables matrix");
-    if (files.input == files.output)
+    if (SameFile(files.input, files.output))
         throw ElmkException("Input and output files are the same.");
     // Any other extension would give a file no matrix reader accepts.
     const FileKind form = FileKindOf(files.output);

@@ -94,6 +94,7 @@ void Compute(MarlixState& state, const DialogHook& dialogHook)
             throw ElmkException("Operation not available: " + state.OperationName);
         dialogHook(state);
     }
+    running.commit();
     state.Listing("-----------------");
 }
 

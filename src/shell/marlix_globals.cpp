@@ -2,6 +2,7 @@
 
 #include "model/lmkcomm.h"
 #include "shell/listing.h"
+#include "shell/operation_table.h"
 
 #include <chrono>
 
@@ -39,6 +40,15 @@ OperationRun::OperationRun(MarlixState& state) : state_(state)
     if (state_.Running)
         throw ElmkException("Another operation is still running.");
     state_.Running = true;
+    try {
+        // Only an operation without a refusal of equal names rewrites its input.
+        const bool inPlace = state_.OptCode >= 0 && state_.OptCode < OperationCount &&
+                             OperationInfo(state_.OptCode).sameNamesMessage.empty();
+        files_.emplace(state_.InputFileName, state_.OutputFileName, inPlace);
+    } catch (...) {
+        state_.Running = false;
+        throw;
+    }
 }
 
 OperationRun::~OperationRun()

@@ -3,11 +3,13 @@
 // One object, passed explicitly: each front end (window, command line, test)
 // holds its own.
 
+#include "formats/file_scope.h"
 #include "model/lmkcnst.h"
 #include "model/number_format.h"
 #include "model/run_context.h"
 
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -66,13 +68,20 @@ struct MarlixState {
 /// is refused with ElmkException "Another operation is still running.".
 class OperationRun {
 public:
+    /// Also opens the run's FileScope over the state's input and output:
+    /// the run may rewrite its input, but no other file it reads or writes.
     explicit OperationRun(MarlixState& state);
+    /// Drops the outputs of a run that did not commit().
     ~OperationRun();
     OperationRun(const OperationRun&) = delete;
     OperationRun& operator=(const OperationRun&) = delete;
 
+    /// Puts every output the run wrote in place, together.
+    void commit() { files_->commit(); }
+
 private:
     MarlixState& state_;
+    std::optional<FileScope> files_;
 };
 
 /// A uniform number in [0, 1) from the state's generator, the same on every

@@ -42,6 +42,7 @@ bool runCoreStep(QWidget* dialog, MarlixState& state, const std::function<void()
         // Pending events run while an operation works: a click in a dialog must not start a second one.
         OperationRun run(state);
         work();
+        run.commit();
     } catch (const MarlixError& e) {
         error = toQString(e.what());
     } catch (const std::bad_alloc&) {

@@ -1,3 +1,4 @@
+#include "formats/file_scope.h"
 #include "marlixu.h"
 #include "qtext.h"
 #include "qtplatform.h"
@@ -12,6 +13,8 @@
 
 int main(int argc, char** argv)
 {
+    // An interrupted or terminated window leaves no half-written file behind.
+    marlix::InstallInterruptCleanup();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Marlix - file utilities");
     QApplication::setApplicationVersion(marlix::ui::toQString(marlix::ProgVersion));

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -297,6 +298,170 @@ std::vector<KillCase> Cases()
 
 INSTANTIATE_TEST_SUITE_P(Commands, KilledRun, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.name; });
+
+// SIGINT, SIGTERM and SIGHUP at several points of runs that write one or
+// several outputs (each output's old bytes a small file of its own): the run removes its temporary files and ends as the
+// signal asks, its outputs are all old or all complete, and the progress
+// line it drew is erased.
+struct InterruptCase {
+    KillCase run;
+    int signal;
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os)
+{
+    *os << c.run.name << " " << c.signal;
+}
+
+class InterruptedRun : public ::testing::TestWithParam<InterruptCase> {};
+
+pid_t StartWithStderr(const std::vector<std::string>& args, const fs::path& errFile)
+{
+    std::vector<char*> argv{const_cast<char*>(MARLIX_CLI_PATH), const_cast<char*>("--yes"),
+                            const_cast<char*>("--progress")};
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(null, 1);
+        ::dup2(err, 2);
+        ::execv(MARLIX_CLI_PATH, argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+TEST_P(InterruptedRun, RemovesItsTemporaryFilesAndReplacesAllOutputsOrNone)
+{
+    const KillCase& c = GetParam().run;
+    const int signal = GetParam().signal;
+    const test::TempDir temp;
+    const test::TempDir errDir;
+    const fs::path dir = temp.path();
+    const fs::path errFile = errDir.path() / "stderr";
+    c.prepare(dir);
+    const std::vector<std::string> args = InFolder(c.args, dir);
+    ASSERT_EQ(Wait(Start(args)), 0);
+    std::vector<std::string> complete;
+    for (const auto& output : c.outputs)
+        complete.push_back(ReadBytes(dir / output));
+    const std::vector<std::string> expectedNames = FileNames(dir);
+    const std::string old = "LM=1\r\n1 2\r\nID=old\r\n";
+    const auto restoreOld = [&] {
+        for (const auto& output : c.outputs)
+            WriteBytes(dir / output, old);
+    };
+    std::size_t largest = 0;
+    for (const auto& bytes : complete)
+        largest = std::max(largest, bytes.size());
+
+    int whileWriting = 0;
+    for (const long long bytes : {0LL, static_cast<long long>(largest / 8), static_cast<long long>(largest / 3),
+                                  static_cast<long long>(largest / 2), static_cast<long long>(largest * 9 / 10)}) {
+        SCOPED_TRACE(::testing::Message() << "signal at " << bytes << " bytes written");
+        restoreOld();
+        const pid_t pid = StartWithStderr(args, errFile);
+        bool finished = false;
+        bool writing = false;
+        for (;;) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                finished = true;
+                break;
+            }
+            for (const auto& name : FileNames(dir)) {
+                std::error_code ec;
+                const auto size = fs::file_size(dir / name, ec);
+                writing = writing || (IsTemporaryOf(name, pid) && !ec && static_cast<long long>(size) >= bytes);
+            }
+            if (writing)
+                break;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (finished)
+            continue;
+        ::kill(pid, signal);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        const bool allOld = std::all_of(c.outputs.begin(), c.outputs.end(),
+                                        [&](const std::string& o) { return ReadBytes(dir / o) == old; });
+        bool allComplete = true;
+        for (std::size_t i = 0; i < c.outputs.size(); ++i)
+            allComplete = allComplete && ReadBytes(dir / c.outputs[i]) == complete[i];
+        EXPECT_TRUE(allOld || allComplete);
+        // Nothing left behind but what a finished run leaves.
+        EXPECT_EQ(FileNames(dir), expectedNames);
+        if (allOld) {
+            ++whileWriting;
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+        }
+        const std::string err = ReadBytes(errFile);
+        const auto drawn = err.rfind("specimens/s");
+        if (drawn != std::string::npos) {
+            // The last thing on the terminal is the erased line.
+            EXPECT_EQ(err.find_first_not_of(' ', err.find('\r', drawn) + 1), err.size() - 1) << err;
+            EXPECT_EQ(err.back(), '\r');
+        }
+    }
+    EXPECT_GE(whileWriting, 1) << "no signal came while an output was being written";
+}
+
+// A run reading a pipe lasts as long as its writer wants: long enough to
+// show its progress line, which the interrupt must erase.
+TEST(InterruptedRun, ErasesTheProgressLine)
+{
+    const test::TempDir temp;
+    const fs::path dir = temp.path();
+    const fs::path pipe = dir / "in.lmk";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    WriteBytes(dir / "out.lmk", "old");
+    const fs::path errFile = dir / "stderr";
+    const pid_t pid = StartWithStderr({"convert", pipe.string(), (dir / "out.lmk").string()}, errFile);
+    const int writer = ::open(pipe.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    const std::string chunk = LargeLmk().substr(0, 100000);
+    const std::string whole = chunk.substr(0, chunk.rfind("LM="));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool drawn = false;
+    while (!drawn && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_EQ(::write(writer, whole.data(), whole.size()), static_cast<ssize_t>(whole.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        drawn = ReadBytes(errFile).find("specimens read") != std::string::npos;
+    }
+    ASSERT_TRUE(drawn);
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(writer);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    const std::string err = ReadBytes(errFile);
+    const auto erased = err.rfind('\r', err.size() - 2);
+    ASSERT_NE(erased, std::string::npos);
+    EXPECT_EQ(err.back(), '\r');
+    EXPECT_EQ(err.substr(erased + 1, err.size() - erased - 2).find_first_not_of(' '), std::string::npos) << err;
+    EXPECT_EQ(ReadBytes(dir / "out.lmk"), "old");
+    EXPECT_EQ(FileNames(dir), (std::vector<std::string>{"in.lmk", "out.lmk", "stderr"}));
+}
+
+std::vector<InterruptCase> InterruptCases()
+{
+    std::vector<InterruptCase> cases;
+    for (const KillCase& c : Cases()) {
+        if (c.name != "convert_qmx" && c.name != "split_lmk" && c.name != "append" && c.name != "make_pairs")
+            continue;
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            cases.push_back({c, signal});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, InterruptedRun, ::testing::ValuesIn(InterruptCases()),
+                         [](const auto& info) {
+                             return info.param.run.name + "_" + std::to_string(info.param.signal);
+                         });
 
 }  // namespace
 }  // namespace marlix
