@@ -108,54 +108,50 @@ bool IsSeparator(char c)
     return static_cast<unsigned char>(c) <= ' ';
 }
 
+/// A field of a coordinate line: where it stands in the line.
+struct Field {
+    std::size_t pos = 0;
+    std::size_t size = 0;
+};
+
 /// The fields of a coordinate line. With tabs, an empty field between two
-/// tabs is kept (empty: a missing value); trailing empty fields are not.
-std::vector<std::string> CoordinateFields(std::string_view line)
+/// tabs is kept (empty, where the gap begins: a missing value); trailing
+/// empty fields are not.
+std::vector<Field> CoordinateFields(std::string_view line)
 {
-    std::vector<std::string> fields;
-    const auto splitBlanks = [&fields](std::string_view part, bool keepEmpty) {
-        std::size_t i = 0;
+    std::vector<Field> fields;
+    const auto splitBlanks = [&fields, line](std::size_t from, std::size_t to, bool keepEmpty) {
+        std::size_t i = from;
         bool any = false;
-        while (i < part.size()) {
-            while (i < part.size() && IsSeparator(part[i]))
+        while (i < to) {
+            while (i < to && IsSeparator(line[i]))
                 ++i;
             const std::size_t start = i;
-            while (i < part.size() && !IsSeparator(part[i]))
+            while (i < to && !IsSeparator(line[i]))
                 ++i;
             if (i > start) {
-                fields.emplace_back(part.substr(start, i - start));
+                fields.push_back(Field{start, i - start});
                 any = true;
             }
         }
         if (!any && keepEmpty)
-            fields.emplace_back();
+            fields.push_back(Field{from, 0});
     };
     if (line.find('\t') == std::string_view::npos) {
-        splitBlanks(line, false);
+        splitBlanks(0, line.size(), false);
         return fields;
     }
     std::size_t pos = 0;
     while (true) {
         const std::size_t tab = line.find('\t', pos);
-        splitBlanks(line.substr(pos, tab == std::string_view::npos ? std::string_view::npos : tab - pos), true);
+        splitBlanks(pos, tab == std::string_view::npos ? line.size() : tab, true);
         if (tab == std::string_view::npos)
             break;
         pos = tab + 1;
     }
-    while (!fields.empty() && fields.back().empty())
+    while (!fields.empty() && fields.back().size == 0)
         fields.pop_back();
     return fields;
-}
-
-std::string JoinFields(const std::vector<std::string>& fields)
-{
-    std::string out;
-    for (const std::string& f : fields) {
-        if (!out.empty())
-            out += ' ';
-        out += f;
-    }
-    return out;
 }
 
 /// The input lines from one that begins a specimen up to the next, after
@@ -174,14 +170,15 @@ public:
     {
     }
 
-    /// Reads everything; writes the specimens to `out` while no error was found.
+    /// Reads everything; writes the fixed lines to `out` while no error was found.
     RepairResult run(TextWriter& out);
 
 private:
     bool nextLine(std::string& line, long long& number);
     bool readPiece(Piece& piece);
-    void repairSpecimen(Piece& piece, TextWriter& out);
-    void readWithReader(const Piece& piece, TextWriter* out);
+    void repairSpecimen(Piece& piece);
+    bool readWithReader(const Piece& piece);
+    void write(const Piece& piece, TextWriter& out) const;
 
     void fix(long long line, std::string text)
     {
@@ -193,6 +190,17 @@ private:
         ++result_.errors;
         note_(RepairNote{true, line, std::move(text)});
     }
+
+    /// Lines ended other than by CR LF: how many, and the first.
+    struct EndCount {
+        long long lines = 0;
+        long long first = 0;
+        void add(long long line)
+        {
+            if (lines++ == 0)
+                first = line;
+        }
+    };
 
     const std::filesystem::path& input_;
     RawLines raw_;
@@ -206,7 +214,8 @@ private:
     std::string pendingLine_;
     long long pendingNumber_ = 0;
     std::vector<std::pair<long long, std::string>> comments_;
-    long long crLines_ = 0, crcrlfLines_ = 0, firstCr_ = 0, firstCrcrlf_ = 0;
+    EndCount cr_, crcrlf_, lf_;
+    long long unendedLine_ = 0;  // the last line, kept, when nothing ends it
     long long specimensBefore_ = 0;
 };
 
@@ -217,10 +226,12 @@ bool Repairer::nextLine(std::string& line, long long& number)
     LineEnd end = LineEnd::None;
     while (raw_.next(line, end)) {
         number = ++lineNumber_;
-        if (end == LineEnd::CR && crLines_++ == 0)
-            firstCr_ = number;
-        if (end == LineEnd::CRCRLF && crcrlfLines_++ == 0)
-            firstCrcrlf_ = number;
+        if (end == LineEnd::CR)
+            cr_.add(number);
+        if (end == LineEnd::CRCRLF)
+            crcrlf_.add(number);
+        if (end == LineEnd::LF)
+            lf_.add(number);
         if (number == 1 && line.starts_with("\xEF\xBB\xBF")) {
             line.erase(0, 3);
             fix(number, "UTF-8 byte-order mark removed");
@@ -245,6 +256,8 @@ bool Repairer::nextLine(std::string& line, long long& number)
                 fix(number, "keyword line taken out of its double quotation marks");
             }
         }
+        if (end == LineEnd::None)
+            unendedLine_ = number;
         return true;
     }
     return false;
@@ -289,7 +302,11 @@ RepairResult Repairer::run(TextWriter& out)
     Piece piece;
     while (readPiece(piece)) {
         if (IsSpecimenLine(piece.lines.front())) {
-            repairSpecimen(piece, out);
+            const long long errorsBefore = result_.errors;
+            repairSpecimen(piece);
+            // Read on after an error, for the errors still to come; write only while there was none.
+            if (result_.errors == errorsBefore && readWithReader(piece) && result_.errors == 0)
+                write(piece, out);
             ++specimensBefore_;
             continue;
         }
@@ -297,25 +314,32 @@ RepairResult Repairer::run(TextWriter& out)
         const auto it = std::find_if(piece.lines.begin(), piece.lines.end(),
                                      [](const std::string& l) { return !TrimBlanks(l).empty(); });
         if (it != piece.lines.end())
-            readWithReader(piece, nullptr);
+            readWithReader(piece);
+        else if (result_.errors == 0)
+            write(piece, out);
     }
     for (const auto& [line, text] : comments_)
         fix(line, "comment line dropped: no specimen follows it");
-    if (crLines_ > 0)
-        fix(firstCr_, fmt::format("line end CR alone (on {} line{}) written as CR LF", crLines_,
-                                  crLines_ == 1 ? "" : "s"));
-    if (crcrlfLines_ > 0)
-        fix(firstCrcrlf_, fmt::format("line end CR CR LF (on {} line{}) written as CR LF", crcrlfLines_,
-                                      crcrlfLines_ == 1 ? "" : "s"));
+    const auto lineEnds = [this](const EndCount& count, std::string_view end) {
+        if (count.lines > 0)
+            fix(count.first, fmt::format("line end {} (on {} line{}) written as CR LF", end, count.lines,
+                                         count.lines == 1 ? "" : "s"));
+    };
+    lineEnds(cr_, "CR alone");
+    lineEnds(crcrlf_, "CR CR LF");
+    lineEnds(lf_, "LF");
+    if (unendedLine_ > 0)
+        fix(unendedLine_, "no line end after the last line: CR LF written");
     result_.specimens = specimensBefore_;
     return result_;
 }
 
-void Repairer::repairSpecimen(Piece& piece, TextWriter& out)
+/// Makes the specimen's own fixes in its lines, leaving the rest of their
+/// text as it is: the keyword line, missing coordinates, the comments
+/// before it.
+void Repairer::repairSpecimen(Piece& piece)
 {
     const long long k = specimensBefore_ + 1;
-    const long long errorsBefore = result_.errors;
-    std::string value;
     bool hasID = false;
     bool hasComment = false;
     for (std::size_t j = 1; j < piece.lines.size(); ++j) {
@@ -325,12 +349,15 @@ void Repairer::repairSpecimen(Piece& piece, TextWriter& out)
     }
 
     // The keyword line: a name after the count becomes the ID.
-    const std::string_view t = TrimBlanks(piece.lines[0]);
+    const std::string& first = piece.lines[0];
+    const std::string_view t = TrimBlanks(first);
+    const std::size_t keywordStart = static_cast<std::size_t>(t.data() - first.data());
     const std::size_t eq = t.find('=');
-    std::string keyword = ToUpperAscii(t.substr(0, eq));
+    const std::string keyword = ToUpperAscii(t.substr(0, eq));
     const std::string_view after = TrimBlanks(t.substr(eq + 1));
     const std::size_t gap =
         std::find_if(after.begin(), after.end(), IsSeparator) - after.begin();
+    const std::size_t countEnd = static_cast<std::size_t>(after.data() - first.data()) + gap;
     const std::string countText(after.substr(0, gap));
     const std::string name(TrimBlanks(after.substr(gap)));
     const auto count = ParseInteger<int>(countText);
@@ -343,6 +370,7 @@ void Repairer::repairSpecimen(Piece& piece, TextWriter& out)
         }
     }
 
+    bool threeValues = false;
     if (count && *count > 0) {
         const auto n = static_cast<std::size_t>(*count);
         // The coordinate lines: up to the next keyword line, blank lines at
@@ -356,22 +384,22 @@ void Repairer::repairSpecimen(Piece& piece, TextWriter& out)
             fail(piece.numbers[0], fmt::format("{}={} is followed by {} coordinate line{}: a count is never guessed",
                                                keyword, countText, end - 1, end - 1 == 1 ? "" : "s"));
         } else {
-            std::vector<std::vector<std::string>> rows;
-            bool allThree = keyword == "LM";
+            std::vector<std::vector<Field>> rows;
+            threeValues = keyword == "LM";
             for (std::size_t j = 1; j <= n; ++j) {
                 rows.push_back(CoordinateFields(piece.lines[j]));
-                allThree = allThree && rows.back().size() == 3;
+                threeValues = threeValues && rows.back().size() == 3;
             }
-            if (allThree) {
-                keyword = "LM3";
+            if (threeValues)
                 fix(piece.numbers[0], fmt::format("three values on every coordinate line of specimen {}: written as LM3=", k));
-            }
             for (std::size_t j = 1; j <= n; ++j) {
-                std::vector<std::string>& fields = rows[j - 1];
-                for (std::string& f : fields) {
-                    if (!f.empty() && !IsMissingToken(f))
+                std::string& line = piece.lines[j];
+                std::vector<Field> missing;
+                for (const Field& f : rows[j - 1]) {
+                    const std::string_view text = std::string_view(line).substr(f.pos, f.size);
+                    if (!text.empty() && !IsMissingToken(text))
                         continue;
-                    const std::string shown = f.empty() ? "empty" : f;
+                    const std::string shown = text.empty() ? "empty" : std::string(text);
                     ++result_.missing;
                     if (!options_.missing) {
                         fail(piece.numbers[j], fmt::format("missing coordinate ({}) of landmark {} of specimen {}: "
@@ -381,14 +409,21 @@ void Repairer::repairSpecimen(Piece& piece, TextWriter& out)
                         fix(piece.numbers[j], fmt::format("missing coordinate ({}) of landmark {} of specimen {} "
                                                           "written as {}",
                                                           shown, j, k, *options_.missing));
-                        f = *options_.missing;
+                        missing.push_back(f);
                     }
                 }
-                piece.lines[j] = JoinFields(fields);
+                // From the right, so that the places of the fields before stay true.
+                for (auto f = missing.rbegin(); f != missing.rend(); ++f)
+                    line.replace(f->pos, f->size, *options_.missing);
             }
         }
     }
-    piece.lines[0] = keyword + "=" + countText;
+    if (!name.empty() || threeValues) {
+        std::string fixed = first.substr(0, countEnd);
+        if (threeValues)
+            fixed.replace(keywordStart, eq, "LM3");
+        piece.lines[0] = std::move(fixed);
+    }
     if (!name.empty() && !hasID) {
         piece.lines.push_back("ID=" + name);
         piece.numbers.push_back(piece.numbers[0]);
@@ -418,14 +453,11 @@ void Repairer::repairSpecimen(Piece& piece, TextWriter& out)
             piece.numbers.push_back(piece.numbers[0]);
         }
     }
-
-    if (result_.errors == errorsBefore)
-        readWithReader(piece, result_.errors == 0 ? &out : nullptr);
 }
 
 /// Reads the fixed lines with the reader itself: what it refuses is an
-/// error with its own message; what it reads is written in its form.
-void Repairer::readWithReader(const Piece& piece, TextWriter* out)
+/// error with its own message. True when it read them without a word.
+bool Repairer::readWithReader(const Piece& piece)
 {
     std::string text;
     std::vector<std::size_t> starts;
@@ -449,26 +481,25 @@ void Repairer::readWithReader(const Piece& piece, TextWriter* out)
         fail(lineReached(), OneLineMessage(message));
     };
     reader.setPlatform(boxes);
-    std::vector<std::unique_ptr<TSpecimen>> specimens;
     std::string why;
     try {
         if (!ReadLmkFilePart(
-                reader, [&specimens](std::unique_ptr<TSpecimen> s) { specimens.push_back(std::move(s)); }, format_,
-                static_cast<int>(specimensBefore_), &why)) {
+                reader, [](std::unique_ptr<TSpecimen>) {}, format_, static_cast<int>(specimensBefore_), &why)) {
             fail(lineReached(), OneLineMessage(LmkNotReadMessage(input_, why)));
-            return;
+            return false;
         }
     } catch (const std::exception& e) {
         fail(lineReached(), OneLineMessage(e.what()));
-        return;
+        return false;
     }
-    if (boxShown || !out || result_.errors > 0)
-        return;
-    for (auto& s : specimens) {
-        TdataList one;
-        one.Add(std::move(s));
-        WriteLmkFile(*out, one, format_);
-    }
+    return !boxShown;
+}
+
+/// The lines as they are now, each ended by CR LF.
+void Repairer::write(const Piece& piece, TextWriter& out) const
+{
+    for (const std::string& line : piece.lines)
+        out.writeLine(line);
 }
 
 }  // namespace
@@ -477,10 +508,16 @@ RepairResult RepairLmkFile(const std::filesystem::path& input, const std::filesy
                            NumberFormat format, const RepairOptions& options, const RepairNoteSink& note)
 {
     OpenLandmarkInput(input);  // the operations' message for a file that cannot be opened
+    // Refused before anything is made: the output would replace the input,
+    // through a link even the input's own bytes.
+    const std::string inputName = NameFromPath(input);
+    const std::string outputName = NameFromPath(output);
+    if (SameFile(inputName, outputName))
+        throw FileError(fmt::format("OUTPUT \"{}\" is the same file as INPUT \"{}\": choose another name for the output.",
+                                    outputName, inputName));
     if (options.missing)
         ParseReal(*options.missing, format);  // the reader's message for what is not a number
-    // The writer replaces OUTPUT only on close, so on an error nothing is written
-    // and an OUTPUT that names the input keeps its bytes.
+    // The writer replaces OUTPUT only on close, so on an error nothing is written.
     TextWriter writer(output);
     RepairResult result;
     {

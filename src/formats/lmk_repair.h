@@ -1,10 +1,11 @@
 #pragma once
-// Rewriting an LMK file in the canonical form while fixing the dialects
-// other tools write: a byte-order mark, odd line ends, NUL bytes, '#'
-// comment lines, keyword lines in double quotation marks, a specimen name
-// after the count, three values under the 2-D keyword, and (on request)
-// missing coordinates. Nothing is guessed: what cannot be fixed safely is
-// an error, and then nothing is written.
+// Copying an LMK file line by line while fixing the dialects other tools
+// write: a byte-order mark, odd line ends, NUL bytes, '#' comment lines,
+// keyword lines in double quotation marks, a specimen name after the count,
+// three values under the 2-D keyword, and (on request) missing coordinates.
+// Every other line keeps its text, its numbers their digits. Nothing is
+// guessed: what cannot be fixed safely is an error, and then nothing is
+// written.
 
 #include "model/number_format.h"
 
@@ -36,12 +37,14 @@ struct RepairResult {
 
 using RepairNoteSink = std::function<void(const RepairNote&)>;
 
-/// Reads `input` one specimen at a time and writes it to `output` in the
-/// writer's form, reporting each fix and each error to `note` as found.
-/// The output goes to a temporary file beside `output`, renamed over it
-/// only when there was no error; `input` is never changed, also when it is
-/// `output`. Raises FileError (or ElmkException) only when a file cannot be
-/// opened, written or renamed; the temporary file is then removed.
+/// Reads `input` one specimen at a time and writes its lines to `output`
+/// with only the fixes reported to `note` made, each line ended by CR LF;
+/// every fix and error is reported as found. What is written is what the
+/// reader has read back without a word. The output goes to a temporary file
+/// beside `output`, renamed over it only when there was no error. Raises
+/// FileError (or ElmkException) when a file cannot be opened, written or
+/// renamed, the temporary file then removed, and before anything is made
+/// when `output` is the same file as `input` (SameFile).
 RepairResult RepairLmkFile(const std::filesystem::path& input, const std::filesystem::path& output,
                            NumberFormat format, const RepairOptions& options, const RepairNoteSink& note);
 
