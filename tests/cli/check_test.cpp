@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -70,7 +72,7 @@ TEST_F(CheckRepair, RepairListsItsFixesAndWritesNothingOnAnError)
     auto r = runCli({"repair", in, out});
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.out, testing::HasSubstr(in + ":3: error: missing coordinate (nan) of landmark 2 of specimen 1"));
-    EXPECT_THAT(r.out, testing::EndsWith("specimens: 1, fixes: 1, errors: 1\n"
+    EXPECT_THAT(r.out, testing::EndsWith("specimens: 1, fixes: 2, errors: 1\n"
                                          "--missing VALUE writes VALUE for each missing coordinate\n" +
                                          out + " was not written\n"));
     EXPECT_FALSE(fs::exists(out));
@@ -78,13 +80,56 @@ TEST_F(CheckRepair, RepairListsItsFixesAndWritesNothingOnAnError)
     r = runCli({"repair", "--missing", "-9", in, out});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out, in + ":1: fixed: the name \"P-1\" after the count made the ID of specimen 1\n" + in +
-                         ":3: fixed: missing coordinate (nan) of landmark 2 of specimen 1 written as -9\n"
-                         "specimens: 1, fixes: 2, errors: 0\n");
-    EXPECT_EQ(ReadBytes(out), "LM=3\r\n0.00000 0.00000\r\n-9.00000 1.00000\r\n0.00000 1.00000\r\nID=P-1 \r\n");
+                         ":3: fixed: missing coordinate (nan) of landmark 2 of specimen 1 written as -9\n" + in +
+                         ":1: fixed: line end LF (on 4 lines) written as CR LF\n"
+                         "specimens: 1, fixes: 3, errors: 0\n");
+    EXPECT_EQ(ReadBytes(out), "lm=3\r\n0 0\r\n-9 1\r\n0 1\r\nID=P-1\r\n");
 
     EXPECT_EQ(runCli({"repair", "--missing", "x", in, out}).status, 1);
     EXPECT_EQ(runCli({"repair", in}).status, 2);
     EXPECT_EQ(runCli({"check", (dir / "none.lmk").string()}).status, 1);
+}
+
+TEST_F(CheckRepair, RepairChangesOnlyWhatItLists)
+{
+    // A file whose one flaw is a byte-order mark, in metres.
+    const std::string text = "LM=2\r\n0.000558 0.0001234\r\n-0.5 12345.678901\r\nSCALE=0.0010\r\n";
+    const std::string in = write("in.lmk", "\xEF\xBB\xBF" + text);
+    const std::string out = (dir / "out.lmk").string();
+    const auto r = runCli({"repair", in, out});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, in + ":1: fixed: UTF-8 byte-order mark removed\nspecimens: 1, fixes: 1, errors: 0\n");
+    EXPECT_EQ(ReadBytes(out), text);
+}
+
+TEST_F(CheckRepair, RepairRefusesAnOutputThatIsItsInputBeforeWritingAnything)
+{
+    const std::string text = "lm=3 P-1\n0 0\n1 0\n0 1\n";
+    const std::string in = write("in.lmk", text);
+    fs::create_symlink("in.lmk", dir / "link.lmk");
+    fs::create_hard_link(dir / "in.lmk", dir / "hard.lmk");
+    const std::vector<std::string> before = marlix::test::FileNames(dir);
+    for (const std::string& output : {in, (dir / "." / "in.lmk").string(), (dir / "link.lmk").string(),
+                                      (dir / "hard.lmk").string()}) {
+        SCOPED_TRACE(output);
+        const auto r = runCli({"repair", in, output});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "OUTPUT \"" + output + "\" is the same file as INPUT \"" + in +
+                             "\": choose another name for the output.\n");
+        EXPECT_EQ(marlix::test::FileNames(dir), before);
+        EXPECT_EQ(ReadBytes(in), text);
+        EXPECT_TRUE(fs::is_symlink(dir / "link.lmk"));
+    }
+}
+
+TEST_F(CheckRepair, RepairHelpSaysWhatItWrites)
+{
+    const auto r = runCli({"repair", "--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_THAT(r.out, testing::Not(testing::HasSubstr("canonical")));
+    EXPECT_THAT(r.out, testing::HasSubstr("only"));
+    EXPECT_THAT(r.out, testing::HasSubstr("another file"));
 }
 
 TEST_F(CheckRepair, OutliersFindExactlyThePlantedSwapAndMisplacedLandmark)

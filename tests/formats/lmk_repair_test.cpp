@@ -1,12 +1,14 @@
-// Repair: each dialect fixed and listed with its line, nothing written on an
-// error, the input never changed; every real file made readable with the
-// same numbers, IDs and images in the same order.
+// Repair: each dialect fixed and listed with its line, every other line
+// and value kept as its text, nothing written on an error, an output that
+// is the input refused; every real file made readable with the same numbers,
+// IDs and images in the same order, its text kept outside the listed fixes.
 
 #include "formats/landmark_check.h"
 #include "formats/lmk_file.h"
 #include "formats/lmk_repair.h"
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
+#include "model/file_paths.h"
 #include "model/lmkcomm.h"
 #include "model/text_helpers.h"
 #include "support/files.h"
@@ -19,7 +21,9 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,50 +49,54 @@ Outcome repair(const fs::path& in, const fs::path& out, std::optional<std::strin
     return o;
 }
 
-/// What the writer makes of `text` read by the reader.
-std::string canonical(const std::string& text)
-{
-    auto list = readLmk(text);
-    TextWriter w = TextWriter::toMemory();
-    WriteLmkFile(w, *list, kPoint);
-    return w.str();
-}
-
 struct DialectCase {
     const char* what;
     std::string input;
-    std::string clean;  // the same specimens as the reader takes them
+    std::string output;  // exactly
     std::string notes;
     std::optional<std::string> missing;
 };
 
-TEST(RepairLmkFile, EachDialectIsFixedAndListedWithItsLine)
+TEST(RepairLmkFile, EachDialectIsFixedAndListedWithItsLineAndNothingElseChanges)
 {
-    const std::string t = "0 0\n1 0\n0 1\n";
+    const std::string t = "0.000558 0\n1 0\n0 1.5e-3\n";
     const std::vector<DialectCase> cases = {
-        {"byte-order mark", "\xEF\xBB\xBFLM=3\n" + t, "LM=3\n" + t, "1: fixed: UTF-8 byte-order mark removed\n", std::nullopt},
-        {"CR alone", "LM=3\r0 0\r1 0\r0 1\r", "LM=3\n" + t,
+        {"byte-order mark", crlf("\xEF\xBB\xBFLM=3\n" + t), crlf("LM=3\n" + t),
+         "1: fixed: UTF-8 byte-order mark removed\n", std::nullopt},
+        {"CR alone", "LM=3\r0 0\r1 0\r0 1\r", crlf("LM=3\n0 0\n1 0\n0 1\n"),
          "1: fixed: line end CR alone (on 4 lines) written as CR LF\n", std::nullopt},
-        {"CR CR LF", "LM=3\r\r\n0 0\r\r\n1 0\r\r\n0 1\r\r\n", "LM=3\n" + t,
+        {"CR CR LF", "LM=3\r\r\n0 0\r\r\n1 0\r\r\n0 1\r\r\n", crlf("LM=3\n0 0\n1 0\n0 1\n"),
          "1: fixed: line end CR CR LF (on 4 lines) written as CR LF\n", std::nullopt},
-        {"NUL bytes", std::string("LM=3\n0 0\0\0\n1 0\n0 1\n", 19), "LM=3\n" + t, "2: fixed: 2 NUL bytes removed\n", std::nullopt},
-        {"comments before and between", "# made by hand\n#\nLM=3\n" + t + "# second\nLM=3\n" + t + "COMMENT=own\n",
-         "LM=3\n" + t + "COMMENT=made by hand\nLM=3\n" + t + "COMMENT=own\n",
+        {"LF", "\nLM=3\n" + t, crlf("\nLM=3\n" + t), "1: fixed: line end LF (on 5 lines) written as CR LF\n",
+         std::nullopt},
+        {"line ends mixed, the last line without one", "LM=3\r\n0 0\n1 0\r0 1", crlf("LM=3\n0 0\n1 0\n0 1\n"),
+         "3: fixed: line end CR alone (on 1 line) written as CR LF\n"
+         "2: fixed: line end LF (on 1 line) written as CR LF\n"
+         "4: fixed: no line end after the last line: CR LF written\n",
+         std::nullopt},
+        {"NUL bytes", crlf(std::string("LM=3\n0 0\0\0\n1 0\n0 1\n", 19)), crlf("LM=3\n0 0\n1 0\n0 1\n"),
+         "2: fixed: 2 NUL bytes removed\n", std::nullopt},
+        {"comments before and between", crlf("# made by hand\n#\nLM=3\n" + t + "# second\nLM=3\n" + t + "COMMENT=own\n"),
+         crlf("LM=3\n" + t + "COMMENT=made by hand\nLM=3\n" + t + "COMMENT=own\n"),
          "1: fixed: comment line kept as the COMMENT= of specimen 1\n"
          "2: fixed: comment line kept as the COMMENT= of specimen 1\n"
          "7: fixed: comment line dropped: specimen 2 has a COMMENT= line\n", std::nullopt},
-        {"quoted keyword line", "LM=3\n" + t + "\"IMAGE=./a (1).jpg\"\n", "LM=3\n" + t + "IMAGE=./a (1).jpg\n",
+        {"quoted keyword line", crlf("LM=3\n" + t + "\"IMAGE=./a (1).jpg\"\n"), crlf("LM=3\n" + t + "IMAGE=./a (1).jpg\n"),
          "5: fixed: keyword line taken out of its double quotation marks\n", std::nullopt},
-        {"name after the count", "lm=3\tPf-001\n" + t, "LM=3\n" + t + "ID=Pf-001\n",
+        {"name after the count", crlf(" lm=3\tPf-001\n" + t), crlf(" lm=3\n" + t + "ID=Pf-001\n"),
          "1: fixed: the name \"Pf-001\" after the count made the ID of specimen 1\n", std::nullopt},
-        {"three values under LM=", "LM=2\n1\t2\t3\n4\t5\t6\n", "LM3=2\n1 2 3\n4 5 6\n",
+        {"name after the count and an ID line", crlf("LM=3 first\n" + t + "id=own\n"), crlf("LM=3\n" + t + "id=own\n"),
+         "1: fixed: the name \"first\" after the count dropped: specimen 1 has an ID= line\n", std::nullopt},
+        {"three values under LM=", crlf("Lm=2  \n1\t2.50\t3\n4 5 6\n"), crlf("LM3=2\n1\t2.50\t3\n4 5 6\n"),
          "1: fixed: three values on every coordinate line of specimen 1: written as LM3=\n", std::nullopt},
-        {"NA and nan", "LM=3\n0 0\nNA nan\n0 1\n", "LM=3\n0 0\n-999 -999\n0 1\n",
+        {"NA and nan", crlf("LM=3\n0.10 0\n NA   nan \n0 1\n"), crlf("LM=3\n0.10 0\n -999   -999 \n0 1\n"),
          "3: fixed: missing coordinate (NA) of landmark 2 of specimen 1 written as -999\n"
          "3: fixed: missing coordinate (nan) of landmark 2 of specimen 1 written as -999\n",
          "-999"},
-        {"empty field between tabs", "LM=3\n0\t0\n\t1\n0\t1\n", "LM=3\n0 0\n-1 1\n0 1\n",
-         "3: fixed: missing coordinate (empty) of landmark 2 of specimen 1 written as -1\n", "-1"},
+        {"empty fields between tabs", crlf("LM3=3\n0\t0\t0\n\t1\t2\t\n0\t\t1\n"), crlf("LM3=3\n0\t0\t0\n-1\t1\t2\t\n0\t-1\t1\n"),
+         "3: fixed: missing coordinate (empty) of landmark 2 of specimen 1 written as -1\n"
+         "4: fixed: missing coordinate (empty) of landmark 3 of specimen 1 written as -1\n",
+         "-1"},
     };
     for (const DialectCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -97,9 +105,53 @@ TEST(RepairLmkFile, EachDialectIsFixedAndListedWithItsLine)
         const Outcome o = repair(dir / "in.lmk", dir / "out.lmk", c.missing);
         EXPECT_EQ(o.notes, c.notes);
         EXPECT_EQ(o.result.errors, 0);
-        EXPECT_EQ(ReadBytes(dir / "out.lmk"), canonical(c.clean));
+        EXPECT_EQ(o.result.fixes, std::count(c.notes.begin(), c.notes.end(), '\n'));
+        EXPECT_EQ(ReadBytes(dir / "out.lmk"), c.output);
         EXPECT_EQ(ReadBytes(dir / "in.lmk"), c.input);
     }
+}
+
+TEST(RepairLmkFile, AFileThatNeedsNoFixIsCopiedByteForByte)
+{
+    // Readable as it stands, though unlike what the writer makes: keyword
+    // spellings, blanks, tabs, blank lines, digits of every length, a scale
+    // with the list separator, curves, outlines and radii lines beginning
+    // with a blank.
+    const std::string text = crlf("\n"
+                                  "  lm=3\n"
+                                  "0.000558\t-12\n"
+                                  " 1.5e-3   3.14159265358979 \n"
+                                  "1234567.891 0\n"
+                                  "\n"
+                                  "curves=1\n"
+                                  "points=2\n"
+                                  "1 2\n"
+                                  "3.25 4\n"
+                                  "OUTLINES=2\n"
+                                  "CHAIN=5\n"
+                                  "10 20\n"
+                                  "01234\n"
+                                  "RADII=-3\n"
+                                  "10 20 15.5 16.5\n"
+                                  " 1.0 2.00\n"
+                                  " 3\n"
+                                  "Image=a b.jpg\n"
+                                  "ID=7\n"
+                                  "Scale=0,0254\n"
+                                  "VARIABLES=x=1.50\n"
+                                  "LM3=1\n"
+                                  "1 2 3.000\n");
+    TempDir dir;
+    WriteBytes(dir / "in.lmk", text);
+    const Outcome o = repair(dir / "in.lmk", dir / "out.lmk");
+    EXPECT_EQ(o.notes, "");
+    EXPECT_EQ(o.result.specimens, 2);
+    EXPECT_EQ(ReadBytes(dir / "out.lmk"), text);
+
+    auto list = LoadLmkFile(dir / "out.lmk", kPoint);
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_EQ(list->Items(0).getXY3(1, 1), 0.000558);
+    EXPECT_EQ(list->Items(0).scale(), 0.0254);
 }
 
 struct FaultCase {
@@ -124,26 +176,71 @@ TEST(RepairLmkFile, WhatCannotBeFixedSafelyIsAnErrorAndNothingIsWritten)
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        WriteBytes(dir / "in.lmk", c.input);
+        WriteBytes(dir / "in.lmk", crlf(c.input));
         const Outcome o = repair(dir / "in.lmk", dir / "out.lmk");
         EXPECT_EQ(o.notes, c.notes);
         EXPECT_FALSE(fs::exists(dir / "out.lmk"));
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
-
-        // Over the input itself: still untouched.
-        repair(dir / "in.lmk", dir / "in.lmk");
-        EXPECT_EQ(ReadBytes(dir / "in.lmk"), c.input);
+        EXPECT_EQ(ReadBytes(dir / "in.lmk"), crlf(c.input));
     }
 }
 
-TEST(RepairLmkFile, OverItsInputReplacesItOnlyAtTheEnd)
+TEST(RepairLmkFile, AnOutputThatIsTheInputIsRefusedBeforeAnythingIsMade)
 {
+    const std::string text = "lm=3 first\n0 0\n1 0\n0 1\n";
+    struct Spelling {
+        const char* what;
+        std::string output;                              // in the folder "sub" of the test's folder
+        std::function<bool(const fs::path&)> make;       // the link; false when the system cannot make it
+    };
+    const std::vector<Spelling> spellings = {
+        {"the same name", "in.lmk", nullptr},
+        {"another spelling", "../sub/./in.lmk", nullptr},
+        {"a symbolic link", "link.lmk",
+         [](const fs::path& sub) {
+             std::error_code ec;
+             fs::create_symlink("in.lmk", sub / "link.lmk", ec);
+             return !ec;
+         }},
+        {"a hard link", "hard.lmk",
+         [](const fs::path& sub) {
+             std::error_code ec;
+             fs::create_hard_link(sub / "in.lmk", sub / "hard.lmk", ec);
+             return !ec;
+         }},
+    };
+    for (const Spelling& s : spellings) {
+        SCOPED_TRACE(s.what);
+        TempDir dir;
+        const fs::path sub = dir / "sub";
+        fs::create_directory(sub);
+        WriteBytes(sub / "in.lmk", text);
+        if (s.make && !s.make(sub)) {
+            ADD_FAILURE() << "cannot make " << s.what;
+            continue;
+        }
+        const std::vector<std::string> before = FileNames(sub);
+        const fs::path out = sub / s.output;
+        bool noted = false;
+        try {
+            RepairLmkFile(sub / "in.lmk", out, kPoint, {}, [&](const RepairNote&) { noted = true; });
+            ADD_FAILURE() << "not refused";
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()), "OUTPUT \"" + NameFromPath(out) + "\" is the same file as INPUT \"" +
+                                                  NameFromPath(sub / "in.lmk") +
+                                                  "\": choose another name for the output.");
+        }
+        EXPECT_FALSE(noted);
+        EXPECT_EQ(FileNames(sub), before);
+        EXPECT_EQ(ReadBytes(sub / "in.lmk"), text);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(sub / "in.lmk")));
+    }
+
+    // A name of its own beside the input is written as ever.
     TempDir dir;
-    WriteBytes(dir / "a.lmk", "lm=3 first\n0 0\n1 0\n0 1\n");
-    const Outcome o = repair(dir / "a.lmk", dir / "a.lmk");
-    EXPECT_EQ(o.result.errors, 0);
-    EXPECT_EQ(ReadBytes(dir / "a.lmk"), canonical("LM=3\n0 0\n1 0\n0 1\nID=first\n"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
+    WriteBytes(dir / "in.lmk", text);
+    EXPECT_EQ(repair(dir / "in.lmk", dir / "in2.lmk").result.errors, 0);
+    EXPECT_EQ(ReadBytes(dir / "in.lmk"), text);
 }
 
 // ------------------------------------------------------------ real files
@@ -220,6 +317,137 @@ std::vector<Careful> carefulReading(const fs::path& path)
     return out;
 }
 
+/// The real files, sorted; empty when there are none here.
+std::vector<fs::path> realFiles()
+{
+    std::vector<fs::path> files;
+    const fs::path dir(MARLIX_REAL_DATA_DIR);
+    if (!fs::is_directory(dir))
+        return files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().extension() == ".lmk")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+/// The lines of `bytes` without their ends: LF, CR LF, CR CR LF or a CR alone.
+std::vector<std::string> linesOf(std::string_view bytes)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n') {
+            line += c;
+            continue;
+        }
+        if (c == '\r' && bytes.substr(i + 1, 1) == "\n")
+            ++i;
+        else if (c == '\r' && bytes.substr(i + 1, 2) == "\r\n")
+            i += 2;
+        lines.push_back(std::move(line));
+        line.clear();
+    }
+    if (!line.empty())
+        lines.push_back(std::move(line));
+    return lines;
+}
+
+/// The values of an LMK text in order: each blank-separated field of a line
+/// without '=' (coordinates, points, radii, chain codes) and the value of a
+/// SCALE= line; '#' lines left out, NA and nan read as `missing`.
+std::vector<std::string> valuesOf(const std::vector<std::string>& lines, const std::string& missing)
+{
+    std::vector<std::string> values;
+    for (std::string line : lines) {
+        if (line.starts_with("\xEF\xBB\xBF"))
+            line.erase(0, 3);
+        std::erase(line, '\0');
+        std::string t = trimmed(line);
+        if (t.starts_with("#"))
+            continue;
+        if (t.size() >= 2 && t.front() == '"' && t.back() == '"')
+            t = t.substr(1, t.size() - 2);
+        if (StartsWithNoCase(t, "SCALE=")) {
+            values.push_back(trimmed(t.substr(6)));
+            continue;
+        }
+        if (t.find('=') != std::string::npos)
+            continue;
+        std::size_t p = 0;
+        while ((p = t.find_first_not_of(" \t", p)) != std::string::npos) {
+            const std::size_t e = std::min(t.find_first_of(" \t", p), t.size());
+            const std::string field = t.substr(p, e - p);
+            const std::string u = ToUpperAscii(field);
+            values.push_back(u == "NA" || u == "NAN" ? missing : field);
+            p = e;
+        }
+    }
+    return values;
+}
+
+// The issue's proof: on every real file, the lines no fix names are the
+// input's lines, in order, and every value keeps its text.
+TEST(RepairLmkFile, EveryRealFileKeepsItsTextOutsideTheListedFixes)
+{
+    const std::vector<fs::path> files = realFiles();
+    if (files.empty())
+        GTEST_SKIP() << "no real data in " << MARLIX_REAL_DATA_DIR;
+    const std::string missing = "-999";
+    for (const fs::path& path : files) {
+        SCOPED_TRACE(path.filename().string());
+        TempDir out;
+        const std::string before = ReadBytes(path);
+        std::vector<RepairNote> notes;
+        const auto take = [&notes](const RepairNote& n) { notes.push_back(n); };
+        RepairResult result = RepairLmkFile(path, out / "r.lmk", kPoint, {}, take);
+        if (result.errors > 0) {  // only for missing coordinates
+            notes.clear();
+            result = RepairLmkFile(path, out / "r.lmk", kPoint, RepairOptions{missing}, take);
+        }
+        ASSERT_EQ(result.errors, 0);
+        EXPECT_EQ(ReadBytes(path), before);
+
+        // Every line of the output ends with CR LF, and nothing else ends one.
+        const std::string after = ReadBytes(out / "r.lmk");
+        const std::vector<std::string> output = linesOf(after);
+        std::size_t ends = 0;
+        for (const std::string& l : output)
+            ends += l.size() + 2;
+        ASSERT_EQ(ends, after.size());
+        ASSERT_EQ(std::count(after.begin(), after.end(), '\n'), static_cast<std::ptrdiff_t>(output.size()));
+
+        // The lines named by a fix (line ends change no line's text), and the
+        // lines a fix may add: an ID= from a name, a COMMENT= from comments.
+        std::set<long long> listed;
+        std::size_t added = 0;
+        for (const RepairNote& n : notes) {
+            if (!n.text.starts_with("line end") && !n.text.starts_with("no line end"))
+                listed.insert(n.line);
+            if (n.text.find("made the ID") != std::string::npos ||
+                n.text.find("kept as the COMMENT=") != std::string::npos)
+                ++added;
+        }
+        const std::vector<std::string> input = linesOf(before);
+        std::size_t o = 0;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < input.size(); ++i) {
+            if (listed.contains(static_cast<long long>(i + 1)))
+                continue;
+            while (o < output.size() && output[o] != input[i])
+                ++o;
+            ASSERT_LT(o, output.size()) << "input line " << i + 1 << " is not in the output: " << input[i];
+            ++o;
+            ++kept;
+        }
+        EXPECT_EQ(kept, input.size() - listed.size());
+        EXPECT_LE(output.size() - kept, listed.size() + added);
+
+        EXPECT_EQ(valuesOf(output, missing), valuesOf(input, missing));
+    }
+}
+
 TEST(RepairLmkFile, EveryRealFileBecomesReadableWithTheSameNumbersIDsAndImages)
 {
     const fs::path dir(MARLIX_REAL_DATA_DIR);
@@ -260,8 +488,8 @@ TEST(RepairLmkFile, EveryRealFileBecomesReadableWithTheSameNumbersIDsAndImages)
             for (int i = 1; i <= s.nLM(); ++i) {
                 for (int j = 1; j <= s.nDims(); ++j) {
                     const double want = e.values[static_cast<std::size_t>((i - 1) * s.nDims() + (j - 1))];
-                    // The writer keeps 7 significant digits, at most 5 decimals.
-                    EXPECT_NEAR(s.getXY3(i, j), want, 0.51e-5 + 1e-6 * std::fabs(want)) << i << "," << j;
+                    // The same text read by the reader and by hand.
+                    EXPECT_NEAR(s.getXY3(i, j), want, 1e-12 * std::fabs(want)) << i << "," << j;
                 }
             }
         }

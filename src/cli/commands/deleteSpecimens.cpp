@@ -53,8 +53,8 @@ void addDeleteSpecimensCommand(CLI::App& app, CommandContext& context)
     auto choice = std::make_shared<Choice>();
     CLI::App* command = addOperationCommand(
         app, context, 16,
-        "Delete/reorder specimens: writes the kept specimens unchanged, in the chosen order (OUTPUT .lmk, "
-        "otherwise QMX)",
+        "Delete/reorder specimens: writes the kept specimens in the chosen order, in the form Marlix writes "
+        "(OUTPUT .lmk, otherwise QMX)",
         [choice](MarlixState& state) {
             const auto& keep = choice->keepNumbers;
             const RunContext run = state.context();

@@ -19,9 +19,11 @@ void addRepairCommand(CLI::App& app, CommandContext& context)
     };
     auto args = std::make_shared<Args>();
     CLI::App* command = app.add_subcommand(
-        "repair", "Writes an LMK file in the canonical form, fixing what other programs write; lists each fix");
+        "repair", "Copies an LMK file, fixing what other programs write; changes only what it lists, line by line");
     command->add_option("INPUT", args->input, "LMK file to read (never changed)")->required();
-    command->add_option("OUTPUT", args->output, "LMK file to write (nothing is written on an error)")->required();
+    command->add_option("OUTPUT", args->output,
+                        "LMK file to write, another file than INPUT (nothing is written on an error)")
+        ->required();
     command->add_option("--missing", args->missing,
                         "Number written for a missing coordinate (NA, nan, an empty field); without it they are errors");
     context.onRun(command, [&context, args, command] {
