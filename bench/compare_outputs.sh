@@ -19,7 +19,8 @@ trap 'rm -rf "$work"' EXIT
 printf '" curve points\r\n1 3 1 0\r\n1\r\n2\r\n4\r\n' >"$work/curve3.qmx"
 printf '" curve points\r\n1 4 1 0\r\n1\r\n3\r\n2\r\n4\r\n' >"$work/curve4.qmx"
 
-# Each run: output file name, then the command's arguments before INPUT.
+# Each run: output file name ("-" for a command without one), then the
+# command's arguments before INPUT.
 runs=(
     "out.qmx|convert"
     "out.qmx|convert --use-scale --labels id"
@@ -49,6 +50,28 @@ runs=(
     "out.qmx|--dim-header unbend --curve-points $work/curve3.qmx"
     "out.lmk|unbend --method cubic --restore-size --curve-points $work/curve4.qmx"
     "out.qmx|unbend --method cubic --curve-points $work/curve4.qmx"
+    "out.qmx|convert --separate-matrices"
+    "out.qmx|--dim-header convert --separate-matrices"
+    "out.m|--decimal , convert --labels id"
+    "out.lmk|restore-order"
+    "out.lmk|add-variable --name site --value 1"
+    "out.qmx|variable-matrix"
+    "out.csv|variable-matrix"
+    "out.m|variable-matrix"
+    "out.lmk|delete-outlines"
+    "out.csv|list-images"
+    "out.lmk|remove-image-paths"
+    "out.lmk|delete-specimens --keep 2,1"
+    "out.qmx|delete-specimens --keep 2,1"
+    "out.qmx|make-links --links 1-2,2-3"
+    "out.qmx|make-sliders --sliders 1:2:3"
+    "out.qmx|make-pairs --pairs 1:2 --reflected reflected.lmk"
+    "out.qmx|make-pairs --pairs 1:2 --reflected reflected.csv"
+    "out.svg|plot"
+    "out.lmk|repair"
+    "-|check"
+    "-|check --outliers"
+    "-|info"
 )
 
 qmxRuns=(
@@ -64,6 +87,8 @@ qmxRuns=(
     "out.qmx|delete-landmarks --keep 3,1,2"
     "out.lmk|unbend --curve-points $work/curve3.qmx"
     "out.qmx|unbend --method cubic --curve-points $work/curve4.qmx"
+    "out.qmx|split-qmx --sizes 1,@REST"
+    "out.qmx|delete-specimens --keep 2,1"
 )
 
 compared=0
@@ -89,7 +114,9 @@ compare_runs() {
             mkdir -p "$dir"
             cli=$old
             [ $side = new ] && cli=$new
-            (cd "$dir" && "$cli" --no-progress "${args[@]}" "$input" "$out" >stdout 2>stderr
+            files=("$input" "$out")
+            [ "$out" = - ] && files=("$input")
+            (cd "$dir" && "$cli" --no-progress "${args[@]}" "${files[@]}" >stdout 2>stderr
                 echo $? >status)
             sed -i "s|$dir|DIR|g" "$dir/stdout" "$dir/stderr"
         done

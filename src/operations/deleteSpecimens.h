@@ -1,7 +1,7 @@
 #pragma once
-// Delete/reorder specimens: the kept specimens of a file, written unchanged
-// in a new order. The choice comes from ticks and moves in the dialog, or
-// from a keep/delete file (a one-column QMX matrix, "1" meaning keep).
+// Delete/reorder specimens: the kept specimens of a file, in a new order and
+// in the writer's form. The choice comes from ticks and moves in the dialog,
+// or from a keep/delete file (a one-column QMX matrix, "1" meaning keep).
 
 #include "model/run_context.h"
 
