@@ -1,6 +1,7 @@
 #include "formats/qmx_reader.h"
 
 #include "formats/params.h"
+#include "formats/qmx_rows.h"
 #include "formats/text_reader.h"
 #include "model/lmkcomm.h"
 #include "model/platform.h"
@@ -249,57 +250,72 @@ void readMatrix(TextReader& file, NumberFormat format, QmxMatrix& m, Sink& sink)
     }
     sink.begin(m, rowLetter);
 
-    for (long long k = 1; k <= nRows; ++k) {
-        if (k % 200 == 0) {
-            file.platform().readProgress(static_cast<double>(k) / static_cast<double>(nRows), k);
-            file.platform().processEvents();
+    // The fields of the lines in hand, for ReadQmxRows.
+    struct Lines {
+        LineSource& src;
+        FieldCursor& fields;
+        char listSeparator;
+        void clear() { fields.clear(); }
+        bool more() const { return fields.more(); }
+        std::string_view take() { return fields.take(); }
+        bool nextLine()
+        {
+            if (src.atEnd())
+                return false;
+            fields.split(src.next(), listSeparator);
+            return true;
         }
-        fields.clear();
-        bool labelFirst = rowLetter == 'B';
-        long long col = 0;
-        while (col < nCols) {
-            if (!fields.more()) {
-                if (src.atEnd())
-                    throw ElmkException(formatMessage("End of file reading row %d.", k));
-                fields.split(src.next(), listSeparator);
-                continue;
+    } lines{src, fields, listSeparator};
+
+    // What is read goes to the sink: values checked and converted, labels kept.
+    struct Row {
+        TextReader& file;
+        NumberFormat format;
+        QmxMatrix& m;
+        Sink& sink;
+        const FieldCursor& fields;
+        long long nRows;
+        void start(long long k)
+        {
+            if (k % 200 == 0) {
+                file.platform().readProgress(static_cast<double>(k) / static_cast<double>(nRows), k);
+                file.platform().processEvents();
             }
-            std::string_view text = fields.take();
-            if (labelFirst) {
-                if constexpr (Sink::keepsRowLabels)
-                    m.rowLabels->emplace_back(text);
-                else
-                    sink.rowLabel(text);
-                labelFirst = false;
-                continue;
-            }
-            ++col;
+        }
+        void label(std::string_view text)
+        {
+            if constexpr (Sink::keepsRowLabels)
+                m.rowLabels->emplace_back(text);
+            else
+                sink.rowLabel(text);
+        }
+        void value(std::string_view text, long long k, long long col)
+        {
             if (text.size() == 1 && text[0] == format.decimal) {
                 m.missingFlag = 1;
                 text = m.missingCode;
             }
             if (fields.hasSeparator())
                 CheckDecimalChar(text, format);
-            double value = 0;
-            if (!parsePlainReal(text, format.decimal, value) && !TryParseReal(text, format.decimal, value)) {
+            double v = 0;
+            if (!parsePlainReal(text, format.decimal, v) && !TryParseReal(text, format.decimal, v)) {
                 throw ElmkException("Invalid data value (" + std::string(text) + ") for row " +
                                     std::to_string(k) + ", column " + std::to_string(col));
             }
-            sink.value(text, value);
+            sink.value(text, v);
         }
-        if (rowLetter == 'E') {
-            while (!fields.more()) {
-                if (src.atEnd())
-                    throw ElmkException(formatMessage("End of file reading end label for row %d.", k));
-                fields.split(src.next(), listSeparator);
-            }
-            if constexpr (Sink::keepsRowLabels)
-                m.rowLabels->emplace_back(fields.take());
-            else
-                sink.rowLabel(fields.take());
+        void done(long long k) { sink.rowDone(m, k); }
+        ElmkException endInRow(long long k, long long) const
+        {
+            return ElmkException(formatMessage("End of file reading row %d.", k));
         }
-        sink.rowDone(m, k);
-    }
+        ElmkException endBeforeLabel(long long k) const
+        {
+            return ElmkException(formatMessage("End of file reading end label for row %d.", k));
+        }
+    } row{file, format, m, sink, fields, nRows};
+
+    ReadQmxRows(lines, nRows, nCols, rowLetter, row);
 }
 
 /// Keeps every value as text in the matrix's cells.

@@ -1,5 +1,6 @@
 #include "formats/qmx_writer.h"
 
+#include "formats/label_fields.h"
 #include "formats/text_writer.h"
 #include "model/lmkcomm.h"
 #include "model/platform.h"
@@ -144,9 +145,11 @@ void writeSeparateMatrices(TextWriter& file, const TdataList& list, NumberFormat
     const int d = list[0].nDims();
 
     // Each small matrix holds one landmark per row; DIM= says so only when
-    // asked, so that these files stay as they were without the setting.
+    // asked, so that these files stay as they were without the setting, and
+    // only for a single specimen: readers that demand DIM= read one matrix a
+    // file, so a file of several must fail there, not read as its first.
     std::string head = "1 " + std::to_string(nLM) + "L " + std::to_string(d) + "L 0";
-    if (format.dimHeader)
+    if (format.dimHeader && n == 1)
         head += " DIM=" + std::to_string(d);
     head += "\r\n";
     for (int i = 1; i <= nLM; ++i)
@@ -266,7 +269,9 @@ LandmarkExport::LandmarkExport(TextWriter& file, Form form, NumberFormat format,
         file.write("L ");
         file.writeInt(columns);
         file.write("L 0");
-        const std::string dim = DimField(d, format);
+        // With one landmark a row has DIM= columns, which readers that
+        // demand DIM= take for one specimen of a landmark per row.
+        const std::string dim = nLM == 1 && count != 1 ? std::string() : DimField(d, format);
         if (!dim.empty()) {
             file.put(' ');
             file.write(dim);
@@ -311,9 +316,7 @@ void LandmarkExport::Label(const std::string& id)
     } else if (form_ == Form::Matlab) {
         if (k > 0)
             file_.put(' ');
-        file_.put('\'');
-        file_.write(label);
-        file_.put('\'');
+        file_.write(MatlabString(label));
     }
 }
 
@@ -361,7 +364,7 @@ void LandmarkExport::WriteRow(TextWriter& to, const TSpecimen& s, std::size_t k)
     } else if (form_ == Form::Csv) {
         const char sep = format_.listSeparator;
         const std::string fallback = "Specimen_" + std::to_string(k + 1);
-        to.write(labelOr(labelsFromID_ ? s.ID() : fileNamePart(s.ImageFn()), fallback));
+        to.write(CsvField(labelOr(labelsFromID_ ? s.ID() : fileNamePart(s.ImageFn()), fallback), sep));
         const CoordWriter coords(to, s, useScale_, format_.decimal);
         for (int i = 0; i < nLM_; ++i) {
             const auto li = static_cast<std::size_t>(i);

@@ -34,8 +34,10 @@ void CheckExportable(const TdataList& list, bool forQmx);
 
 /// Writes `list` as QMX text: one matrix with a labelled row per specimen,
 /// or (separateMatrices) one small matrix per specimen, one landmark per
-/// line when `onePerLine`. The one matrix's header carries DimField; the
-/// small matrices' headers carry DIM= only with `format.dimHeader`. With `useScale` coordinates are multiplied by
+/// line when `onePerLine`. The one matrix's header carries DimField (none
+/// for rows of one landmark each, unless there is one row); the small
+/// matrices' headers carry DIM= only with `format.dimHeader` and a single
+/// specimen. With `useScale` coordinates are multiplied by
 /// each specimen's scale (0 meaning 1). Raises ElmkException before writing
 /// anything when the specimens differ in landmarks or dimensions, when the
 /// list is empty or the specimens have no landmarks.

@@ -30,7 +30,11 @@ read_qmx <- function(path) {
   k <- as.integer(sub("[Ll]$", "", header[3]))
   dim_field <- grep("^DIM=", toupper(header[-(1:4)]), value = TRUE)
   dims <- if (length(dim_field) > 0) as.integer(sub("DIM=", "", dim_field[1])) else 2L
-  tokens <- scan(text = paste(lines[-1], collapse = " "), what = "", quote = "\"", quiet = TRUE)
+  # A field in double quotes may hold blanks; "" inside it is one quotation mark.
+  text <- paste(lines[-1], collapse = " ")
+  tokens <- regmatches(text, gregexpr('"(?:[^"]|"")*"|[^[:space:]]+', text, perl = TRUE))[[1]]
+  quoted <- startsWith(tokens, '"')
+  tokens[quoted] <- gsub('""', '"', substr(tokens[quoted], 2, nchar(tokens[quoted]) - 1), fixed = TRUE)
   row_labels <- as.character(seq_len(n))
   if (grepl("[Ll]$", header[2])) { row_labels <- tokens[seq_len(n)]; tokens <- tokens[-seq_len(n)] }
   if (grepl("[Ll]$", header[3])) tokens <- tokens[-seq_len(k)]
