@@ -1,5 +1,6 @@
 #include "operations/splitQmxFile.h"
 
+#include "formats/qmx_rows.h"
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
 #include "model/platform.h"
@@ -37,53 +38,35 @@ void SkipLabelLines(TextReader& file, char separator, int count, const char* end
     }
 }
 
-// The fields of one line of a row and the position of the next one to take.
+// The fields of the lines of the rows, parted by blanks or the list
+// separator. A separator that ends a line yields no field: it only marks
+// the row as going on, which rows do anyway until they are complete.
 class RowLines {
 public:
     RowLines(TextReader& file, char separator) : file_(file), separator_(separator) {}
 
-    // Each row starts on the next line; blank lines are not skipped.
-    void startRow(int row)
+    void clear()
     {
-        if (file_.eof())
-            throw endOfFile(row, 1);
-        nextLine();
+        fields_.clear();
+        index_ = 0;
     }
-    // True when the next field is empty and nothing but empty fields follow
-    // it: the line ends with a separator and the row goes on.
-    bool atContinuation(int row, int column) const
+    bool more() const { return index_ < fields_.size(); }
+    std::string_view take() { return fields_[index_++]; }
+    bool nextLine()
     {
-        if (index_ >= fields_.size() || !fields_[index_].empty())
+        if (file_.seekEof())
             return false;
-        for (std::size_t i = index_ + 1; i < fields_.size(); ++i)
-            if (!fields_[i].empty())
-                // Continuing here would silently drop the fields after it.
-                throw ElmkException(fmt::format("Empty value for row {}, column {} in line {} of input file.", row,
-                                                column, lines_));
-        return true;
-    }
-    // The next field; past the line's last field, the list-index error.
-    const std::string& take()
-    {
-        if (index_ >= fields_.size())
-            throw ListIndexError(static_cast<long long>(index_));
-        return fields_[index_++];
-    }
-    bool atEndOfFile() { return file_.seekEof(); }
-    void nextLine()
-    {
         SplitFields(file_.readLine(), separator_, fields_);
+        while (!fields_.empty() && fields_.back().empty())
+            fields_.pop_back();
         index_ = 0;
         ++lines_;
         if (lines_ % 200 == 0)
             file_.platform().processEvents();
+        return true;
     }
-    ElmkException endOfFile(int row, int column) const
-    {
-        return ElmkException(fmt::format(
-            "End of file encountered when trying to read row {} column {} from line {} of input file.", row,
-            column, lines_));
-    }
+    /// Value lines read so far.
+    long long lines() const { return lines_; }
 
 private:
     TextReader& file_;
@@ -91,6 +74,42 @@ private:
     std::vector<std::string> fields_;
     std::size_t index_ = 0;
     long long lines_ = 0;
+};
+
+// Keeps each cell as written; a cell that is the decimal character alone
+// marks the matrix as having missing values.
+class RowCells {
+public:
+    RowCells(SplitQmxInput& in, const RowLines& lines, char decimal) : in_(in), lines_(lines), decimal_(decimal) {}
+
+    void start(long long) {}
+    void label(std::string_view) {}
+    void value(std::string_view cell, long long row, long long column)
+    {
+        if (cell.empty())
+            // An empty field between separators: taking the next one would shift the row.
+            throw ElmkException(fmt::format("Empty value for row {}, column {} in line {} of input file.", row,
+                                            column, lines_.lines()));
+        if (cell.size() == 1 && cell[0] == decimal_ && in_.missingFlag == 0)
+            in_.missingFlag = 1;
+        in_.cells.append(cell);
+    }
+    void done(long long) {}
+    ElmkException endInRow(long long row, long long column) const
+    {
+        return ElmkException(fmt::format(
+            "End of file encountered when trying to read row {} column {} from line {} of input file.", row,
+            column, lines_.lines()));
+    }
+    ElmkException endBeforeLabel(long long row) const
+    {
+        return ElmkException(fmt::format("End of file reading end label for row {}.", row));
+    }
+
+private:
+    SplitQmxInput& in_;
+    const RowLines& lines_;
+    char decimal_;
 };
 
 }  // namespace
@@ -145,36 +164,12 @@ SplitQmxInput ReadSplitQmxMatrix(TextReader& file, NumberFormat format)
     if (colLetter == 'L')
         SkipLabelLines(file, separator, nCols, "End of file reading column labels.");
 
+    // The rows are read by the rule of every QMX reader, so that rows our
+    // writers wrap over several lines split as they read elsewhere.
     in.cells.reset(static_cast<std::size_t>(nCols));
-    const std::string missing(1, format.decimal);
     RowLines lines(file, separator);
-    for (int k = 1; k <= nRows; ++k) {
-        lines.startRow(k);
-        if (rowLetter == 'B')
-            lines.take();
-        int column = 0;
-        while (column < nCols) {
-            if (lines.atContinuation(k, column + 1)) {
-                if (lines.atEndOfFile())
-                    throw lines.endOfFile(k, column + 1);
-                lines.nextLine();
-                continue;
-            }
-            const std::string& cell = lines.take();
-            if (cell == missing && in.missingFlag == 0)
-                in.missingFlag = 1;
-            in.cells.append(cell);
-            ++column;
-        }
-        if (rowLetter == 'E') {
-            while (lines.atContinuation(k, nCols + 1)) {
-                if (lines.atEndOfFile())
-                    throw ElmkException(fmt::format("End of file reading end label for row {}.", k));
-                lines.nextLine();
-            }
-            lines.take();
-        }
-    }
+    RowCells cells(in, lines, format.decimal);
+    ReadQmxRows(lines, nRows, nCols, rowLetter, cells);
     in.nRows = nRows;
     in.nCols = nCols;
     return in;
@@ -224,8 +219,10 @@ void CreateSplitQmxFile(const RunContext& run, const RunFiles& files, const Spli
         input.missingFlag != 0 && input.missingCode.empty() ? std::string("9999") : input.missingCode;
 
     std::string dim = input.dimField;
-    if (dim.empty() && run.format.dimHeader) {
-        // Only a matrix that reads as landmarks gets one: not group or variable matrices.
+    if (dim.empty() && run.format.dimHeader && sizes.size() == 1) {
+        // Only a matrix that reads as landmarks gets one: not group or variable
+        // matrices. Nor a file of several groups: readers that demand DIM= read
+        // one matrix a file, and would take the first group for the whole.
         const int d = onePerLine ? perLandmark : 2;
         if (input.missingFlag == 0 && input.nCols % d == 0 && input.nCols / d >= 3)
             dim = "DIM=" + std::to_string(d);

@@ -48,8 +48,9 @@ struct SplitQmxInput {
 };
 
 /// Reads a QMX matrix as text. Fields are separated by blanks or by the
-/// list separator; a separator ending a line continues the row on the next
-/// line. Raises ElmkException, ConversionError or ListIndexError.
+/// list separator; the rows are read as ReadQmxRows reads them, so a row
+/// goes on over further lines until it is complete (a separator ending a
+/// line changes nothing). Raises ElmkException or ConversionError.
 SplitQmxInput ReadSplitQmxMatrix(TextReader& file, NumberFormat format);
 
 /// Opening the dialog: reads `files.input` and lists the heading.
@@ -58,7 +59,8 @@ SplitQmxInput OpenSplitQmxFile(const RunContext& run, const RunFiles& files);
 /// Create: checks the sizes against the rows, lists them and writes the
 /// groups to `files.output`. Every group's header carries the input's DIM=
 /// field; without one, and with the format's `dimHeader` set, DIM= with 2 (or
-/// `dims` with `onePerLine`) when the rows read as landmarks of that many values.
+/// `dims` with `onePerLine`) when there is one group and its rows read as
+/// landmarks of that many values.
 void CreateSplitQmxFile(const RunContext& run, const RunFiles& files, const SplitQmxInput& input,
                         std::span<const std::string> memo, bool onePerLine, int dims);
 

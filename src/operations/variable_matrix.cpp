@@ -4,6 +4,7 @@
 #include "operations/variable_matrix.h"
 
 #include "formats/file_kind.h"
+#include "formats/label_fields.h"
 #include "formats/qmx_writer.h"
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
@@ -26,6 +27,37 @@ namespace {
 std::string qmxField(std::string_view text)
 {
     return QmxField(TrimBlanks(text));
+}
+
+/// True for a text MATLAB reads as one number: [+-]digits[.digits][e[+-]digits],
+/// blanks around it allowed.
+bool isMatlabNumber(std::string_view text)
+{
+    const std::string_view t = TrimBlanks(text);
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t start = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        return i - start;
+    };
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        ++i;
+    std::size_t mantissa = digits();
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == t.size();
 }
 
 }  // namespace
@@ -113,39 +145,51 @@ void WriteVariablesMatlab(TextWriter& out, const VariableTable& table, const std
     for (std::size_t c = 0; c < table.names.size(); ++c) {
         if (c > 0)
             out.put(',');
-        out.write("'" + table.names[c] + "'");
+        out.write(MatlabString(table.names[c]));
     }
     out.writeLine("];");
-    out.write(matrixName + "=[");
+    // A matrix of numbers stays one; a label or value that is no number
+    // makes it a cell array, in which such texts stand as char literals.
+    bool numbers = true;
+    for (std::size_t i = 0; i < table.rows.size() && numbers; ++i) {
+        numbers = isMatlabNumber(table.labels[i]);
+        for (const std::string& v : table.rows[i])
+            numbers = numbers && isMatlabNumber(v);
+    }
+    const auto element = [numbers](const std::string& text) {
+        return numbers || isMatlabNumber(text) ? text : MatlabString(text);
+    };
+    out.write(matrixName + (numbers ? "=[" : "={"));
     const std::size_t n = table.rows.size();
     for (std::size_t i = 0; i < n; ++i) {
-        out.write(table.labels[i]);
+        out.write(element(table.labels[i]));
         out.put(separator);
         for (const std::string& v : table.rows[i]) {
-            out.write(v);
+            out.write(element(v));
             out.put(' ');
         }
         if (i + 1 < n)
             out.endLine();
     }
-    out.writeLine("];");
+    out.writeLine(numbers ? "];" : "};");
 }
 
 void WriteVariablesCsv(TextWriter& out, const VariableTable& table, char separator)
 {
     out.writeLine(fmt::format("1,{}L,{},", table.rows.size(), table.names.size()) +
                   (table.hasMissing ? "1,999" : "0"));
+    // The names' line is parted by commas whatever the list separator.
     out.write("ID ");
     for (const std::string& name : table.names) {
         out.put(',');
-        out.write(name);
+        out.write(CsvField(name, ','));
     }
     out.endLine();
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
-        out.write(table.labels[i]);
+        out.write(CsvField(table.labels[i], separator));
         for (const std::string& v : table.rows[i]) {
             out.put(separator);
-            out.write(v);
+            out.write(CsvField(v, separator));
         }
         out.endLine();
     }

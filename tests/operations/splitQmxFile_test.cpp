@@ -2,6 +2,9 @@
 
 #include "support/operation_fixtures.h"
 #include "formats/qmx_reader.h"
+#include "formats/qmx_writer.h"
+#include "formats/text_writer.h"
+#include "model/lmkcomm.h"
 #include "formats/text_reader.h"
 #include "model/specimen.h"
 #include "operations/groupSizes.h"
@@ -206,7 +209,8 @@ TEST_F(SplitQmxFileTest, ThreeDimensionalInputKeepsItsDimensionInEveryGroup)
 TEST_F(SplitQmxFileTest, GroupHeadersCarryTheInputsDimFieldAfterTheFlagOrCode)
 {
     // The input's DIM= is carried as written, whatever the setting; without
-    // one, the setting adds it only to matrices that read as landmarks.
+    // one, the setting adds it only to a single group that reads as
+    // landmarks, so never to these two.
     const std::string six = "1 2 3 4 5 6\r\n7 8 9 10 11 12\r\n";
     const struct {
         const char* header;
@@ -217,7 +221,7 @@ TEST_F(SplitQmxFileTest, GroupHeadersCarryTheInputsDimFieldAfterTheFlagOrCode)
         {"1 2 6 0 DIM=2", six, false, "1 1  6  0 DIM=2"},
         {"1 2 6 1 -99 dim=3", six, false, "1 1  6  1 -99 dim=3"},
         {"1 2 6 0", six, false, "1 1  6  0 "},
-        {"1 2 6 0", six, true, "1 1  6  0 DIM=2"},
+        {"1 2 6 0", six, true, "1 1  6  0 "},
         {"1 2 6 1 -99", six, true, "1 1  6  1 -99"},
         {"1 2 4 0", "1 2 3 4\r\n5 6 7 8\r\n", true, "1 1  4  0 "},
     };
@@ -231,6 +235,63 @@ TEST_F(SplitQmxFileTest, GroupHeadersCarryTheInputsDimFieldAfterTheFlagOrCode)
         const std::size_t first = out.find(std::string("\r\n") + c.groupHeader + "\r\n");
         ASSERT_NE(first, std::string::npos) << out;
         EXPECT_NE(out.find(std::string("\r\n") + c.groupHeader + "\r\n", first + 1), std::string::npos) << out;
+    }
+}
+
+// Specimens of `nLM` landmarks in `d` dimensions with distinct values.
+TdataList NumberedSpecimens(int count, int nLM, int d)
+{
+    TdataList list;
+    for (int k = 0; k < count; ++k) {
+        auto s = std::make_unique<TSpecimen>(nLM, d);
+        for (int i = 1; i <= nLM; ++i)
+            for (int c = 1; c <= d; ++c)
+                s->putXY3(i, c, k * 1000 + i * 10 + c);
+        s->setID("S" + std::to_string(k + 1));
+        list.Add(std::move(s));
+    }
+    return list;
+}
+
+QmxMatrix ReadMatrixOf(const std::string& fileName)
+{
+    TextReader file(fileName);
+    QmxMatrix m;
+    ReadQmxMatrix(file, NumberFormat{}, m);
+    return m;
+}
+
+TEST_F(SplitQmxFileTest, SplitsTheRowsOurWritersWrapAsOtherReadersReadThem)
+{
+    // Convert wraps a row after every 20 landmarks; the split's own output
+    // with one landmark a line puts each row on many lines and an empty line
+    // after it. Each group must hold the rows the QMX reader reads.
+    for (const int d : {2, 3}) {
+        SCOPED_TRACE(d);
+        const TdataList list = NumberedSpecimens(3, 25, d);
+        {
+            TextWriter out(PathFromName(path("wrapped.qmx")));
+            WriteQmxLandmarks(out, list, NumberFormat{}, false, false, false);
+            out.close();
+        }
+        const QmxMatrix whole = ReadMatrixOf(path("wrapped.qmx"));
+        ASSERT_EQ(whole.nRows, 3);
+
+        setFiles(path("wrapped.qmx"), path("split.qmx"));
+        RunSplitQmxFile(state.context(), state.files(), {.memo = std::vector<std::string>{"2", "1"}});
+        const auto groups = ReadAllMatrices(path("split.qmx"), 2);
+        setFiles(path("wrapped.qmx"), path("per_line.qmx"));
+        RunSplitQmxFile(state.context(), state.files(), {.onePerLine = true, .dims = d});
+        setFiles(path("per_line.qmx"), path("again.qmx"));
+        RunSplitQmxFile(state.context(), state.files(), {.memo = std::vector<std::string>{"1", "2"}});
+        const auto again = ReadAllMatrices(path("again.qmx"), 2);
+
+        for (std::size_t c = 1; c <= static_cast<std::size_t>(25 * d); ++c) {
+            EXPECT_EQ(groups[0].cells(2, c), whole.cells(2, c));
+            EXPECT_EQ(groups[1].cells(1, c), whole.cells(3, c));
+            EXPECT_EQ(again[0].cells(1, c), whole.cells(1, c));
+            EXPECT_EQ(again[1].cells(2, c), whole.cells(3, c));
+        }
     }
 }
 
@@ -260,18 +321,28 @@ TEST(ReadSplitQmxMatrix, EmptyFileHasNoMatrix)
     EXPECT_EQ(in.nCols, 0);
 }
 
-TEST(ReadSplitQmxMatrix, RowOfSixtyOverTwoLines)
+TEST(ReadSplitQmxMatrix, RowsGoOnOverLinesUntilComplete)
 {
+    // 40 values then 20, with or without a separator ending the first line;
+    // empty lines between and inside rows are passed over.
     std::string first;
     std::string second;
     for (int i = 1; i <= 40; ++i)
         first += std::to_string(i) + " ";
     for (int i = 41; i <= 60; ++i)
         second += std::to_string(i) + " ";
-    const std::string header = "1 1 60 0\n";
-    EXPECT_EQ(MessageOf<ListIndexError>(header + first + "\n" + second + "\n"), "List index out of bounds (40)");
-    const SplitQmxInput in = ReadText(header + first + ",\n" + second + "\n");
-    EXPECT_EQ(in.cells(1, 60), "60");
+    const std::string header = "1 2 60 0\n";
+    for (const std::string& end : {std::string("\n"), std::string(",\n"), std::string("\n\n")}) {
+        SCOPED_TRACE(end);
+        const SplitQmxInput in = ReadText(header + first + end + second + "\n\n" + first + end + second + "\n");
+        ASSERT_EQ(in.cells.nRows(), 2u);
+        EXPECT_EQ(in.cells(1, 40), "40");
+        EXPECT_EQ(in.cells(1, 41), "41");
+        EXPECT_EQ(in.cells(2, 60), "60");
+    }
+    const SplitQmxInput labelled = ReadText("1 2E 2 0\n1\n2\nfirst\n3\n4 second\n");
+    EXPECT_EQ(labelled.cells(1, 2), "2");
+    EXPECT_EQ(labelled.cells(2, 1), "3");
 }
 
 TEST(ReadSplitQmxMatrix, Messages)
@@ -288,14 +359,14 @@ TEST(ReadSplitQmxMatrix, Messages)
         {"1 2 2 0\n1 2\n3,\n\n", "End of file encountered when trying to read row 2 column 2 from line 2 of input file."},
         {"1 3 2 0\n1 2\n3 4\n", "End of file encountered when trying to read row 3 column 1 from line 2 of input file."},
         {"1 1E 2 0\n1 2,\n", "End of file reading end label for row 1."},
+        {"1 1E 2 0\n1 2\n", "End of file reading end label for row 1."},
+        {"1 2 3 0\n1 2\n3\n4 5\n", "End of file encountered when trying to read row 2 column 3 from line 3 of input file."},
         {"1 1 3 0\n1,,2,3\n", "Empty value for row 1, column 2 in line 1 of input file."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MessageOf<ElmkException>(c.text), c.message) << c.text;
 
     EXPECT_EQ(MessageOf<ConversionError>("1 xB 2 0\n"), "'x' is not a valid integer value");
-    EXPECT_EQ(MessageOf<ListIndexError>("1 2 2 0\n1 2\n\n3 4\n"), "List index out of bounds (0)");
-    EXPECT_EQ(MessageOf<ListIndexError>("1 1E 2 0\n1 2\n"), "List index out of bounds (2)");
 }
 
 TEST(GroupSizes, MemoLines)

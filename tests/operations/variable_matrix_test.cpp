@@ -49,7 +49,8 @@ TEST_F(VariableMatrix, CsvHasHeadingNamesAndOneRowPerSpecimen)
 {
     write("in.lmk", TwoSpecimens);
     run(ops::BuildVariableMatrix, "in.lmk", "vars.csv");
-    EXPECT_EQ(read("vars.csv"), crlf("1,2L,2,0\nID ,sex,age\nm1 ,1,3\nm2 ,2,5\n"));
+    // An ID read from ID=m1 ends with a blank, which a quoted field keeps.
+    EXPECT_EQ(read("vars.csv"), crlf("1,2L,2,0\nID ,sex,age\n\"m1 \",1,3\n\"m2 \",2,5\n"));
     EXPECT_THAT(lines(), ElementsAre("@H..... Build variables matrix",
                                      "Extract variables and save as a matrix in file: " + path("in.lmk"),
                                      "From directory: " + dir.string(), "File written to: vars.csv",
@@ -70,9 +71,32 @@ TEST_F(VariableMatrix, MissingNamesGetCodeAndHeadingDeclaresIt)
 
 TEST_F(VariableMatrix, MatlabNamesTheMatrixAfterTheFile)
 {
-    write("in.lmk", TwoSpecimens);
-    run(ops::BuildVariableMatrix, "in.lmk", "vars.M");
-    EXPECT_EQ(read("vars.M"), crlf("Variables=['sex','age'];\nvars.M=[m1 ,1 3 \nm2 ,2 5 ];\n"));
+    // Labels and values that are numbers make a matrix of numbers; any other
+    // text makes a cell array in which it stands as a char literal.
+    const struct {
+        const char* lmk;
+        const char* script;
+    } cases[] = {
+        {"LM=0\nID=56\nVARIABLES=OrigNum=57\nLM=0\nID=71\nVARIABLES=OrigNum=-7.5e2\n",
+         "Variables=['OrigNum'];\nvars.M=[56 ,57 \n71 ,-7.5e2 ];\n"},
+        {TwoSpecimens, "Variables=['sex','age'];\nvars.M={'m1 ',1 3 \n'm2 ',2 5 };\n"},
+        {"LM=0\nID=O'Brien\nVARIABLES=size=big,o'k=2\nLM=0\nID=7\nVARIABLES=size=3,o'k=4\n",
+         "Variables=['size','o''k'];\nvars.M={'O''Brien ','big' 2 \n7 ,3 4 };\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lmk);
+        write("in.lmk", c.lmk);
+        run(ops::BuildVariableMatrix, "in.lmk", "vars.M");
+        EXPECT_EQ(read("vars.M"), crlf(c.script));
+    }
+}
+
+TEST_F(VariableMatrix, CsvQuotesWhatReadersWouldSplit)
+{
+    // With the decimal comma the rows are parted by ';' and the names by ','.
+    write("in.lmk", "LM=0\nID=x;y\nVARIABLES=a,b=1;c=\"q\"\nLM=0\nID=7\nVARIABLES=a,b=2;c=3\n");
+    run(ops::BuildVariableMatrix, "in.lmk", "vars.csv", ',');
+    EXPECT_EQ(read("vars.csv"), crlf("1,2L,2,0\nID ,\"a,b\",c\n\"x;y \";1;\"\"\"q\"\"\"\n\"7 \";2;3\n"));
 }
 
 TEST_F(VariableMatrix, QmxReadsBackAsALabelledMatrix)
