@@ -25,7 +25,9 @@ void addConvertCommand(CLI::App& app, CommandContext& context)
     command->add_option("--labels", *labels, "QMX and CSV row labels: image (image names, default) or id")
         ->check(CLI::IsMember({"image", "id"}));
     CLI::Option* separate = command->add_flag("--separate-matrices", options->separateMatrices,
-                                              "QMX output of QMX input: one matrix per specimen");
+                                              "QMX output of QMX input: one matrix per specimen (with --dim-header, DIM= only "
+                                              "when there is one specimen, so readers that take one matrix a file "
+                                              "refuse a file of several)");
     command->add_flag("--one-per-line", options->onePerLine, "With --separate-matrices: one landmark per line")
         ->needs(separate);
 }
