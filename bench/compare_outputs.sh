@@ -87,7 +87,7 @@ qmxRuns=(
     "out.qmx|delete-landmarks --keep 3,1,2"
     "out.lmk|unbend --curve-points $work/curve3.qmx"
     "out.qmx|unbend --method cubic --curve-points $work/curve4.qmx"
-    "out.qmx|split-qmx --sizes 1,@REST"
+    "out.qmx|split-qmx --sizes @HALF,@REST"
     "out.qmx|delete-specimens --keep 2,1"
 )
 
