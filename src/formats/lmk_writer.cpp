@@ -16,12 +16,12 @@ void writeCount(TextWriter& f, std::string_view keyword, long long n)
     f.endLine();
 }
 
-void writeCoord(TextWriter& f, double v, char decimal)
+void writeCoord(TextWriter& f, double v, NumberFormat fmt)
 {
-    f.writeFixed(v, kCoordPrecision, kCoordDigits, decimal);
+    f.writeReal(v, kCoordPrecision, kCoordDigits, fmt.decimal, fmt.fullPrecision);
 }
 
-void writeLandmarks(TextWriter& f, const TSpecimen& s, char decimal)
+void writeLandmarks(TextWriter& f, const TSpecimen& s, NumberFormat fmt)
 {
     const int n = s.nLM();
     if (s.nDims() == 2) {
@@ -30,9 +30,9 @@ void writeLandmarks(TextWriter& f, const TSpecimen& s, char decimal)
         const bool direct = xy && xy->n() >= n;
         for (int i = 1; i <= n; ++i) {
             const Tcoords p = direct ? xy->data()[static_cast<std::size_t>(i - 1)] : s.GetXY(i);
-            writeCoord(f, p.x, decimal);
+            writeCoord(f, p.x, fmt);
             f.put(' ');
-            writeCoord(f, p.y, decimal);
+            writeCoord(f, p.y, fmt);
             f.endLine();
         }
     } else {
@@ -42,17 +42,17 @@ void writeLandmarks(TextWriter& f, const TSpecimen& s, char decimal)
         for (int i = 1; i <= n; ++i) {
             const Tcoords3 p = direct ? xyz->data()[static_cast<std::size_t>(i - 1)]
                                       : Tcoords3{s.getXY3(i, 1), s.getXY3(i, 2), s.getXY3(i, 3)};
-            writeCoord(f, p.x, decimal);
+            writeCoord(f, p.x, fmt);
             f.put(' ');
-            writeCoord(f, p.y, decimal);
+            writeCoord(f, p.y, fmt);
             f.put(' ');
-            writeCoord(f, p.z, decimal);
+            writeCoord(f, p.z, fmt);
             f.endLine();
         }
     }
 }
 
-void writeCurves(TextWriter& f, const TSpecimen& s, char decimal)
+void writeCurves(TextWriter& f, const TSpecimen& s, NumberFormat fmt)
 {
     if (s.nCurves() == 0)
         return;
@@ -61,15 +61,15 @@ void writeCurves(TextWriter& f, const TSpecimen& s, char decimal)
         // A curve without points still gets its block so the file reads back.
         writeCount(f, "POINTS=", curve.n());
         for (const Tcoords& p : curve.data()) {
-            writeCoord(f, p.x, decimal);
+            writeCoord(f, p.x, fmt);
             f.put(' ');
-            writeCoord(f, p.y, decimal);
+            writeCoord(f, p.y, fmt);
             f.endLine();
         }
     }
 }
 
-void writeOutline(TextWriter& f, const TOutline& o, char decimal)
+void writeOutline(TextWriter& f, const TOutline& o, NumberFormat fmt)
 {
     const int n = o.n();
     switch (o.kind()) {
@@ -97,13 +97,13 @@ void writeOutline(TextWriter& f, const TOutline& o, char decimal)
         f.put(' ');
         f.writeInt(o.y1());
         f.put(' ');
-        writeCoord(f, o.xBar(), decimal);
+        writeCoord(f, o.xBar(), fmt);
         f.put(' ');
-        writeCoord(f, o.yBar(), decimal);
+        writeCoord(f, o.yBar(), fmt);
         f.endLine();
         for (int i = 1; i <= n; ++i) {
             f.put(' ');
-            writeCoord(f, o.getri(i), decimal);
+            writeCoord(f, o.getri(i), fmt);
             if (i % 20 == 0)
                 f.endLine();
         }
@@ -143,19 +143,18 @@ void writeText(TextWriter& f, std::string_view keyword, const std::string& text)
 
 void WriteLmkFile(TextWriter& file, TdataList& list, NumberFormat fmt)
 {
-    const char decimal = fmt.decimal;
     int written = 0;
     for (TSpecimen& s : list.all()) {
         if (s.ImageFn().empty()) {
             s.MinMax();
             s.setBaseY(s.yMax());
         }
-        writeLandmarks(file, s, decimal);
-        writeCurves(file, s, decimal);
+        writeLandmarks(file, s, fmt);
+        writeCurves(file, s, fmt);
         if (const TOutlineList* outlines = s.OutlineList(); outlines && outlines->Count() > 0) {
             writeCount(file, "OUTLINES=", outlines->Count());
             for (const TOutline& o : outlines->all())
-                writeOutline(file, o, decimal);
+                writeOutline(file, o, fmt);
         }
         writeText(file, "IMAGE=", s.ImageFn());
         writeText(file, "ID=", s.ID());
@@ -163,7 +162,7 @@ void WriteLmkFile(TextWriter& file, TdataList& list, NumberFormat fmt)
         writeText(file, "VARIABLES=", s.Variables());
         if (s.scale() != 0 && s.scale() != 1) {
             file.write("SCALE=");
-            file.writeFixed(s.scale(), 8, 6, decimal);
+            file.writeReal(s.scale(), 8, 6, fmt.decimal, fmt.fullPrecision);
             file.endLine();
         }
         if (++written % 200 == 0)

@@ -377,6 +377,16 @@ char* FormatFixedTo(char* out, double value, int precision, int digits, char dec
     return out;
 }
 
+char* FormatShortestTo(char* out, double value, char decimal)
+{
+    if (!std::isfinite(value))
+        return FormatFixedTo(out, value, 1, 0, decimal);
+    char* const end = std::to_chars(out, out + kFormatShortestMaxLength, value).ptr;
+    if (decimal != '.')
+        std::replace(out, end, '.', decimal);
+    return end;
+}
+
 std::string FormatFixed(double value, int precision, int digits, NumberFormat fmt)
 {
     char buf[kFormatFixedMaxLength + 32];

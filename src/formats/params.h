@@ -94,6 +94,13 @@ std::string FormatFixed(double value, int precision, int digits, NumberFormat fm
 inline constexpr std::size_t kFormatFixedMaxLength = 48;
 /// Writes FormatFixed's text at `out` and returns its end (no terminator).
 char* FormatFixedTo(char* out, double value, int precision, int digits, char decimal);
+/// Longest text FormatShortestTo writes ("-2.2250738585072014e-308").
+inline constexpr std::size_t kFormatShortestMaxLength = 24;
+/// Writes the shortest text that reads back to exactly `value` (fixed or
+/// scientific, whichever is shorter: "0.1", "1e-300", "-0", "123456") with
+/// `decimal` as the decimal mark, and returns its end. Infinities and NaN
+/// are written as FormatFixed writes them.
+char* FormatShortestTo(char* out, double value, char decimal);
 
 /// The decimal-character message: "<sep> character found but decimal option
 /// set to <dec>\nChange decimal separation character?".

@@ -33,15 +33,16 @@ double scaleOf(const TSpecimen& s, bool useScale)
 }
 
 /// Writes coordinate c (0-based) of landmark i (0-based) of one specimen,
-/// scaled as asked, in the exporters' (6, 5) fixed format.
+/// scaled as asked, in the exporters' (6, 5) fixed format or in full.
 class CoordWriter {
 public:
-    CoordWriter(TextWriter& file, const TSpecimen& s, bool useScale, char decimal)
+    CoordWriter(TextWriter& file, const TSpecimen& s, bool useScale, char decimal, bool fullPrecision)
         : file_(file),
           xy_(s.nDims() == 2 && s.xy() ? s.xy()->data() : std::span<const Tcoords>{}),
           xyz_(s.nDims() != 2 && s.xyz() ? s.xyz()->data() : std::span<const Tcoords3>{}),
           s_(scaleOf(s, useScale)),
-          decimal_(decimal)
+          decimal_(decimal),
+          fullPrecision_(fullPrecision)
     {
     }
 
@@ -52,7 +53,7 @@ public:
             v = c == 0 ? xy_[i].x : xy_[i].y;
         else
             v = c == 0 ? xyz_[i].x : (c == 1 ? xyz_[i].y : xyz_[i].z);
-        file_.writeFixed(v * s_, 6, 5, decimal_);
+        file_.writeReal(v * s_, 6, 5, decimal_, fullPrecision_);
     }
 
 private:
@@ -61,6 +62,7 @@ private:
     std::span<const Tcoords3> xyz_;
     double s_;
     char decimal_;
+    bool fullPrecision_;
 };
 
 /// "X1", "Y1" (and "Z1") for every landmark.
@@ -163,7 +165,7 @@ void writeSeparateMatrices(TextWriter& file, const TdataList& list, NumberFormat
         file.write(", ID = ");
         file.writeLine(s.ID());
         file.write(head);
-        writeValueRows(file, CoordWriter(file, s, useScale, format.decimal), nLM, d, onePerLine);
+        writeValueRows(file, CoordWriter(file, s, useScale, format.decimal, format.fullPrecision), nLM, d, onePerLine);
         if ((k + 1) % 200 == 0)
             file.platform().processEvents();
     }
@@ -244,11 +246,11 @@ void WriteCsvLandmarks(TextWriter& file, const TdataList& list, NumberFormat for
     writeAll(file, LandmarkExport::Form::Csv, list, format, useScale, labelsFromID);
 }
 
-void WriteMatlabLandmarks(TextWriter& file, const TdataList& list, bool useScale)
+void WriteMatlabLandmarks(TextWriter& file, const TdataList& list, bool useScale, NumberFormat format)
 {
     CheckExportable(list, false);
     BusyCursorGuard busy(file.platform());
-    writeAll(file, LandmarkExport::Form::Matlab, list, NumberFormat{}, useScale, false);
+    writeAll(file, LandmarkExport::Form::Matlab, list, format, useScale, false);
 }
 
 LandmarkExport::LandmarkExport(TextWriter& file, Form form, NumberFormat format, bool useScale, bool labelsFromID,
@@ -360,12 +362,12 @@ void LandmarkExport::Row(const TSpecimen& s)
 void LandmarkExport::WriteRow(TextWriter& to, const TSpecimen& s, std::size_t k) const
 {
     if (form_ == Form::Qmx) {
-        writeValueRows(to, CoordWriter(to, s, useScale_, format_.decimal), nLM_, d_, false);
+        writeValueRows(to, CoordWriter(to, s, useScale_, format_.decimal, format_.fullPrecision), nLM_, d_, false);
     } else if (form_ == Form::Csv) {
         const char sep = format_.listSeparator;
         const std::string fallback = "Specimen_" + std::to_string(k + 1);
         to.write(CsvField(labelOr(labelsFromID_ ? s.ID() : fileNamePart(s.ImageFn()), fallback), sep));
-        const CoordWriter coords(to, s, useScale_, format_.decimal);
+        const CoordWriter coords(to, s, useScale_, format_.decimal, format_.fullPrecision);
         for (int i = 0; i < nLM_; ++i) {
             const auto li = static_cast<std::size_t>(i);
             to.put(sep);
@@ -384,7 +386,7 @@ void LandmarkExport::WriteRow(TextWriter& to, const TSpecimen& s, std::size_t k)
         if (k > 0)
             to.endLine();
         // MATLAB reads only '.' as decimal mark; a comma would split every value in two.
-        const CoordWriter coords(to, s, useScale_, '.');
+        const CoordWriter coords(to, s, useScale_, '.', format_.fullPrecision);
         for (int i = 0; i < nLM_; ++i) {
             for (int c = 0; c < d_; ++c) {
                 coords.write(static_cast<std::size_t>(i), c);

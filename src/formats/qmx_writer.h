@@ -52,8 +52,9 @@ void WriteCsvLandmarks(TextWriter& file, const TdataList& list, NumberFormat for
                        bool labelsFromID);
 
 /// Writes `list` as a MATLAB script defining SpecimenLabels, ColumnLabels and
-/// Matrix. Numbers always use '.', the only decimal mark MATLAB reads.
-void WriteMatlabLandmarks(TextWriter& file, const TdataList& list, bool useScale);
+/// Matrix. Numbers always use '.', the only decimal mark MATLAB reads: of
+/// `format`, only fullPrecision counts.
+void WriteMatlabLandmarks(TextWriter& file, const TdataList& list, bool useScale, NumberFormat format = {});
 
 /// Writes `list` to `fileName`, choosing the writer by the extension (any
 /// case): .lmk, .qmx, .csv or .m, with scaling for the three exporters.

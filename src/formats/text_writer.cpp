@@ -105,6 +105,12 @@ void TextWriter::writeFixed(double value, int precision, int digits, char decima
     end_ += static_cast<std::size_t>(FormatFixedTo(out, value, precision, digits, decimal) - out);
 }
 
+void TextWriter::writeShortest(double value, char decimal)
+{
+    char* out = reserve(kFormatShortestMaxLength);
+    end_ += static_cast<std::size_t>(FormatShortestTo(out, value, decimal) - out);
+}
+
 void TextWriter::flush()
 {
     flushBuffer();

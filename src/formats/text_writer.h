@@ -71,6 +71,17 @@ public:
     void writeInt(long long value);
     /// FormatFixed(value, precision, digits) with `decimal` as decimal mark.
     void writeFixed(double value, int precision, int digits, char decimal);
+    /// writeFixed's text, or with `fullPrecision` the shortest text that
+    /// reads back to exactly `value` (FormatShortestTo).
+    void writeReal(double value, int precision, int digits, char decimal, bool fullPrecision)
+    {
+        if (fullPrecision)
+            writeShortest(value, decimal);
+        else
+            writeFixed(value, precision, digits, decimal);
+    }
+    /// FormatShortestTo(value) with `decimal` as decimal mark.
+    void writeShortest(double value, char decimal);
 
     /// Hands the buffered text to the file.
     void flush();

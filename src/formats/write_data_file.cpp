@@ -35,7 +35,7 @@ void WriteDataFile(const std::filesystem::path& fileName, TdataList& list, Numbe
         WriteCsvLandmarks(file, list, format, true, false);
         break;
     case FileKind::Matlab:
-        WriteMatlabLandmarks(file, list, true);
+        WriteMatlabLandmarks(file, list, true, format);
         break;
     case FileKind::Other:
         break;
