@@ -89,6 +89,10 @@ int run(int argc, char** argv, std::FILE* out, std::FILE* err)
     app.add_flag("--yes", context.global.yes, "Answer Yes to every question (default: No)");
     app.add_flag("--dim-header", context.global.dimHeader,
                  "End the header of every 2-D landmark matrix written as QMX with DIM=2, as some readers require");
+    std::string precision = "fixed";
+    app.add_option("--precision", precision,
+                   "Digits of coordinates and scales written: fixed (at most 5 decimals) or full (every digit needed to read back the same number)")
+        ->check(CLI::IsMember({"fixed", "full"}));
 
     auto* progress = app.add_flag("--progress", context.global.progress,
                                   "Show a progress line on standard error even when it is not a terminal");
@@ -114,6 +118,7 @@ int run(int argc, char** argv, std::FILE* out, std::FILE* err)
         return code == 0 ? 0 : 2;
     }
     context.global.decimal = decimal.front();
+    context.global.fullPrecision = precision == "full";
 
     ConsolePlatform console(err, context.global.yes,
                             ShowProgress(err, context.global.progress, context.global.noProgress));

@@ -56,6 +56,7 @@ void CommandContext::runOperation(int code, const FileArgs& files, const DialogH
     state.UserInterface = &console();
     state.setDecimalChar(global.decimal);
     state.DimHeader = global.dimHeader;
+    state.FullPrecision = global.fullPrecision;
     SelectOperation(state, code);
     const std::string input = DialogName(files.input);
     const std::string output = DialogName(files.output);

@@ -23,6 +23,7 @@ struct GlobalOptions {
     bool quiet = false;
     bool yes = false;
     bool dimHeader = false;  // --dim-header: DIM=2 in 2-D landmark matrix headers
+    bool fullPrecision = false;  // --precision full: coordinates and scales in full
     bool progress = false;    // --progress: show the progress line wherever stderr goes
     bool noProgress = false;  // --no-progress
 };

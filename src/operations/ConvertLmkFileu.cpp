@@ -390,7 +390,7 @@ void CreateConvertLmkFile(const RunContext& run, const RunFiles& files, TdataLis
 
     WriteWhole(run, files.output, [&](TextWriter& file) {
         if (kind == FileKind::Matlab)
-            WriteMatlabLandmarks(file, data, options.useScale);
+            WriteMatlabLandmarks(file, data, options.useScale, format);
         else if (kind == FileKind::Qmx)
             WriteQmxLandmarks(file, data, format, options.useScale, separate, onePerLine);
         else if (kind == FileKind::Lmk)

@@ -3,6 +3,7 @@
 #include "formats/file_kind.h"
 #include "formats/landmark_file.h"
 #include "formats/lmk_file.h"
+#include "formats/params.h"
 #include "formats/qmx_reader.h"
 #include "formats/spool.h"
 #include "formats/text_reader.h"
@@ -532,10 +533,11 @@ namespace {
 // the header, n row labels, then n rows.
 class UnbentQmxWriter {
 public:
-    UnbentQmxWriter(TextWriter& file, std::size_t n, int p, bool dimHeader) : file_(file), n_(n), p_(p)
+    UnbentQmxWriter(TextWriter& file, std::size_t n, int p, NumberFormat format)
+        : file_(file), n_(n), p_(p), fullPrecision_(format.fullPrecision)
     {
         file_.writeLine("\" output from unbending");
-        file_.writeLine(fmt::format("1 {}L {}L 0{}", n, 2 * p, dimHeader ? " DIM=2" : ""));
+        file_.writeLine(fmt::format("1 {}L {}L 0{}", n, 2 * p, format.dimHeader ? " DIM=2" : ""));
     }
 
     void Label(const std::string& id)
@@ -567,11 +569,13 @@ public:
         row_.clear();
         for (int i = 1; i <= p_; ++i) {
             for (int j = 1; j <= 2; ++j) {
-                // printf's %.6f: exact rounding, always the point.
+                // printf's %.6f (exact rounding) or the shortest exact text; always the point.
                 std::array<char, 400> number;
-                const auto end = std::to_chars(number.data(), number.data() + number.size(), specimen.getXY3(i, j),
-                                               std::chars_format::fixed, 6)
-                                     .ptr;
+                const double value = specimen.getXY3(i, j);
+                const auto end = fullPrecision_ ? FormatShortestTo(number.data(), value, '.')
+                                                : std::to_chars(number.data(), number.data() + number.size(), value,
+                                                                std::chars_format::fixed, 6)
+                                                      .ptr;
                 row_ += ' ';
                 row_.append(number.data(), end);
             }
@@ -584,6 +588,7 @@ private:
     TextWriter& file_;
     std::size_t n_;
     int p_;
+    bool fullPrecision_;
     std::size_t labels_ = 0;
     std::string row_;
 };
@@ -607,9 +612,9 @@ void ListSaving(const RunContext& run, const RunFiles& files, bool qmx, bool res
 
 }  // namespace
 
-void WriteUnbentQmx(TextWriter& file, const TdataList& output, int p, bool dimHeader)
+void WriteUnbentQmx(TextWriter& file, const TdataList& output, int p, NumberFormat format)
 {
-    UnbentQmxWriter writer(file, static_cast<std::size_t>(output.Count()), p, dimHeader);
+    UnbentQmxWriter writer(file, static_cast<std::size_t>(output.Count()), p, format);
     for (const TSpecimen& specimen : output.all())
         writer.Label(specimen.ID());
     writer.EndLabels();
@@ -624,7 +629,7 @@ void CreateUnbendSpecimens(const RunContext& run, const RunFiles& files, TdataLi
     TextWriter file{PathFromName(files.output)};
     file.setPlatform(run.platform);
     if (qmx)
-        WriteUnbentQmx(file, output, output.Count() ? output.Items(0).nLM() : 0, run.format.dimHeader);
+        WriteUnbentQmx(file, output, output.Count() ? output.Items(0).nLM() : 0, run.format);
     else
         WriteLmkFile(file, output, run.format);
     file.close();
@@ -702,7 +707,7 @@ void StreamUnbendSpecimens(const RunContext& run, const RunFiles& files, const U
                 file.emplace(PathFromName(files.output));
                 file->setPlatform(run.platform);
                 if (qmx)
-                    qmxWriter.emplace(*file, n, data.p, run.format.dimHeader);
+                    qmxWriter.emplace(*file, n, data.p, run.format);
             }
             write();
         } catch (const FileError&) {

@@ -78,9 +78,10 @@ double ComputeUnbent(const RunContext& run, TdataList& input, UnbendData& data, 
 /// QMX form for ".QMX" (DIM=2 as run.format says); other extensions are refused.
 void CreateUnbendSpecimens(const RunContext& run, const RunFiles& files, TdataList& output, bool restoreSize);
 
-/// The labelled QMX form of unbent specimens (always '.' as decimal mark),
-/// its header ending in DIM=2 when `dimHeader`.
-void WriteUnbentQmx(TextWriter& file, const TdataList& output, int p, bool dimHeader = false);
+/// The labelled QMX form of unbent specimens, its header ending in DIM=2
+/// when `format.dimHeader`; numbers with 6 decimals, or in full with
+/// `format.fullPrecision`, and always '.' as decimal mark.
+void WriteUnbentQmx(TextWriter& file, const TdataList& output, int p, NumberFormat format = {});
 
 /// The whole run without a window: open, curve points, unbend (warning
 /// through run.platform when the smallest R² is below 0.9), create.

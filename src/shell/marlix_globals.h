@@ -40,6 +40,8 @@ struct MarlixState {
     char ListSeparator = ',';
     /// DIM=2 in the headers of 2-D landmark matrices (Options menu, `Config`/`DimHeader`).
     bool DimHeader = false;
+    /// Coordinates and scales written in full (Options menu, `Config`/`Precision`).
+    bool FullPrecision = false;
 
     /// The listing sink; never empty (lines are dropped until a front end binds it).
     AddProc Listing;
@@ -54,7 +56,7 @@ struct MarlixState {
 
     /// Sets the decimal character ('.' or ',') and the list separator that goes with it.
     void setDecimalChar(char decimalChar);
-    NumberFormat numberFormat() const { return {DecimalChar, ListSeparator, DimHeader}; }
+    NumberFormat numberFormat() const { return {DecimalChar, ListSeparator, DimHeader, FullPrecision}; }
     Platform& platform() const { return UserInterface ? *UserInterface : SilentPlatform(); }
     /// What an operation run from this window gets: its platform, listing,
     /// number format and random generator.

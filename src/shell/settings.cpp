@@ -255,6 +255,17 @@ void WriteDimHeader(TIniFile* ini, bool dimHeader)
         ini->WriteString("Config", "DimHeader", dimHeader ? "1" : "0");
 }
 
+bool ReadFullPrecision(const TIniFile* ini)
+{
+    return ini && TrimBlanks(ini->ReadString("Config", "Precision", "fixed")) == "full";
+}
+
+void WriteFullPrecision(TIniFile* ini, bool fullPrecision)
+{
+    if (ini)
+        ini->WriteString("Config", "Precision", fullPrecision ? "full" : "fixed");
+}
+
 void WriteProgramSection(TIniFile& ini)
 {
     ini.WriteString("Prog", "ProgName", ProgName);

@@ -76,6 +76,12 @@ void WriteDecimalChar(TIniFile* ini, char decimalChar);
 bool ReadDimHeader(const TIniFile* ini);
 /// Writes `Config`/`DimHeader` as "1" or "0".
 void WriteDimHeader(TIniFile* ini, bool dimHeader);
+/// Reads `Config`/`Precision`: "full" asks for coordinates and scales written
+/// in full; a missing key, a null settings object, "fixed" or any other value
+/// keeps the fixed number of decimals.
+bool ReadFullPrecision(const TIniFile* ini);
+/// Writes `Config`/`Precision` as "full" or "fixed".
+void WriteFullPrecision(TIniFile* ini, bool fullPrecision);
 /// The program's name and version: written to `Prog`, from where the About
 /// box shows them, and printed by the command line's --version.
 inline constexpr std::string_view ProgName = "Marlix";

@@ -115,6 +115,7 @@ TMarlixF::TMarlixF(const MarlixOptions& options, QtPlatform* platform, QWidget* 
     const char systemChar = systemDecimal.size() == 1 && systemDecimal[0] == u',' ? ',' : '.';
     setDecimalChar(ReadDecimalChar(ini_.get(), systemChar));
     setDimHeader(ReadDimHeader(ini_.get()));
+    setFullPrecision(ReadFullPrecision(ini_.get()));
 
     webSite_ = toQString(ini_->ReadString("Config", "WebSite", ""));
     WebSiteItem->setEnabled(!webSite_.isEmpty());
@@ -297,6 +298,12 @@ void TMarlixF::buildMenus()
     DimHeaderItem->setCheckable(true);
     DimHeaderItem->setStatusTip("End the header of 2-D landmark matrices with DIM=2, as some readers require");
     connect(DimHeaderItem, &QAction::toggled, this, &TMarlixF::setDimHeader);
+    FullPrecisionItem = options->addAction("Full precision in written numbers");
+    FullPrecisionItem->setObjectName("FullPrecisionItem");
+    FullPrecisionItem->setCheckable(true);
+    FullPrecisionItem->setStatusTip(
+        "Write coordinates and scales with every digit needed to read back the same number, not rounded to 5 decimals");
+    connect(FullPrecisionItem, &QAction::toggled, this, &TMarlixF::setFullPrecision);
     WindowsStyleItem = options->addAction("Windows Style ...", this, &TMarlixF::WindowsStyleClick);
 
     QMenu* help = menuBar()->addMenu("Help");
@@ -516,6 +523,12 @@ void TMarlixF::setDimHeader(bool on)
     DimHeaderItem->setChecked(on);
 }
 
+void TMarlixF::setFullPrecision(bool on)
+{
+    state_.FullPrecision = on;
+    FullPrecisionItem->setChecked(on);
+}
+
 // ----------------------------------------------------------- menu commands
 
 void TMarlixF::ViewListingClick()
@@ -647,6 +660,7 @@ void TMarlixF::closeEvent(QCloseEvent* e)
         saveWindowPlacement(this, ini_.get(), "MarlixF", true);
         WriteDecimalChar(ini_.get(), state_.DecimalChar);
         WriteDimHeader(ini_.get(), state_.DimHeader);
+        WriteFullPrecision(ini_.get(), state_.FullPrecision);
     });
     state_.IniFile = nullptr;
     ini_.reset();

@@ -101,6 +101,7 @@ public:
     QAction* DecimalPointItem = nullptr;
     QAction* DecimalCommaItem = nullptr;
     QAction* DimHeaderItem = nullptr;
+    QAction* FullPrecisionItem = nullptr;
     QAction* WindowsStyleItem = nullptr;
     QAction* ContentsItem = nullptr;
     QAction* WebSiteItem = nullptr;
@@ -120,6 +121,7 @@ public slots:
     void AboutClick();
     void setDecimalChar(char c);
     void setDimHeader(bool on);
+    void setFullPrecision(bool on);
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -24,6 +24,8 @@ std::vector<double> allNumbers(const TdataList& list)
                 }
         if (const TOutlineList* outlines = s.OutlineList())
             for (const TOutline& o : outlines->all()) {
+                if (o.kind() != OutlineRadii)
+                    continue;  // the other kinds hold whole numbers
                 numbers.push_back(o.xBar());
                 numbers.push_back(o.yBar());
                 for (int i = 1; i <= o.n(); ++i)

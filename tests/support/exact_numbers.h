@@ -11,8 +11,8 @@
 
 namespace marlix::test {
 
-/// Every number of `list`, in file order: coordinates, curve points, radii
-/// outlines' centres and radii, scales.
+/// Every real number of `list`, in file order: coordinates, curve points,
+/// radii outlines' centres and radii, scales.
 std::vector<double> allNumbers(const TdataList& list);
 
 /// The landmark coordinates of `list`, specimen after specimen.

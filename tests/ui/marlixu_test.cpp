@@ -395,6 +395,41 @@ private slots:
         QVERIFY(!w->state().DimHeader);
     }
 
+    void fullPrecisionItemIsSavedAtCloseAndReachesTheWriters()
+    {
+        const QString iniName = path("cfg/Marlix.ini");
+        writeFile(path("fish.lmk"), "LM=3\r\n0.30000000000000004 2.41948565601877E-004\r\n3 4\r\n5 6\r\nID=fish1\r\n");
+        for (const bool on : {true, false}) {
+            {
+                auto w = makeWindow();
+                QCOMPARE(w->FullPrecisionItem->isChecked(), !on);
+                QCOMPARE(w->FullPrecisionItem->objectName(), QStringLiteral("FullPrecisionItem"));
+                QVERIFY(w->FullPrecisionItem->isCheckable());
+                QMenu* options = nullptr;
+                for (QAction* a : w->menuBar()->actions())
+                    if (a->text() == QStringLiteral("Options"))
+                        options = a->menu();
+                QVERIFY(options && options->actions().contains(w->FullPrecisionItem));
+                w->FullPrecisionItem->trigger();
+                QCOMPARE(w->state().numberFormat().fullPrecision, on);
+
+                w->selectFromMenu(7);
+                w->chooseInputFile(path("fish.lmk"));
+                w->chooseOutputFile(path("plain.lmk"));
+                QVERIFY2(w->runCompute(), qPrintable(w->lastError()));
+                QCOMPARE(readFile(path("plain.lmk")).split('\r').at(1),
+                         on ? QByteArray("\n0.30000000000000004 0.000241948565601877")
+                            : QByteArray("\n0.30000 0.00024"));
+                QVERIFY(w->close());
+            }
+            const TIniFile ini(iniName.toStdString());
+            QCOMPARE(ini.ReadString("Config", "Precision", ""), std::string(on ? "full" : "fixed"));
+        }
+        auto w = makeWindow();
+        QVERIFY(!w->FullPrecisionItem->isChecked());
+        QVERIFY(!w->state().FullPrecision);
+    }
+
     void mainWindowStaysPutOverThreeStarts()
     {
         const QString iniName = path("cfg/Marlix.ini");
