@@ -19,7 +19,7 @@
 namespace marlix {
 
 struct CheckProblem {
-    bool error = false;  // else a warning
+    bool error = false;  // else a warning, or a note
     /// 1-based line in the file; 0 for the file as a whole.
     long long line = 0;
     /// One line: the reader's line breaks are shown as " / ".
@@ -29,6 +29,9 @@ struct CheckProblem {
     long long specimen = 0;
     /// The specimen's ID, or its image name, when known.
     std::string name;
+    /// Neither error nor warning: what the check found out about the error
+    /// before it, or did not judge. Not counted.
+    bool note = false;
 };
 
 struct CheckTotals {
@@ -56,16 +59,17 @@ void CheckLandmarkFile(const std::filesystem::path& path, NumberFormat format, c
                        CheckTotals& totals, const CheckOptions& options = {});
 
 /// The outlier warnings for `shapes` (the specimens read, in file order):
-/// those that align with the first one are superimposed and judged by
-/// `rules`. Lines point at the specimen's LM= line, or at the landmark's
-/// line below it; no line when the shape has none.
+/// those of the most common form are superimposed and judged by `rules`.
+/// Lines point at the specimen's LM= line, or at the landmark's line below
+/// it; no line when the shape has none. Ends with a note: the limits used,
+/// or why nothing was judged.
 void CheckOutliers(const std::vector<SpecimenShape>& shapes, const OutlierRules& rules,
                    const CheckProblemSink& report, CheckTotals& totals);
 
 /// `message` on one line, each line break shown as " / ".
 std::string OneLineMessage(std::string_view message);
 
-/// The lines of one problem: "FILE:LINE: error: MESSAGE" (or warning; no
+/// The lines of one problem: "FILE:LINE: error: MESSAGE" (or warning, note; no
 /// ":LINE" for the file as a whole), then, for a specimen,
 /// "  specimen N (NAME)" or "  specimen N".
 std::vector<std::string> FormatCheckProblem(std::string_view fileName, const CheckProblem& problem);

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
+#include <utility>
 
 namespace marlix {
 
@@ -36,17 +39,34 @@ ShapeSet CollectConfigurations(const std::vector<SpecimenShape>& shapes)
     ShapeSet set;
     if (shapes.empty())
         return set;
-    const int p = shapes.front().landmarkCount();
-    const int k = shapes.front().dims;
+    // The most common form, the earliest on a tie: one odd first specimen
+    // must not leave all the others out.
+    std::map<std::pair<int, int>, std::pair<std::size_t, std::size_t>> forms;  // (dims, p) -> (count, first)
+    std::map<int, std::size_t> dimsCounts;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        auto& form = forms.try_emplace({shapes[i].dims, shapes[i].landmarkCount()}, 0, i).first->second;
+        ++form.first;
+        ++dimsCounts[shapes[i].dims];
+    }
+    const auto common = std::max_element(forms.begin(), forms.end(), [](const auto& a, const auto& b) {
+        return a.second.first < b.second.first || (a.second.first == b.second.first && a.second.second > b.second.second);
+    });
+    const int k = common->first.first;
+    const int p = common->first.second;
+    const std::size_t total = shapes.size();
+    const std::size_t withDims = dimsCounts[k];
+    const std::size_t withForm = common->second.first;
     set.configurations.landmarks = p;
     set.configurations.dims = k;
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         const SpecimenShape& s = shapes[i];
         std::string why;
         if (s.dims != k)
-            why = std::to_string(s.dims) + " dimensions, the first specimen has " + std::to_string(k);
+            why = std::to_string(s.dims) + " dimensions, while " + std::to_string(withDims) + " of " +
+                  std::to_string(total) + " specimens have " + std::to_string(k);
         else if (s.landmarkCount() != p)
-            why = std::to_string(s.landmarkCount()) + " landmarks, the first specimen has " + std::to_string(p);
+            why = std::to_string(s.landmarkCount()) + " landmarks, while " + std::to_string(withForm) + " of " +
+                  std::to_string(total) + " specimens have " + std::to_string(p);
         else if (p == 0)
             why = "no landmarks";
         else {

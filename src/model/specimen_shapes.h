@@ -1,8 +1,8 @@
 #pragma once
 // The landmarks of a file's specimens as the alignment, the outlier check
 // and the plots need them: coordinates and where each specimen came from,
-// nothing else. Specimens that cannot be aligned with the first one are
-// left out and named with the reason.
+// nothing else. Specimens that cannot be aligned with the most common
+// form are left out and named with the reason.
 
 #include "model/procrustes.h"
 
@@ -29,7 +29,7 @@ SpecimenShape ShapeOf(const TSpecimen& s, long long number, std::string name, lo
 
 struct LeftOutShape {
     std::size_t shape = 0;  // index in the shapes given
-    std::string reason;     // "12 landmarks, the first specimen has 14"
+    std::string reason;     // "12 landmarks, while 94 of 95 specimens have 14"
 };
 
 struct ShapeSet {
@@ -39,9 +39,10 @@ struct ShapeSet {
     std::vector<LeftOutShape> leftOut;
 };
 
-/// The configurations of the shapes that have the landmark count and
-/// dimensions of the first shape, finite coordinates and landmarks not all
-/// on one point; the others are left out with their reason.
+/// The configurations of the shapes that have the most common landmark count
+/// and dimensions (the earliest of equally common ones), finite coordinates
+/// and landmarks not all on one point; the others are left out with their
+/// reason.
 ShapeSet CollectConfigurations(const std::vector<SpecimenShape>& shapes);
 
 }  // namespace marlix

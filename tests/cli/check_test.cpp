@@ -57,8 +57,9 @@ TEST_F(CheckRepair, CheckReportsEveryFileAndExitsByErrorsAndStrictWarnings)
 
     r = runCli({"check", bad, good});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, bad + ":3: error: Error in reading coordinates: FOO=1\n  specimen 1\n"
-                           "files: 2, specimens: 2, errors: 1, warnings: 0\n");
+    EXPECT_EQ(r.out, bad + ":3: error: Error in reading coordinates: FOO=1\n  specimen 1\n" + bad +
+                         ":1: note: LM=3 is followed by 1 coordinate line\n  specimen 1\n"
+                         "files: 2, specimens: 2, errors: 1, warnings: 0\n");
     EXPECT_EQ(r.err, "");
 
     EXPECT_EQ(runCli({"check"}).status, 2);
@@ -137,9 +138,14 @@ TEST_F(CheckRepair, OutliersFindExactlyThePlantedSwapAndMisplacedLandmark)
     const std::string clean = write("clean.lmk", marlix::test::NoisyCopiesLmk(false));
     const std::string planted = write("planted.lmk", marlix::test::NoisyCopiesLmk(true));
 
+    // A clean file: no warning, and the limits it was judged by.
+    const std::string limits = "FILE: note: outliers judged on 20 of 20 specimens, limits at unit centroid size: "
+                               "Procrustes distance 0\\.[0-9]{4}, landmark distance 0\\.[0-9]{4} \\(landmark "
+                               "[0-9]+\\) to 0\\.[0-9]{4} \\(landmark [0-9]+\\)\n";
     auto r = runCli({"check", "--outliers", clean});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "files: 1, specimens: 20, errors: 0, warnings: 0\n");
+    EXPECT_THAT(marlix::test::ReplaceAll(r.out, clean, "FILE"),
+                marlix::test::MatchesPattern(limits + "files: 1, specimens: 20, errors: 0, warnings: 0\n"));
 
     // Without --outliers the planted faults are invisible, as before.
     r = runCli({"check", planted});
@@ -153,8 +159,8 @@ TEST_F(CheckRepair, OutliersFindExactlyThePlantedSwapAndMisplacedLandmark)
                                       "  specimen 5 \\(W05\\)\n"
                                       "FILE:161: warning: landmark 6 is far from its consensus position: "
                                       "0\\.[0-9]{4} away \\(limit 0\\.[0-9]{4}\\)\n"
-                                      "  specimen 12 \\(W12\\)\n"
-                                      "files: 1, specimens: 20, errors: 0, warnings: 2\n"));
+                                      "  specimen 12 \\(W12\\)\n" +
+                                      limits + "files: 1, specimens: 20, errors: 0, warnings: 2\n"));
     EXPECT_EQ(runCli({"check", "--outliers", "--strict", planted}).status, 1);
 }
 

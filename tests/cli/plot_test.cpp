@@ -96,13 +96,13 @@ TEST_F(Plot, OverlayMarksThePlantedFaultsAndDrawsLinksOnTheConsensus)
     const std::string links = write("links.qmx", "\" links file\r\n1 2 2 0\r\n1 2\r\n2 3\r\n");
     const auto r = runCli({"plot", "--layout", "overlay", "--links", links, in, out});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, in + ": left out of the alignment: specimen 21 (odd): 3 landmarks, the first specimen has 12\n" + in +
+    EXPECT_EQ(r.out, in + ": left out of the alignment: specimen 21 (odd): 3 landmarks, while 20 of 21 specimens have 12\n" + in +
                          ": 20 specimens drawn to " + out + "\n");
     const std::string svg = ReadBytes(out);
     EXPECT_EQ(WellFormed(svg), "ok");
     EXPECT_THAT(svg, testing::HasSubstr("specimen 5 (W05): landmarks 3 and 8 look swapped</text>"));
     EXPECT_THAT(svg, testing::HasSubstr("specimen 12 (W12): landmark 6 is far from its consensus position</text>"));
-    EXPECT_THAT(svg, testing::HasSubstr("specimen 21 (odd): left out, 3 landmarks, the first specimen has 12</text>"));
+    EXPECT_THAT(svg, testing::HasSubstr("specimen 21 (odd): left out, 3 landmarks, while 20 of 21 specimens have 12</text>"));
     EXPECT_EQ(Count(svg, "<text "), 1 + 1 + 3 + 12);  // title, summary, two findings and one left out, consensus numbers
     EXPECT_THAT(svg, marlix::test::ContainsPattern("<g class=\"conslink\">\r\n(<line [^>]*/>\r\n){2}</g>"));
     EXPECT_THAT(svg, marlix::test::ContainsPattern("<g class=\"swapped\">\r\n(<circle [^>]*/>\r\n){1}</g>"));

@@ -8,6 +8,7 @@
 #include "support/lmk_support.h"
 #include "support/temp_dir.h"
 
+#include <fmt/core.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -68,9 +69,11 @@ TEST(CheckLandmarkFile, EachWarningWithItsLineAndSpecimen)
     const std::string t = kTriangle;
     const std::vector<WarningCase> cases = {
         {"landmark count", "LM=3\n" + t + "LM=2\n0 0\n1 1\n",
-         "F:5: warning: 2 landmarks, the first specimen has 3\n  specimen 2\n"},
+         "F:5: warning: 2 landmarks, while 1 of 2 specimens have 3\n  specimen 2\n"},
+        {"landmark count of an odd first specimen", "LM=2\n0 0\n1 1\nLM=3\n" + t + "LM=3\n" + t,
+         "F:1: warning: 2 landmarks, while 2 of 3 specimens have 3\n  specimen 1\n"},
         {"dimension", "LM=3\n" + t + "LM3=3\n0 0 0\n1 0 0\n0 1 0\n",
-         "F:5: warning: 3 dimensions, the first specimen has 2\n  specimen 2\n"},
+         "F:5: warning: 3 dimensions, while 1 of 2 specimens have 2\n  specimen 2\n"},
         {"repeated ID", "LM=3\n" + t + "ID=a\nLM=3\n" + t + "ID=a\n",
          "F:10: warning: ID \"a\" repeats the ID of specimen 1\n  specimen 2 (a)\n"},
         {"repeated image", "LM=3\n" + t + "IMAGE=x.jpg\nLM=3\n" + t + "IMAGE=x.jpg\n",
@@ -81,9 +84,6 @@ TEST(CheckLandmarkFile, EachWarningWithItsLineAndSpecimen)
          "F:1: warning: no IMAGE, while 1 of 2 specimens have one\n  specimen 1\n"},
         {"SCALE on some only", "LM=3\n" + t + "SCALE=2\nLM=3\n" + t,
          "F:6: warning: no SCALE, while 1 of 2 specimens have one\n  specimen 2\n"},
-        {"negative coordinates", "LM=3\n0 0\n-1 0\n0 -1\nID=n\n",
-         "F:3: warning: 2 negative coordinates, the first -1 of landmark 2: often a marker of a missing "
-         "landmark\n  specimen 1 (n)\n"},
         {"same point", "LM=3\n5 5\n1 0\n5 5\n",
          "F:4: warning: landmarks 1 and 3 are on the same point\n  specimen 1\n"},
         {"variable name case", "LM=3\n" + t + "VARIABLES=Area=1\nLM=3\n" + t + "VARIABLES=AREA=2\n",
@@ -107,9 +107,96 @@ TEST(CheckLandmarkFile, EveryErrorOfABrokenFileAndTheSpecimensAfterThem)
               "F:3: error: , character found but decimal option set to . / Change decimal separation character?\n"
               "  specimen 1 (a)\n"
               "F:9: error: Error in reading coordinates: ID=b\n  specimen 2 (b)\n"
+              "F:6: note: LM=3 is followed by 2 coordinate lines\n  specimen 2 (b)\n"
               "F:15: error: Error in file, / IMAGE given more than once / for same specimen\n  specimen 3 (x.jpg)\n"
               "F:20: error: Error in file, / unrecognized parameter: FOO\n  specimen 4\n");
     EXPECT_EQ(FormatCheckTotals(r.totals), "files: 1, specimens: 5, errors: 4, warnings: 0");
+}
+
+struct PlantedFault {
+    const char* what;
+    std::string text;
+    std::string report;
+    long long errors;
+};
+
+TEST(CheckLandmarkFile, PlantedFaultsAreToldAtTheirSpecimenWithTheirCause)
+{
+    const std::string a = "LM=3\n1 2\n3 4\n5 6\nID=a\n";  // lines 1-5
+    const std::vector<PlantedFault> cases = {
+        {"a count too large: the swallowed LM= line begins the next specimen, whose own error is told",
+         a + "LM=5\n1 2\n3 4\n5 6\nLM=3\n1 2\n3 4\n5 x\nID=c\nLM=3\n1 2\n3 4\n5 6\nID=d\n",
+         "F:10: error: Error in reading coordinates: LM=3\n  specimen 2\n"
+         "F:6: note: LM=5 is followed by 3 coordinate lines\n  specimen 2\n"
+         "F:13: error: 'x' is not a valid floating point value / Bad decimal character in coordinates?\n"
+         "  specimen 3 (c)\n",
+         2},
+        {"a count too large before a keyword line", a + "LM3=4\n1 2 3\n4 5 6\n7 8 9\nID=b\n",
+         "F:10: error: Error in reading coordinates: ID=b\n  specimen 2 (b)\n"
+         "F:6: note: LM3=4 is followed by 3 coordinate lines\n  specimen 2 (b)\n",
+         1},
+        {"a count too small", a + "LM=3\n1 2\n3 4\n5 6\n22.5 23.0\nID=b\n",
+         "F:10: warning: Error in input file, \"=\" not found\n  specimen 2 (b)\n"
+         "F:10: error: File \"F\" was not read: / the count on line 10 (LM=) is empty or -1\n  specimen 2 (b)\n"
+         "F:6: note: LM=3 is followed by 4 coordinate lines\n  specimen 2 (b)\n",
+         1},
+        {"an empty file", "", "F: error: File \"F\" was not read: / it holds no specimens\n", 1},
+        {"blank lines only", "\r\n  \r\n", "F: error: File \"F\" was not read: / it holds no specimens\n", 1},
+        {"a stray line after ID= empties the ID", a + "LM=3\n1 2\n3 4\n5 6\nID=b\nstray\n",
+         "F:11: warning: Error in input file, \"=\" not found\n  specimen 2 (b)\n"
+         "F:11: error: the ID of specimen 2 becomes empty: a line without \"=\" is read as one more ID= line\n"
+         "  specimen 2 (b)\n",
+         1},
+        {"a stray line after ID= named again by a later ID=", a + "LM=3\n1 2\n3 4\n5 6\nID=b\nstray\nID=c\n",
+         "F:11: warning: Error in input file, \"=\" not found\n  specimen 2 (b)\n", 0},
+        {"a stray line after COMMENT=: the reader's own error", a + "COMMENT=x\nstray\n",
+         "F:7: warning: Error in input file, \"=\" not found\n  specimen 1 (a)\n"
+         "F:7: error: Error in file, / COMMENT given more than once / for same specimen\n  specimen 1 (a)\n",
+         1},
+    };
+    for (const PlantedFault& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Report r = checkText(c.text);
+        EXPECT_EQ(joined(r.lines), c.report);
+        EXPECT_EQ(r.totals.errors, c.errors);
+    }
+}
+
+TEST(CheckLandmarkFile, NegativeValuesWarnOnlyAsCodesOrFarBelowTheRest)
+{
+    // Specimens of 4 landmarks; `lm` replaces landmark 2 of the specimens named.
+    const auto file = [](int specimens, const std::vector<int>& planted, const std::string& lm, double shift) {
+        std::string text;
+        for (int k = 1; k <= specimens; ++k) {
+            const double x = shift + k;
+            text += fmt::format("LM=4\n{} {}\n", x, x + 10);
+            text += std::find(planted.begin(), planted.end(), k) != planted.end() ? lm + "\n"
+                                                                                   : fmt::format("{} {}\n", x + 5, x + 1);
+            text += fmt::format("{} {}\n{} {}\nID=s{}\n", x + 10, x + 3, x + 2, x + 12, k);
+        }
+        return text;
+    };
+    const std::vector<WarningCase> cases = {
+        {"centred data", file(6, {}, "", -8), ""},
+        {"one value a little below zero", file(6, {3}, "-0.5 3", 0), ""},
+        {"a code in two specimens", file(6, {2, 5}, "-999 -999", 100),
+         "F:9: warning: landmark 2 at -999 -999: -999 stands in 2 specimens, often a code for a missing landmark\n"
+         "  specimen 2 (s2)\n"
+         "F:27: warning: landmark 2 at -999 -999: -999 stands in 2 specimens, often a code for a missing landmark\n"
+         "  specimen 5 (s5)\n"},
+        {"a code in every specimen, once", file(3, {1, 2, 3}, "-1 -1", 50),
+         "F:3: warning: landmarks at -1 -1 in all 3 specimens, the first landmark 2: often a code for a missing "
+         "landmark\n"},
+        {"-1 in one coordinate is no code", file(6, {2, 5}, "-1 40", 0), ""},
+        {"far below the others", file(8, {4}, "-400 120", 100),
+         "F:21: warning: coordinate -400 of landmark 2 is far below the file's other values: often a marker of a "
+         "missing landmark\n  specimen 4 (s4)\n"},
+    };
+    for (const WarningCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Report r = checkText(c.text);
+        EXPECT_EQ(joined(r.lines), c.report);
+    }
 }
 
 TEST(CheckLandmarkFile, TheFirstErrorIsTheWholeFileReadersAndTheLineItRefuses)

@@ -275,7 +275,7 @@ TEST(FindOutliers, JudgesNothingInACleanSetOrATooSmallOne)
     EXPECT_FALSE(FindOutliers(GeneralizedProcrustes(Make(12, 2, few))).judged);
 }
 
-TEST(CollectConfigurations, LeavesOutWhatCannotBeAlignedWithTheFirst)
+TEST(CollectConfigurations, LeavesOutWhatCannotBeAlignedWithTheMostCommonForm)
 {
     const auto shape = [](long long number, int dims, Points coords) {
         SpecimenShape s;
@@ -291,10 +291,35 @@ TEST(CollectConfigurations, LeavesOutWhatCannotBeAlignedWithTheFirst)
     EXPECT_EQ(set.configurations.count(), 2u);
     EXPECT_EQ(set.shapes, (std::vector<std::size_t>{0, 5}));
     ASSERT_EQ(set.leftOut.size(), 4u);
-    EXPECT_EQ(set.leftOut[0].reason, "2 landmarks, the first specimen has 3");
-    EXPECT_EQ(set.leftOut[1].reason, "3 dimensions, the first specimen has 2");
+    EXPECT_EQ(set.leftOut[0].reason, "2 landmarks, while 4 of 6 specimens have 3");
+    EXPECT_EQ(set.leftOut[1].reason, "3 dimensions, while 5 of 6 specimens have 2");
     EXPECT_EQ(set.leftOut[2].reason, "all landmarks on one point");
     EXPECT_EQ(set.leftOut[3].reason, "a coordinate that is not a number");
+}
+
+TEST(CollectConfigurations, AnOddFirstSpecimenLeavesOnlyItselfOut)
+{
+    const auto shape = [](long long number, int dims, Points coords) {
+        SpecimenShape s;
+        s.number = number;
+        s.dims = dims;
+        s.coords = std::move(coords);
+        return s;
+    };
+    std::vector<SpecimenShape> shapes = {shape(1, 2, {0, 0, 1, 0, 0, 1, 1, 1})};
+    for (long long n = 2; n <= 4; ++n)
+        shapes.push_back(shape(n, 2, {0, 0, 1, 0, 0, static_cast<double>(n)}));
+    const ShapeSet set = CollectConfigurations(shapes);
+    EXPECT_EQ(set.configurations.landmarks, 3);
+    EXPECT_EQ(set.shapes, (std::vector<std::size_t>{1, 2, 3}));
+    ASSERT_EQ(set.leftOut.size(), 1u);
+    EXPECT_EQ(set.leftOut[0].shape, 0u);
+    EXPECT_EQ(set.leftOut[0].reason, "4 landmarks, while 3 of 4 specimens have 3");
+
+    // Equally common forms: the earlier one.
+    const ShapeSet tie = CollectConfigurations({shapes[0], shapes[1]});
+    EXPECT_EQ(tie.shapes, (std::vector<std::size_t>{0}));
+    EXPECT_EQ(tie.leftOut[0].reason, "3 landmarks, while 1 of 2 specimens have 4");
 }
 
 }  // namespace
