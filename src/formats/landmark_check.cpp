@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <system_error>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -238,6 +239,9 @@ CommonForm CommonFormOf(const std::filesystem::path& path)
     std::map<int, std::pair<long long, long long>> counts;  // count -> (specimens, first)
     std::map<int, std::pair<long long, long long>> dims;
     try {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec))
+            return {};  // a pipe is read once: no counts to compare with
         TextReader file(path);
         while (!file.eof()) {
             const std::string_view line = file.readLine();

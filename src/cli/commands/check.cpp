@@ -32,7 +32,8 @@ void addCheckCommand(CLI::App& app, CommandContext& context)
         "than the upper quartile + 6 interquartile ranges of that landmark's distances in all specimens (the "
         "specimen fitted on its other landmarks), and two "
         "landmarks that each sit where the other belongs (\"landmarks i and j look swapped\"). Specimens with "
-        "another landmark count or dimensions than the first are left out; fewer than 8 specimens are not judged. "
+        "another landmark count or dimensions than the most common are left out; fewer than 8 specimens are not "
+        "judged. A note ends each file's report: the limits used, or why nothing was judged. "
         "Specimens far from the others in a first alignment take no part in the consensus. Distances are at unit "
         "centroid size. Keeps every specimen's coordinates in memory until the end of the file");
     context.onRun(command, [&context, args] {
