@@ -107,11 +107,15 @@ TEST_F(CheckRepair, RepairRefusesAnOutputThatIsItsInputBeforeWritingAnything)
 {
     const std::string text = "lm=3 P-1\n0 0\n1 0\n0 1\n";
     const std::string in = write("in.lmk", text);
-    fs::create_symlink("in.lmk", dir / "link.lmk");
     fs::create_hard_link(dir / "in.lmk", dir / "hard.lmk");
+    std::vector<std::string> outputs{in, (dir / "." / "in.lmk").string(), (dir / "hard.lmk").string()};
+#ifndef _WIN32
+    // wine makes no symbolic links.
+    fs::create_symlink("in.lmk", dir / "link.lmk");
+    outputs.push_back((dir / "link.lmk").string());
+#endif
     const std::vector<std::string> before = marlix::test::FileNames(dir);
-    for (const std::string& output : {in, (dir / "." / "in.lmk").string(), (dir / "link.lmk").string(),
-                                      (dir / "hard.lmk").string()}) {
+    for (const std::string& output : outputs) {
         SCOPED_TRACE(output);
         const auto r = runCli({"repair", in, output});
         EXPECT_EQ(r.status, 1);
@@ -120,7 +124,9 @@ TEST_F(CheckRepair, RepairRefusesAnOutputThatIsItsInputBeforeWritingAnything)
                              "\": choose another name for the output.\n");
         EXPECT_EQ(marlix::test::FileNames(dir), before);
         EXPECT_EQ(ReadBytes(in), text);
+#ifndef _WIN32
         EXPECT_TRUE(fs::is_symlink(dir / "link.lmk"));
+#endif
     }
 }
 

@@ -145,10 +145,13 @@ TEST_F(FileScopeTest, AnInPlaceRunRewritesItsInputButNothingElseTwice)
     fs::create_directory(file("sub"));
     {
         FileScope scope(Name(file("in.lmk")), Name(file("sub") / ".." / "in.lmk"));
-        TextReader reader(file("in.lmk"));
-        Write(file("in.lmk"), "rewritten");
-        TextReader again(file("in.lmk"));
-        EXPECT_THROW(Write(file("in.lmk"), "twice"), ElmkException);
+        {
+            // Closed before the commit: Windows renames nothing over an open file.
+            TextReader reader(file("in.lmk"));
+            Write(file("in.lmk"), "rewritten");
+            TextReader again(file("in.lmk"));
+            EXPECT_THROW(Write(file("in.lmk"), "twice"), ElmkException);
+        }
         scope.commit();
     }
     EXPECT_EQ(ReadBytes(file("in.lmk")), "rewritten");

@@ -122,6 +122,9 @@ std::string writeCsv(const test::TempDir& dir, NumberFormat format)
 
 TEST(CsvLabels, ReadBackByPythonsCsvModule)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "runs python3 through a POSIX shell";
+#endif
     const char* script = "import csv, sys\n"
                          "path, sep = sys.argv[1], sys.argv[2]\n"
                          "num = lambda t: format(float(t.strip().replace(',', '.')), 'g')\n"

@@ -36,6 +36,9 @@ std::string output(const std::string& command)
 
 TEST(ManualReaders, PythonReadsQuotedLabelsWithDoubledQuotes)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "runs python3 through a POSIX shell";
+#endif
     const marlix::test::TempDir dir;
     const std::string qmx = dir.write("joined.qmx", quotedLabels);
     const std::string py = dir.write("run.py", "import sys\n"

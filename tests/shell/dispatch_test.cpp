@@ -200,7 +200,12 @@ TEST(CheckOperation, RefusesInTableOrderWithExactMessages)
         {toInt(OpCode::SplitLmkFile), "a.lmk", "a.lmk", "Input and output files are the same."},
         {toInt(OpCode::ListImages), "a.lmk", "a.lmk", "Input and output files are the same."},
         {toInt(OpCode::AddVariable), "a.lmk", "a.lmk", "Input and output files are the same."},
+#ifdef _WIN32
+        // One file where names ignore letter case.
+        {toInt(OpCode::ScrambleOrder), "a.lmk", "A.lmk", "Input file has same name as output file."},
+#else
         {toInt(OpCode::ScrambleOrder), "a.lmk", "A.lmk", nullptr},
+#endif
         {toInt(OpCode::BuildLmkFile), "a.lmk", "a.lmk", nullptr},
         {toInt(OpCode::AppendFiles), "a.lmk", "a.lmk", nullptr},
         {toInt(OpCode::ComputeArea), "a.lmk", "a.lmk", nullptr},
