@@ -1,6 +1,7 @@
 #include "formats/coordinates.h"
 #include "formats/lmk_file.h"
 #include "formats/params.h"
+#include "formats/read_refusal.h"
 #include "formats/text_reader.h"
 #include "model/platform.h"
 #include "model/text_helpers.h"
@@ -94,7 +95,7 @@ private:
     {
         if (sink_ && !list_.empty()) {
             current_ = nullptr;
-            (*sink_)(list_.Extract(0));
+            CallSink([this] { (*sink_)(list_.Extract(0)); });
         }
     }
 
@@ -117,6 +118,7 @@ private:
 
 void LmkReader::run()
 {
+    RefuseUtf16Text(f_);
     bool first = true;
     while (!f_.seekEof()) {
         readParameterLine();
@@ -171,7 +173,7 @@ void LmkReader::readLandmarks(int dims)
     const int n = nonNegativeCount();
     handOver();
     if (starts_)
-        (*starts_)(offsetOfKeyword_, lineOfKeyword_);
+        CallSink([this] { (*starts_)(offsetOfKeyword_, lineOfKeyword_); });
     auto specimen = std::make_unique<TSpecimen>(0, dims);
     // The zero-based position in the list (in the file when handed over one by one).
     specimen->setID(std::to_string(sink_ ? counter_ - 1 : list_.Count()));
@@ -418,7 +420,7 @@ bool ReadLmkFile(TextReader& file, TSpecimen*& firstSpecimen, std::unique_ptr<Td
         list = std::make_unique<TdataList>();
     list->setAnyImages(false);
     try {
-        LmkReader(file, *list, fmt).run();
+        ReadPlaced(file, [&] { LmkReader(file, *list, fmt).run(); });
     } catch (const StopReading& stop) {
         list.reset();
         firstSpecimen = nullptr;
@@ -447,7 +449,7 @@ bool ReadHandingOver(TextReader& file, const SpecimenSink& take, NumberFormat fm
 {
     TdataList current;
     try {
-        LmkReader(file, current, fmt, &take, specimensBefore, starts).run();
+        ReadPlaced(file, [&] { LmkReader(file, current, fmt, &take, specimensBefore, starts).run(); });
     } catch (const StopReading& stop) {
         if (whyStopped)
             *whyStopped = stop.reason;

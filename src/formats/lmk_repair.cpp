@@ -15,8 +15,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -28,6 +32,65 @@ namespace {
 /// A COMMENT= line made of comment lines stays well inside what the reader
 /// keeps of a line.
 constexpr std::size_t kMaxJoinedComment = 900;
+
+/// UTF-16 text (after its byte-order mark) as UTF-8, up to the first code
+/// unit that is not valid UTF-16.
+struct Utf16Text {
+    std::string text;
+    long long errorLine = 0;  // 1-based line of the first invalid unit; 0 when none
+    std::string error;
+};
+
+Utf16Text DecodeUtf16(std::string_view bytes, bool little)
+{
+    Utf16Text out;
+    out.text.reserve(bytes.size() / 2 + bytes.size() / 8);
+    const auto unit = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return little ? static_cast<std::uint32_t>(a | (b << 8)) : static_cast<std::uint32_t>((a << 8) | b);
+    };
+    const auto stop = [&](std::string why) {
+        out.errorLine = std::count(out.text.begin(), out.text.end(), '\n') + 1;
+        out.error = std::move(why);
+    };
+    std::size_t i = 0;
+    while (i + 1 < bytes.size()) {
+        std::uint32_t c = unit(i);
+        i += 2;
+        if (c >= 0xDC00 && c <= 0xDFFF) {
+            stop("a UTF-16 low surrogate without its high surrogate");
+            return out;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            const std::uint32_t low = i + 1 < bytes.size() ? unit(i) : 0;
+            if (low < 0xDC00 || low > 0xDFFF) {
+                stop("a UTF-16 high surrogate without its low surrogate");
+                return out;
+            }
+            i += 2;
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        }
+        if (c < 0x80) {
+            out.text += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out.text += static_cast<char>(0xC0 | (c >> 6));
+            out.text += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out.text += static_cast<char>(0xE0 | (c >> 12));
+            out.text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out.text += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out.text += static_cast<char>(0xF0 | (c >> 18));
+            out.text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out.text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out.text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    if (i < bytes.size())
+        stop("an odd number of bytes: the last is half a UTF-16 unit");
+    return out;
+}
 
 enum class LineEnd { None, LF, CRLF, CRCRLF, CR };
 
@@ -41,7 +104,28 @@ public:
         if (!in_)
             throw FileError("Cannot open file \"" + NameFromPath(path) + "\"");
         buf_ = in_.rdbuf();
+        const int first = buf_->sgetc();
+        if (first != 0xFF && first != 0xFE)
+            return;
+        std::string text((std::istreambuf_iterator<char>(in_)), std::istreambuf_iterator<char>());
+        if (in_.bad())
+            throw FileError("Error reading the input file");
+        const bool little = text.starts_with("\xFF\xFE");
+        if (!little && !text.starts_with("\xFE\xFF")) {
+            decoded_.str(std::move(text));  // read as it is
+        } else {
+            utf16_ = DecodeUtf16(std::string_view(text).substr(2), little);
+            mark_ = little ? "FF FE" : "FE FF";
+            decoded_.str(std::move(utf16_->text));
+        }
+        buf_ = decoded_.rdbuf();
     }
+
+    /// The UTF-16 byte-order mark the file began with ("FF FE", "FE FF"), or null.
+    const char* utf16Mark() const { return mark_; }
+    /// Where the UTF-16 text stopped being valid: its line, and why; line 0 when it was valid.
+    long long utf16ErrorLine() const { return utf16_ ? utf16_->errorLine : 0; }
+    const std::string& utf16Error() const { return utf16_->error; }
 
     bool next(std::string& line, LineEnd& end)
     {
@@ -90,8 +174,11 @@ public:
 
 private:
     std::ifstream in_;
+    std::istringstream decoded_;
     std::streambuf* buf_ = nullptr;
     bool emptyCrLine_ = false;
+    std::optional<Utf16Text> utf16_;
+    const char* mark_ = nullptr;
 };
 
 
@@ -114,9 +201,9 @@ struct Field {
     std::size_t size = 0;
 };
 
-/// The fields of a coordinate line. With tabs, an empty field between two
-/// tabs is kept (empty, where the gap begins: a missing value); trailing
-/// empty fields are not.
+/// The fields of a coordinate line. With tabs, a part between two tabs (or
+/// before the first, or after the last) that holds no value is kept as an
+/// empty field, where the gap begins.
 std::vector<Field> CoordinateFields(std::string_view line)
 {
     std::vector<Field> fields;
@@ -149,8 +236,34 @@ std::vector<Field> CoordinateFields(std::string_view line)
             break;
         pos = tab + 1;
     }
+    return fields;
+}
+
+/// The fields of a coordinate line but the empty ones at its end.
+std::size_t FieldsBeforeTheEnd(std::string_view line)
+{
+    std::vector<Field> fields = CoordinateFields(line);
     while (!fields.empty() && fields.back().size == 0)
         fields.pop_back();
+    return fields.size();
+}
+
+/// The `dims` values of a coordinate line. With fewer values than `dims`,
+/// an empty field after a tab (or before the first) is a missing value, but
+/// for tabs at the end of the line beyond `dims` fields; with as many or
+/// more, tabs are separators. None when the line does not hold `dims`
+/// values so read.
+std::optional<std::vector<Field>> ValueFields(std::string_view line, std::size_t dims)
+{
+    std::vector<Field> fields = CoordinateFields(line);
+    const auto given = static_cast<std::size_t>(
+        std::count_if(fields.begin(), fields.end(), [](const Field& f) { return f.size > 0; }));
+    if (given >= dims)
+        std::erase_if(fields, [](const Field& f) { return f.size == 0; });
+    while (fields.size() > dims && fields.back().size == 0)
+        fields.pop_back();
+    if (fields.size() != dims)
+        return std::nullopt;
     return fields;
 }
 
@@ -177,18 +290,35 @@ private:
     bool nextLine(std::string& line, long long& number);
     bool readPiece(Piece& piece);
     void repairSpecimen(Piece& piece);
+    void repairMissing(std::string& line, long long number, std::size_t dims, std::size_t landmark, long long specimen);
     bool readWithReader(const Piece& piece);
     void write(const Piece& piece, TextWriter& out) const;
 
-    void fix(long long line, std::string text)
-    {
-        ++result_.fixes;
-        note_(RepairNote{false, line, std::move(text)});
-    }
+    void fix(long long line, std::string text) { tell(RepairNote{false, line, std::move(text)}); }
     void fail(long long line, std::string text)
     {
         ++result_.errors;
-        note_(RepairNote{true, line, std::move(text)});
+        tell(RepairNote{true, line, std::move(text)});
+    }
+    void tell(RepairNote note)
+    {
+        if (holding_) {
+            held_.push_back(std::move(note));
+            return;
+        }
+        result_.fixes += note.error ? 0 : 1;
+        note_(note);
+    }
+    /// Tells the notes held for a specimen, but the fixes made in a line
+    /// the reader then refused: what ends as an error was not fixed.
+    void tellHeld()
+    {
+        holding_ = false;
+        for (RepairNote& note : held_)
+            if (note.error || std::find(refusedLines_.begin(), refusedLines_.end(), note.line) == refusedLines_.end())
+                tell(std::move(note));
+        held_.clear();
+        refusedLines_.clear();
     }
 
     /// Lines ended other than by CR LF: how many, and the first.
@@ -217,6 +347,9 @@ private:
     EndCount cr_, crcrlf_, lf_;
     long long unendedLine_ = 0;  // the last line, kept, when nothing ends it
     long long specimensBefore_ = 0;
+    bool holding_ = false;
+    std::vector<RepairNote> held_;
+    std::vector<long long> refusedLines_;  // lines of the held specimen the reader refused
 };
 
 /// The next input line after the byte- and line-level fixes; comment lines
@@ -289,6 +422,10 @@ bool Repairer::readPiece(Piece& piece)
             // The comments met since the previous specimen go with this one.
             piece.comments = std::move(comments_);
             comments_.clear();
+        } else if (!piece.lines.empty() && IsSpecimenLine(piece.lines.front()) && !TrimBlanks(line).empty()) {
+            // Comments among a specimen's lines (its landmarks, say) are its own.
+            piece.comments.insert(piece.comments.end(), comments_.begin(), comments_.end());
+            comments_.clear();
         }
         piece.lines.push_back(std::move(line));
         piece.numbers.push_back(number);
@@ -299,22 +436,31 @@ bool Repairer::readPiece(Piece& piece)
 
 RepairResult Repairer::run(TextWriter& out)
 {
+    if (const char* mark = raw_.utf16Mark()) {
+        fix(1, fmt::format("UTF-16 text (byte-order mark {}) written as UTF-8", mark));
+        if (raw_.utf16ErrorLine() > 0)
+            fail(raw_.utf16ErrorLine(), "not UTF-16 text from here on: " + raw_.utf16Error());
+    }
     Piece piece;
     while (readPiece(piece)) {
         if (IsSpecimenLine(piece.lines.front())) {
             const long long errorsBefore = result_.errors;
+            holding_ = true;
             repairSpecimen(piece);
             // Read on after an error, for the errors still to come; write only while there was none.
             if (result_.errors == errorsBefore && readWithReader(piece) && result_.errors == 0)
                 write(piece, out);
+            tellHeld();
             ++specimensBefore_;
             continue;
         }
         // Lines before the first specimen: nothing but blanks may stand there.
         const auto it = std::find_if(piece.lines.begin(), piece.lines.end(),
                                      [](const std::string& l) { return !TrimBlanks(l).empty(); });
-        if (it != piece.lines.end())
+        if (it != piece.lines.end()) {
             readWithReader(piece);
+            refusedLines_.clear();
+        }
         else if (result_.errors == 0)
             write(piece, out);
     }
@@ -340,6 +486,15 @@ RepairResult Repairer::run(TextWriter& out)
 void Repairer::repairSpecimen(Piece& piece)
 {
     const long long k = specimensBefore_ + 1;
+    // The keyword another program writes for the comment.
+    for (std::size_t j = 1; j < piece.lines.size(); ++j) {
+        std::string& line = piece.lines[j];
+        const std::string_view t = TrimBlanks(line);
+        if (StartsWithNoCase(t, "COMMENTS=")) {
+            line.replace(static_cast<std::size_t>(t.data() - line.data()), 8, "COMMENT");
+            fix(piece.numbers[j], "COMMENTS= written as COMMENT=");
+        }
+    }
     bool hasID = false;
     bool hasComment = false;
     for (std::size_t j = 1; j < piece.lines.size(); ++j) {
@@ -384,38 +539,14 @@ void Repairer::repairSpecimen(Piece& piece)
             fail(piece.numbers[0], fmt::format("{}={} is followed by {} coordinate line{}: a count is never guessed",
                                                keyword, countText, end - 1, end - 1 == 1 ? "" : "s"));
         } else {
-            std::vector<std::vector<Field>> rows;
             threeValues = keyword == "LM";
-            for (std::size_t j = 1; j <= n; ++j) {
-                rows.push_back(CoordinateFields(piece.lines[j]));
-                threeValues = threeValues && rows.back().size() == 3;
-            }
+            for (std::size_t j = 1; j <= n && threeValues; ++j)
+                threeValues = FieldsBeforeTheEnd(piece.lines[j]) == 3;
             if (threeValues)
                 fix(piece.numbers[0], fmt::format("three values on every coordinate line of specimen {}: written as LM3=", k));
-            for (std::size_t j = 1; j <= n; ++j) {
-                std::string& line = piece.lines[j];
-                std::vector<Field> missing;
-                for (const Field& f : rows[j - 1]) {
-                    const std::string_view text = std::string_view(line).substr(f.pos, f.size);
-                    if (!text.empty() && !IsMissingToken(text))
-                        continue;
-                    const std::string shown = text.empty() ? "empty" : std::string(text);
-                    ++result_.missing;
-                    if (!options_.missing) {
-                        fail(piece.numbers[j], fmt::format("missing coordinate ({}) of landmark {} of specimen {}: "
-                                                           "a coordinate is never guessed",
-                                                           shown, j, k));
-                    } else {
-                        fix(piece.numbers[j], fmt::format("missing coordinate ({}) of landmark {} of specimen {} "
-                                                          "written as {}",
-                                                          shown, j, k, *options_.missing));
-                        missing.push_back(f);
-                    }
-                }
-                // From the right, so that the places of the fields before stay true.
-                for (auto f = missing.rbegin(); f != missing.rend(); ++f)
-                    line.replace(f->pos, f->size, *options_.missing);
-            }
+            const std::size_t dims = keyword == "LM" && !threeValues ? 2 : 3;
+            for (std::size_t j = 1; j <= n; ++j)
+                repairMissing(piece.lines[j], piece.numbers[j], dims, j, k);
         }
     }
     if (!name.empty() || threeValues) {
@@ -455,6 +586,52 @@ void Repairer::repairSpecimen(Piece& piece)
     }
 }
 
+/// The missing coordinates of one coordinate line of `dims` values: one
+/// note for the line, and only when the line then holds `dims` values.
+void Repairer::repairMissing(std::string& line, long long number, std::size_t dims, std::size_t landmark,
+                             long long specimen)
+{
+    const std::optional<std::vector<Field>> fields = ValueFields(line, dims);
+    if (!fields)
+        return;  // the reader says what is wrong with the line
+    std::vector<std::size_t> missing;
+    std::vector<std::string> shown;
+    for (std::size_t i = 0; i < fields->size(); ++i) {
+        const Field& f = (*fields)[i];
+        const std::string_view text = std::string_view(line).substr(f.pos, f.size);
+        if (!text.empty() && !IsMissingToken(text))
+            continue;
+        missing.push_back(i);
+        const std::string token = text.empty() ? "empty" : std::string(text);
+        if (std::find(shown.begin(), shown.end(), token) == shown.end())
+            shown.push_back(token);
+    }
+    if (missing.empty())
+        return;
+    result_.missing += static_cast<long long>(missing.size());
+    std::string what = missing.size() == 1 ? "missing coordinate" : "missing coordinates ";
+    if (missing.size() > 1) {
+        static constexpr const char* axes[] = {"x", "y", "z"};
+        for (std::size_t m = 0; m < missing.size(); ++m)
+            what += std::string(m == 0 ? "" : m + 1 == missing.size() ? " and " : ", ") + axes[missing[m]];
+    }
+    std::string tokens;
+    for (const std::string& t : shown)
+        tokens += (tokens.empty() ? "" : ", ") + t;
+    if (!options_.missing) {
+        fail(number, fmt::format("{} ({}) of landmark {} of specimen {}: a coordinate is never guessed", what, tokens,
+                                 landmark, specimen));
+        return;
+    }
+    fix(number, fmt::format("{} ({}) of landmark {} of specimen {} written as {}", what, tokens, landmark, specimen,
+                            *options_.missing));
+    // From the right, so that the places of the fields before stay true.
+    for (auto m = missing.rbegin(); m != missing.rend(); ++m) {
+        const Field& f = (*fields)[*m];
+        line.replace(f.pos, f.size, *options_.missing);
+    }
+}
+
 /// Reads the fixed lines with the reader itself: what it refuses is an
 /// error with its own message. True when it read them without a word.
 bool Repairer::readWithReader(const Piece& piece)
@@ -476,20 +653,25 @@ bool Repairer::readWithReader(const Piece& piece)
     };
     MessageCatcher boxes;
     bool boxShown = false;
+    const auto refuse = [&](std::string message) {
+        const long long line = lineReached();
+        refusedLines_.push_back(line);
+        fail(line, OneLineMessage(message));
+    };
     boxes.onError = [&](std::string_view message) {
         boxShown = true;
-        fail(lineReached(), OneLineMessage(message));
+        refuse(std::string(message));
     };
     reader.setPlatform(boxes);
     std::string why;
     try {
         if (!ReadLmkFilePart(
                 reader, [](std::unique_ptr<TSpecimen>) {}, format_, static_cast<int>(specimensBefore_), &why)) {
-            fail(lineReached(), OneLineMessage(LmkNotReadMessage(input_, why)));
+            refuse(LmkNotReadMessage(input_, why));
             return false;
         }
     } catch (const std::exception& e) {
-        fail(lineReached(), OneLineMessage(e.what()));
+        refuse(e.what());
         return false;
     }
     return !boxShown;

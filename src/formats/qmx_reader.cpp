@@ -2,6 +2,7 @@
 
 #include "formats/params.h"
 #include "formats/qmx_rows.h"
+#include "formats/read_refusal.h"
 #include "formats/text_reader.h"
 #include "model/lmkcomm.h"
 #include "model/platform.h"
@@ -176,6 +177,7 @@ template <class Sink>
 void readMatrix(TextReader& file, NumberFormat format, QmxMatrix& m, Sink& sink)
 {
     m = QmxMatrix{};
+    RefuseUtf16Text(file);
     const char listSeparator = format.listSeparator;
     LineSource src(file);
     FieldCursor fields;
@@ -418,7 +420,7 @@ struct CheckSink {
     {
         if (ids && leading < m.nRows) {
             ++leading;
-            ids(rowID(text, leading, scratch));
+            CallSink([&] { ids(rowID(text, leading, scratch)); });
         }
     }
     void rowLabel(std::string_view text)
@@ -430,7 +432,7 @@ struct CheckSink {
     void rowDone(const QmxMatrix&, long long r)
     {
         if (ids && rowLetter != 'L')
-            ids(rowID(label, r, scratch));
+            CallSink([&] { ids(rowID(label, r, scratch)); });
     }
 };
 
@@ -479,7 +481,7 @@ public:
         if (shape_) {
             if (m.nRows != shape_->nRows || m.nCols != shape_->nLM * shape_->dims || m.dims != shape_->dims ||
                 m.missingFlag != 0 || rowLetter != shape_->rowLabelPlace || (rowLetter == 'L' && !labelReader_))
-                changed_();
+                CallSink(changed_);
             nLM_ = shape_->nLM;
         } else {
             const int d = m.dims;
@@ -487,7 +489,7 @@ public:
             if (!active_)
                 return;  // read on: the values' errors come first
             if (rowLetter == 'L' && openLabels_) {
-                ownLabels_.emplace(openLabels_());
+                ownLabels_.emplace(CallSink(openLabels_));
                 labelReader_ = &*ownLabels_;
             }
             nLM_ = m.nCols / d;
@@ -516,12 +518,13 @@ public:
         if (labels_) {
             while (!labelFields_.more()) {
                 if (labels_->atEnd())
-                    changed_();
+                    CallSink(changed_);
                 labelFields_.split(labels_->next(), format_.listSeparator);
             }
             label = labelFields_.take();
         }
-        take_(makeSpecimen(row_, nLM_, dims_, r, label));
+        auto specimen = makeSpecimen(row_, nLM_, dims_, r, label);
+        CallSink([&] { take_(std::move(specimen)); });
         row_.clear();
     }
 
@@ -548,7 +551,7 @@ private:
 bool ReadQmxMatrix(TextReader& file, NumberFormat format, QmxMatrix& matrix)
 {
     CellSink sink{matrix.cells};
-    readMatrix(file, format, matrix, sink);
+    ReadPlaced(file, [&] { readMatrix(file, format, matrix, sink); });
     return true;
 }
 
@@ -558,8 +561,10 @@ bool ReadQmxLandmarks(TextReader& file, NumberFormat format, TSpecimen*& specime
     try {
         QmxMatrix m;
         SpecimenSink sink(list);
-        readMatrix(file, format, m, sink);
-        checkLandmarkMatrix(m);
+        ReadPlaced(file, [&] {
+            readMatrix(file, format, m, sink);
+            checkLandmarkMatrix(m);
+        });
 
         if (sink.last() == nullptr)
             return false;
@@ -575,8 +580,10 @@ QmxLandmarkShape CheckQmxLandmarks(TextReader& file, NumberFormat format, const 
 {
     QmxMatrix m;
     CheckSink sink(ids);
-    readMatrix(file, format, m, sink);
-    checkLandmarkMatrix(m);
+    ReadPlaced(file, [&] {
+        readMatrix(file, format, m, sink);
+        checkLandmarkMatrix(m);
+    });
     return {m.nRows, m.nCols / m.dims, m.dims, sink.rowLetter};
 }
 
@@ -585,10 +592,12 @@ void ReadQmxLandmarksEach(TextReader& file, TextReader* labels, NumberFormat for
 {
     QmxMatrix m;
     EachSink sink(&shape, labels, format, take, changed);
-    readMatrix(file, format, m, sink);
-    // A missing value is only known once read.
-    if (m.missingFlag != 0)
-        changed();
+    ReadPlaced(file, [&] {
+        readMatrix(file, format, m, sink);
+        // A missing value is only known once read.
+        if (m.missingFlag != 0)
+            CallSink(changed);
+    });
 }
 
 QmxLandmarkShape ReadQmxLandmarksOnce(TextReader& file, const std::function<TextReader()>& openLabels,
@@ -597,8 +606,10 @@ QmxLandmarkShape ReadQmxLandmarksOnce(TextReader& file, const std::function<Text
 {
     QmxMatrix m;
     EachSink sink(openLabels, format, take, changed);
-    readMatrix(file, format, m, sink);
-    checkLandmarkMatrix(m);
+    ReadPlaced(file, [&] {
+        readMatrix(file, format, m, sink);
+        checkLandmarkMatrix(m);
+    });
     return {m.nRows, m.nCols / m.dims, m.dims, sink.rowLetter()};
 }
 

@@ -228,6 +228,7 @@ TextReader::TextReader(TextReader&& other) noexcept
       consumed_(other.consumed_),
       size_(other.size_),
       line_(other.line_),
+      lineStart_(other.lineStart_),
       sourceDone_(other.sourceDone_),
       file_(std::exchange(other.file_, nullptr)),
       ahead_(std::move(other.ahead_)),
@@ -252,6 +253,7 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept
         consumed_ = other.consumed_;
         size_ = other.size_;
         line_ = other.line_;
+        lineStart_ = other.lineStart_;
         sourceDone_ = other.sourceDone_;
         file_ = std::exchange(other.file_, nullptr);
         ahead_ = std::move(other.ahead_);
@@ -354,6 +356,12 @@ void TextReader::passLineEnd()
 {
     pos_ += lineEndLength(0);
     ++line_;
+    lineStart_ = position();
+}
+
+bool TextReader::startsWith(std::string_view bytes)
+{
+    return ensure(bytes.size()) && std::string_view(buf_.get() + pos_, bytes.size()) == bytes;
 }
 
 bool TextReader::eoln()
@@ -424,6 +432,7 @@ std::string_view TextReader::readLine()
         start = buf_.get() + pos_;
         pos_ += len + endLength;
         ++line_;
+        lineStart_ = position();
         return std::string_view(start, len);
     }
 }

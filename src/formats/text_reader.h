@@ -69,6 +69,11 @@ public:
 
     /// 1-based number of the line holding the current position.
     long long lineNumber() const { return line_; }
+    /// 1-based number of the line holding the last byte read: the line a
+    /// reader that stops now was reading (lineNumber() when nothing was read).
+    long long lineOfLastByte() const { return position() == lineStart_ && line_ > 1 ? line_ - 1 : line_; }
+    /// True when the bytes at the current position are `bytes`; reads none.
+    bool startsWith(std::string_view bytes);
     /// Numbers lines from `line` on: for a piece of a longer text, so that
     /// line numbers (also in messages) are those of the whole text.
     void setLineNumber(long long line) { line_ = line; }
@@ -113,6 +118,8 @@ private:
     std::uint64_t consumed_ = 0;
     std::uint64_t size_ = 0;
     long long line_ = 1;
+    // position() just after the last line end passed.
+    std::uint64_t lineStart_ = UINT64_MAX;
     bool sourceDone_ = false;
 
     std::FILE* file_ = nullptr;

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -47,6 +48,33 @@ Outcome repair(const fs::path& in, const fs::path& out, std::optional<std::strin
         o.notes += std::to_string(n.line) + (n.error ? ": error: " : ": fixed: ") + n.text + "\n";
     });
     return o;
+}
+
+/// `text` (UTF-8) as UTF-16 code units, without a byte-order mark.
+std::string Utf16(std::string_view text, bool little)
+{
+    std::string out;
+    const auto unit = [&](std::uint32_t u) {
+        const char hi = static_cast<char>(u >> 8);
+        const char lo = static_cast<char>(u & 0xFF);
+        out += little ? lo : hi;
+        out += little ? hi : lo;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        std::uint32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+        for (std::size_t k = 1; k < n; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += n;
+        if (c >= 0x10000) {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            unit(c);
+        }
+    }
+    return out;
 }
 
 struct DialectCase {
@@ -89,10 +117,34 @@ TEST(RepairLmkFile, EachDialectIsFixedAndListedWithItsLineAndNothingElseChanges)
          "1: fixed: the name \"first\" after the count dropped: specimen 1 has an ID= line\n", std::nullopt},
         {"three values under LM=", crlf("Lm=2  \n1\t2.50\t3\n4 5 6\n"), crlf("LM3=2\n1\t2.50\t3\n4 5 6\n"),
          "1: fixed: three values on every coordinate line of specimen 1: written as LM3=\n", std::nullopt},
-        {"NA and nan", crlf("LM=3\n0.10 0\n NA   nan \n0 1\n"), crlf("LM=3\n0.10 0\n -999   -999 \n0 1\n"),
-         "3: fixed: missing coordinate (NA) of landmark 2 of specimen 1 written as -999\n"
-         "3: fixed: missing coordinate (nan) of landmark 2 of specimen 1 written as -999\n",
-         "-999"},
+        {"NA and nan on one line, said once", crlf("LM=3\n0.10 0\n NA   nan \n0 1\n"),
+         crlf("LM=3\n0.10 0\n -999   -999 \n0 1\n"),
+         "3: fixed: missing coordinates x and y (NA, nan) of landmark 2 of specimen 1 written as -999\n", "-999"},
+        {"every coordinate of a 3-D landmark", crlf("LM3=3\nNA\tNA\tNA\n1 0 0\n0 1 0\n"),
+         crlf("LM3=3\n-1\t-1\t-1\n1 0 0\n0 1 0\n"),
+         "2: fixed: missing coordinates x, y and z (NA) of landmark 1 of specimen 1 written as -1\n", "-1"},
+        {"empty fields after tabs in 2-D", crlf("LM=3\n141.0\t\t\n1\t\t2\n\t7\n"),
+         crlf("LM=3\n141.0\t-1\t\n1\t\t2\n-1\t7\n"),
+         "2: fixed: missing coordinate (empty) of landmark 1 of specimen 1 written as -1\n"
+         "4: fixed: missing coordinate (empty) of landmark 3 of specimen 1 written as -1\n",
+         "-1"},
+        {"UTF-16, little-endian", "\xFF\xFE" + Utf16("LM=3\r\n0 0\r\n1 0\r\n0 1\r\nID=w\u00e9 \u2192\r\n", true),
+         crlf("LM=3\n0 0\n1 0\n0 1\nID=w\u00e9 \u2192\n"), "1: fixed: UTF-16 text (byte-order mark FF FE) written as UTF-8\n",
+         std::nullopt},
+        {"UTF-16, big-endian, a character beyond 16 bits", "\xFE\xFF" + Utf16("LM=3\n0 0\n1 0\n0 1\nID=\U0001F98B\n", false),
+         crlf("LM=3\n0 0\n1 0\n0 1\nID=\U0001F98B\n"),
+         "1: fixed: UTF-16 text (byte-order mark FE FF) written as UTF-8\n"
+         "1: fixed: line end LF (on 5 lines) written as CR LF\n",
+         std::nullopt},
+        {"the comment keyword of another program", crlf("LM=3\n" + t + "  Comments=from elsewhere\nLM=3\n" + t),
+         crlf("LM=3\n" + t + "  COMMENT=from elsewhere\nLM=3\n" + t), "5: fixed: COMMENTS= written as COMMENT=\n",
+         std::nullopt},
+        {"a comment among the landmarks is its specimen's",
+         crlf("LM=3\n0 0\n# measured twice\n1 0\n0 1\n# next one\nLM=3\n" + t),
+         crlf("LM=3\n0 0\n1 0\n0 1\nCOMMENT=measured twice\nLM=3\n" + t + "COMMENT=next one\n"),
+         "3: fixed: comment line kept as the COMMENT= of specimen 1\n"
+         "6: fixed: comment line kept as the COMMENT= of specimen 2\n",
+         std::nullopt},
         {"empty fields between tabs", crlf("LM3=3\n0\t0\t0\n\t1\t2\t\n0\t\t1\n"), crlf("LM3=3\n0\t0\t0\n-1\t1\t2\t\n0\t-1\t1\n"),
          "3: fixed: missing coordinate (empty) of landmark 2 of specimen 1 written as -1\n"
          "4: fixed: missing coordinate (empty) of landmark 3 of specimen 1 written as -1\n",
@@ -154,10 +206,19 @@ TEST(RepairLmkFile, AFileThatNeedsNoFixIsCopiedByteForByte)
     EXPECT_EQ(list->Items(0).scale(), 0.0254);
 }
 
+long long CountOf(const std::string& text, std::string_view what)
+{
+    long long n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 struct FaultCase {
     const char* what;
     std::string input;
     std::string notes;
+    std::optional<std::string> missing = std::nullopt;
 };
 
 TEST(RepairLmkFile, WhatCannotBeFixedSafelyIsAnErrorAndNothingIsWritten)
@@ -165,8 +226,15 @@ TEST(RepairLmkFile, WhatCannotBeFixedSafelyIsAnErrorAndNothingIsWritten)
     const std::string t = "0 0\n1 0\n0 1\n";
     const std::vector<FaultCase> cases = {
         {"missing value without a value for it", "LM=3\n0 0\nNA NA\n0 1\n",
-         "3: error: missing coordinate (NA) of landmark 2 of specimen 1: a coordinate is never guessed\n"
-         "3: error: missing coordinate (NA) of landmark 2 of specimen 1: a coordinate is never guessed\n"},
+         "3: error: missing coordinates x and y (NA) of landmark 2 of specimen 1: a coordinate is never guessed\n"},
+        // What ends as an error is not listed as fixed.
+        {"a missing value beside a value the reader refuses", "LM=3\n0 0\nNA 1,5\n0 1\n",
+         "3: error: , character found but decimal option set to . / Change decimal separation character?\n", "-999"},
+        {"missing values on a line of too many values", "LM=3\n0 0\nNA 1 2\n0 1\n",
+         "3: error: Error in reading coordinates: NA 1 2\n", "-999"},
+        {"an empty field that could be either coordinate", "LM3=3\n0 0 0\n1\t\t\t2\n0 1 0\n",
+         "3: error: Error in reading coordinates: 1\t\t\t2\n", "-999"},
+
         {"count too large", "LM=3\n" + t + "LM=4\n0 0\n1 1\nID=x\n",
          "5: error: LM=4 is followed by 2 coordinate lines: a count is never guessed\n"},
         {"count too small", "LM=2\n" + t, "1: error: LM=2 is followed by 3 coordinate lines: a count is never guessed\n"},
@@ -177,12 +245,25 @@ TEST(RepairLmkFile, WhatCannotBeFixedSafelyIsAnErrorAndNothingIsWritten)
         SCOPED_TRACE(c.what);
         TempDir dir;
         WriteBytes(dir / "in.lmk", crlf(c.input));
-        const Outcome o = repair(dir / "in.lmk", dir / "out.lmk");
+        const Outcome o = repair(dir / "in.lmk", dir / "out.lmk", c.missing);
         EXPECT_EQ(o.notes, c.notes);
+        EXPECT_EQ(o.result.fixes, CountOf(o.notes, ": fixed: "));
         EXPECT_FALSE(fs::exists(dir / "out.lmk"));
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
         EXPECT_EQ(ReadBytes(dir / "in.lmk"), crlf(c.input));
     }
+}
+
+TEST(RepairLmkFile, UTF16TextThatEndsInHalfAUnitIsAnError)
+{
+    TempDir dir;
+    const std::string input = "\xFF\xFE" + Utf16("LM=3\r\n0 0\r\n1 0\r\n0 1\r\n", true) + "0";
+    WriteBytes(dir / "in.lmk", input);
+    const Outcome o = repair(dir / "in.lmk", dir / "out.lmk");
+    EXPECT_EQ(o.notes, "1: fixed: UTF-16 text (byte-order mark FF FE) written as UTF-8\n"
+                       "5: error: not UTF-16 text from here on: an odd number of bytes: the last is half a UTF-16 unit\n");
+    EXPECT_FALSE(fs::exists(dir / "out.lmk"));
+    EXPECT_EQ(ReadBytes(dir / "in.lmk"), input);
 }
 
 TEST(RepairLmkFile, AnOutputThatIsTheInputIsRefusedBeforeAnythingIsMade)
