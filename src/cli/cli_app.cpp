@@ -3,6 +3,9 @@
 #include "command_context.h"
 #include "commands/commands.h"
 #include "console_platform.h"
+#include "formats/landmark_file.h"
+#include "formats/read_refusal.h"
+#include "model/file_paths.h"
 #include "shell/dispatch.h"
 #include "shell/operation_table.h"
 #include "shell/settings.h"
@@ -10,6 +13,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <stdexcept>
@@ -60,6 +64,33 @@ void addOperationCommands(CLI::App& app, CommandContext& context)
         else
             addOperationCommand(app, context, row.code, std::string(row.commandSummary));
     }
+}
+
+/// The name the command line gave the file a reader refused, else the
+/// reader's own.
+std::string GivenName(const std::string& file, int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] == file || SameFile(argv[i], file))
+            return argv[i];
+    return file;
+}
+
+/// A reader's refusal as FILE:LINE: error: MESSAGE on one line (the error
+/// box's line breaks as blanks), and where to learn more.
+void PrintRefusal(std::FILE* err, const RefusalPlace& place, std::string_view message, int argc, char** argv)
+{
+    std::string text(message);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    const std::string name = GivenName(place.file(), argc, argv);
+    fmt::print(err, "{}:{}: error: {}\n", name, place.line(), text);
+    const std::string shown = name.find_first_of(" \t") == std::string::npos ? name : "\"" + name + "\"";
+    if (IsLmkFileName(PathFromName(name)))
+        fmt::print(err, "run `marlix-cli check {}` for every problem in the file, `marlix-cli repair` to fix what can "
+                        "be fixed\n",
+                   shown);
+    else
+        fmt::print(err, "run `marlix-cli check {}` for every problem in the file\n", shown);
 }
 
 }  // namespace
@@ -138,12 +169,18 @@ int run(int argc, char** argv, std::FILE* out, std::FILE* err)
     } catch (const ExactMessageError& e) {
         console.clearProgress();
         std::fflush(out);
-        fmt::print(err, "{}\n", e.what());
+        if (e.place)
+            PrintRefusal(err, *e.place, e.what(), argc, argv);
+        else
+            fmt::print(err, "{}\n", e.what());
         status = 1;
     } catch (const MarlixError& e) {
         console.clearProgress();
         std::fflush(out);
-        fmt::print(err, "{}\n", ErrorBoxText(e.what()));
+        if (const RefusalPlace* place = PlaceOf(e))
+            PrintRefusal(err, *place, ErrorBoxText(e.what()), argc, argv);
+        else
+            fmt::print(err, "{}\n", ErrorBoxText(e.what()));
         status = 1;
     } catch (const std::exception& e) {
         // Not one of the program's own errors (out of memory, a file system

@@ -3,6 +3,7 @@
 // streams, and the one helper that runs an operation as the main window would
 // (selection, input step, output step, Compute).
 
+#include "formats/read_refusal.h"
 #include "shell/dispatch.h"
 
 #include <CLI/CLI.hpp>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,6 +47,14 @@ public:
 class ExactMessageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    /// `error`'s message, and where a reader refused its file when it did.
+    explicit ExactMessageError(const MarlixError& error) : std::runtime_error(error.what())
+    {
+        if (const RefusalPlace* at = PlaceOf(error))
+            place = *at;
+    }
+
+    std::optional<RefusalPlace> place;
 };
 
 /// Ends the run with exit status 1 and nothing more on stderr: the command

@@ -704,9 +704,28 @@ void WritePlotSvg(const RunContext& run, const PlotScene& scene, const std::stri
     file.close();
 }
 
+void CheckPlotOutputName(const std::string& output)
+{
+    // Picture and document forms a name may ask for, which the SVG would
+    // only pretend to be.
+    static constexpr std::string_view others[] = {"png", "pdf", "jpg", "jpeg", "gif", "bmp", "tif",
+                                                   "tiff", "webp", "eps", "ps", "emf", "wmf"};
+    const std::string name = NameFromPath(PathFromName(output).filename());
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return;
+    const std::string extension = name.substr(dot + 1);
+    for (const std::string_view other : others)
+        if (EqualNoCase(extension, other))
+            throw ElmkException(fmt::format("A plot is written as SVG only, not as {}: give \"{}\" a name ending "
+                                            "in .svg.",
+                                            ToUpperAscii(extension), output));
+}
+
 PlotSummary RunPlot(const RunContext& run, const std::string& input, const std::string& output,
                     const PlotOptions& options)
 {
+    CheckPlotOutputName(output);
     if (SameFile(input, output))
         throw ElmkException("Input and output files are the same.");
     // Read only what is drawn: the grid's page, or the chosen specimens.

@@ -163,11 +163,17 @@ SpecimenPlot DrawSpecimens(const RunContext& run, const std::vector<SpecimenShap
 /// Writes `scene` as SVG to `output`, replacing it only when all was written.
 void WritePlotSvg(const RunContext& run, const PlotScene& scene, const std::string& output);
 
+/// Raises ElmkException when `output`'s extension asks for another form
+/// than SVG (.png, .pdf, .jpg and the like): the picture is SVG whatever
+/// the name.
+void CheckPlotOutputName(const std::string& output);
+
 /// Reads `input` (LMK for an ".lmk" name, QMX landmark data otherwise),
 /// draws the chosen specimens in `options.layout` and writes the SVG to
 /// `output`, replacing it only when all was written. Raises the reader's
 /// errors, the links file's, "Specimen N is not in the file (it has M
-/// specimens)." and "Page P is past the last page, M." (ElmkException);
+/// specimens)." and "Page P is past the last page, M." (ElmkException),
+/// those of CheckPlotOutputName before anything is read;
 /// `input` and `output` naming one file raises "Input and output files are
 /// the same.".
 PlotSummary RunPlot(const RunContext& run, const std::string& input, const std::string& output,

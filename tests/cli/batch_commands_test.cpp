@@ -84,8 +84,12 @@ TEST_F(BatchCommands, ListingGoesToStdoutAndErrorsToStderrWithFullStop)
     write("bad.lmk", "LM=1\n1 x\n");
     r = runCli({"--quiet", "outline-to-landmarks", path("bad.lmk"), path("out.lmk")});
     EXPECT_EQ(r.status, 1);
-    // '?' sorts after '.', so the error box adds a full stop.
-    EXPECT_EQ(r.err, "'x' is not a valid floating point value\nBad decimal character in coordinates?.\n");
+    // '?' sorts after '.', so the error box adds a full stop; the reader's
+    // refusal names its file and line, the box's line break a blank.
+    EXPECT_EQ(r.err, path("bad.lmk") + ":2: error: 'x' is not a valid floating point value Bad decimal character in "
+                                       "coordinates?.\nrun `marlix-cli check " +
+                         path("bad.lmk") +
+                         "` for every problem in the file, `marlix-cli repair` to fix what can be fixed\n");
     EXPECT_FALSE(fs::exists(path("out.lmk")));
 }
 

@@ -55,13 +55,19 @@ TEST_F(Info, RefusedFileGivesReaderMessageAndStatusOne)
         const char* err;
     };
     const Case cases[] = {
-        {"bad.lmk", "LM=1\n1 2 3\n", "Error in reading coordinates: 1 2 3\n"},
-        {"lmk.qmx", "LM=3\n", "Wrong format, perhaps this is a lmk file?\n"},
+        {"bad.lmk", "LM=1\n1 2 3\n", ":2: error: Error in reading coordinates: 1 2 3\n"
+                                      "run `marlix-cli check {}` for every problem in the file, `marlix-cli repair` "
+                                      "to fix what can be fixed\n"},
+        {"lmk.qmx", "LM=3\n", ":1: error: Wrong format, perhaps this is a lmk file?\n"
+                              "run `marlix-cli check {}` for every problem in the file\n"},
     };
     for (const auto& c : cases) {
-        const auto r = runCli({"info", write(c.name, c.text)});
+        const std::string file = write(c.name, c.text);
+        const auto r = runCli({"info", file});
         EXPECT_EQ(r.status, 1) << c.name;
-        EXPECT_EQ(r.err, c.err);
+        std::string err = file + c.err;
+        err.replace(err.find("{}"), 2, file);
+        EXPECT_EQ(r.err, err);
         EXPECT_EQ(r.out, "");
     }
     const auto missing = runCli({"info", (dir / "none.lmk").string()});

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -150,14 +151,49 @@ TEST_F(Plot, RefusalsKeepTheOldOutput)
         {{"plot", "--layout", "pie", in, out}, 2, "--layout"},
         {{"plot", "--per-page", "1001", in, out}, 2, "--per-page"},
         {{"plot", in}, 2, "OUTPUT"},
+        // Ranges a user can read, not one up to the largest real number.
+        {{"plot", "--page", "0", in, out}, 2, "--page: must be 1 or more\n"},
+        {{"plot", "--page", "-99999999999999999999", in, out}, 2, "--page: must be 1 or more\n"},
+        {{"plot", "--overlay-specimens", "0", in, out}, 2, "--overlay-specimens: must be 1 or more\n"},
+        {{"plot", "--overlay-specimens", "-1", in, out}, 2, "--overlay-specimens: must be 1 or more\n"},
+        // An option the layout would ignore is refused.
+        {{"plot", "--layout", "overlay", "--page", "1", in, out}, 2,
+         "--page chooses a page of the grid: it cannot go with --layout overlay\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         const auto r = runCli(c.args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_THAT(r.err, testing::HasSubstr(c.err));
+        EXPECT_LT(r.err.size(), 300u) << r.err;
         EXPECT_EQ(ReadBytes(out), "old");
     }
+}
+
+TEST_F(Plot, ANameAskingForAnotherFormThanSvgIsRefusedAndOneSpecimenIsOne)
+{
+    const std::string in = write("in.lmk", "LM=3\n0 0\n4 0\n0 3\nLM=3\n1 1\n2 1\n1 2\n");
+    for (const char* name : {"out.png", "out.PDF", "out.jpeg"}) {
+        SCOPED_TRACE(name);
+        const std::string picture = temp / name;
+        const auto r = runCli({"plot", in, picture});
+        EXPECT_EQ(r.status, 1);
+        const std::string form = fs::path(name).extension().string().substr(1);
+        std::string upper;
+        for (const char c : form)
+            upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(r.err, "A plot is written as SVG only, not as " + upper + ": give \"" + picture +
+                             "\" a name ending in .svg.\n");
+        EXPECT_FALSE(fs::exists(picture));
+    }
+    // Any other name is written as before.
+    const std::string plain = temp / "picture";
+    EXPECT_EQ(runCli({"plot", in, plain}).status, 0);
+    EXPECT_EQ(WellFormed(ReadBytes(plain)), "ok");
+
+    const auto one = runCli({"plot", "--specimens", "2", in, out});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, in + ": 1 specimen drawn to " + out + "\n");
 }
 
 TEST(PlotRealData, EveryReadableFileIsAlignedDrawnAndChecked)

@@ -154,7 +154,7 @@ void addInfoCommand(CLI::App& app, CommandContext& context)
         try {
             printInfo(context, *file);
         } catch (const MarlixError& e) {
-            throw ExactMessageError(e.what());
+            throw ExactMessageError(e);
         }
     });
 }

@@ -2,6 +2,7 @@
 
 #include "model/file_paths.h"
 #include "formats/lmk_repair.h"
+#include "formats/params.h"
 
 #include <fmt/core.h>
 
@@ -29,8 +30,14 @@ void addRepairCommand(CLI::App& app, CommandContext& context)
     context.onRun(command, [&context, args, command] {
         const NumberFormat format = NumberFormat::fromDecimal(context.global.decimal);
         RepairOptions options;
-        if (command->count("--missing") > 0)
+        if (command->count("--missing") > 0) {
             options.missing = args->missing;
+            try {
+                ParseReal(args->missing, format);
+            } catch (const MarlixError&) {
+                throw ExactMessageError(fmt::format("--missing needs a number (such as -999), not '{}'", args->missing));
+            }
+        }
         RepairResult result;
         try {
             result = RepairLmkFile(PathFromName(args->input), PathFromName(args->output), format, options, [&](const RepairNote& note) {
@@ -41,7 +48,7 @@ void addRepairCommand(CLI::App& app, CommandContext& context)
                     fmt::print(context.out, "{}: {}: {}\n", args->input, kind, note.text);
             });
         } catch (const MarlixError& e) {
-            throw ExactMessageError(e.what());
+            throw ExactMessageError(e);
         }
         fmt::print(context.out, "specimens: {}, fixes: {}, errors: {}\n", result.specimens, result.fixes,
                    result.errors);
