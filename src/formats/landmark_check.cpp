@@ -27,6 +27,22 @@ namespace marlix {
 
 namespace {
 
+// Landmark i (from 1) of `s` as x, y and z (0 in two dimensions).
+void LandmarkCoordinates(const TSpecimen& s, int i, double c[3])
+{
+    c[2] = 0;
+    if (s.nDims() == 2) {
+        const Tcoords p = s.xy()->data()[static_cast<std::size_t>(i - 1)];
+        c[0] = p.x;
+        c[1] = p.y;
+    } else {
+        const Tcoords3 p = s.xyz()->data()[static_cast<std::size_t>(i - 1)];
+        c[0] = p.x;
+        c[1] = p.y;
+        c[2] = p.z;
+    }
+}
+
 /// A piece grown past this size (a count that swallows the following
 /// specimens) is not grown further: the error found so far is reported.
 constexpr std::size_t kMaxPieceBytes = std::size_t{64} << 20;
@@ -303,17 +319,8 @@ public:
         Record r;
         r.dims = d;
         for (int i = 1; i <= n; ++i) {
-            double c[3] = {0, 0, 0};
-            if (d == 2) {
-                const Tcoords p = s.xy()->data()[static_cast<std::size_t>(i - 1)];
-                c[0] = p.x;
-                c[1] = p.y;
-            } else {
-                const Tcoords3 p = s.xyz()->data()[static_cast<std::size_t>(i - 1)];
-                c[0] = p.x;
-                c[1] = p.y;
-                c[2] = p.z;
-            }
+            double c[3];
+            LandmarkCoordinates(s, i, c);
             for (int j = 0; j < d; ++j) {
                 const double v = c[j];
                 if (!std::isfinite(v))
@@ -726,17 +733,8 @@ void LmkChecker::warnAbout(const TSpecimen& s, const SpecimenLines& lines, long 
     std::unordered_map<std::string, int> points;
     char key[3 * sizeof(double)];
     for (int i = 1; i <= n; ++i) {
-        double c[3] = {0, 0, 0};
-        if (d == 2) {
-            const Tcoords p = s.xy()->data()[static_cast<std::size_t>(i - 1)];
-            c[0] = p.x;
-            c[1] = p.y;
-        } else {
-            const Tcoords3 p = s.xyz()->data()[static_cast<std::size_t>(i - 1)];
-            c[0] = p.x;
-            c[1] = p.y;
-            c[2] = p.z;
-        }
+        double c[3];
+        LandmarkCoordinates(s, i, c);
         for (int j = 0; j < d; ++j)
             c[j] += 0.0;  // -0 and 0 are one point
         std::memcpy(key, c, sizeof key);
