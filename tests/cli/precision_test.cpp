@@ -1,5 +1,6 @@
 #include "formats/landmark_file.h"
 #include "formats/lmk_file.h"
+#include "support/files.h"
 #include "support/cli_runner.h"
 #include "support/exact_numbers.h"
 #include "support/operation_fixtures.h"
@@ -36,19 +37,6 @@ protected:
     }
 };
 
-std::vector<fs::path> realLmkFiles()
-{
-    std::vector<fs::path> files;
-    const fs::path dir(MARLIX_REAL_DATA_DIR);
-    if (!fs::is_directory(dir))
-        return files;
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().extension() == ".lmk")
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 /// True when every specimen has the first one's landmarks (at least the
 /// three a QMX landmark matrix needs) and dimensions: a list the exporters take.
 bool exportable(const TdataList& list)
@@ -62,7 +50,7 @@ bool exportable(const TdataList& list)
 
 TEST_F(PrecisionOption, RealDataGoesThroughLmkQmxCsvAndMatlabToTheSameDoubles)
 {
-    const auto files = realLmkFiles();
+    const auto files = test::RealLmkFiles();
     if (files.empty())
         GTEST_SKIP() << "no real data in " << MARLIX_REAL_DATA_DIR;
     int exported = 0;

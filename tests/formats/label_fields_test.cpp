@@ -100,19 +100,6 @@ std::string expectedReading()
            "plain|25|30.5\n";
 }
 
-/// Runs `command` and returns what it printed; "" when it failed.
-std::string output(const std::string& command)
-{
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return "";
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    return pclose(pipe) == 0 ? out : "(failed) " + out;
-}
-
 std::string writeCsv(const test::TempDir& dir, NumberFormat format)
 {
     auto out = TextWriter::toMemory();
@@ -138,7 +125,7 @@ TEST(CsvLabels, ReadBackByPythonsCsvModule)
     for (const NumberFormat format : {NumberFormat::fromDecimal('.'), NumberFormat::fromDecimal(',')}) {
         SCOPED_TRACE(format.listSeparator);
         const std::string csv = writeCsv(dir, format);
-        EXPECT_EQ(output("python3 '" + py + "' '" + csv + "' '" + format.listSeparator + "'"), expectedReading());
+        EXPECT_EQ(test::CommandOutput("python3 '" + py + "' '" + csv + "' '" + format.listSeparator + "'"), expectedReading());
     }
 }
 
@@ -157,7 +144,7 @@ TEST(CsvLabels, ReadBackByBaseR)
     for (const NumberFormat format : {NumberFormat::fromDecimal('.'), NumberFormat::fromDecimal(',')}) {
         SCOPED_TRACE(format.listSeparator);
         const std::string csv = writeCsv(dir, format);
-        EXPECT_EQ(output("LC_ALL=C.UTF-8 Rscript '" + r + "' '" + csv + "' '" + format.listSeparator + "' 2>&1"),
+        EXPECT_EQ(test::CommandOutput("LC_ALL=C.UTF-8 Rscript '" + r + "' '" + csv + "' '" + format.listSeparator + "' 2>&1"),
                   expectedReading());
     }
 }

@@ -242,19 +242,6 @@ TEST(CheckLandmarkFile, QmxRowsAndAFileThatCannotBeOpened)
     EXPECT_EQ(missing.totals.errors, 1);
 }
 
-std::vector<fs::path> realFiles()
-{
-    std::vector<fs::path> files;
-    const fs::path dir(MARLIX_REAL_DATA_DIR);
-    if (!fs::is_directory(dir))
-        return files;
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().extension() == ".lmk")
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 /// The first line of `path` that holds `text` (1-based), by the reader's line ends.
 long long firstLineWith(const fs::path& path, const std::string& text)
 {
@@ -269,7 +256,7 @@ long long firstLineWith(const fs::path& path, const std::string& text)
 
 TEST(CheckLandmarkFile, RealFilesGiveAReportAndRefusedOnesNameTheReadersLine)
 {
-    const auto files = realFiles();
+    const auto files = test::RealLmkFiles();
     if (files.empty())
         GTEST_SKIP() << "no real data in " << MARLIX_REAL_DATA_DIR;
     for (const fs::path& path : files) {

@@ -2,6 +2,7 @@
 // (its LM=/LM3= lines), independently of the reader.
 
 #include "formats/lmk_file.h"
+#include "support/files.h"
 #include "support/lmk_support.h"
 #include "support/recording_platform.h"
 #include "formats/text_reader.h"
@@ -59,19 +60,6 @@ Expected scan(const fs::path& path)
     return e;
 }
 
-std::vector<fs::path> realFiles()
-{
-    std::vector<fs::path> files;
-    const fs::path dir(MARLIX_REAL_DATA_DIR);
-    if (!fs::is_directory(dir))
-        return files;
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().extension() == ".lmk")
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 // Files whose content the grammar refuses, and the reader's message.
 const std::map<std::string, std::string>& refused()
 {
@@ -91,7 +79,7 @@ const std::map<std::string, std::string>& refused()
 
 TEST(RealData, EveryFileReadsAsItsLinesSayOrIsRefusedWithTheGrammarsMessage)
 {
-    const auto files = realFiles();
+    const auto files = test::RealLmkFiles();
     if (files.empty())
         GTEST_SKIP() << "no real data in " << MARLIX_REAL_DATA_DIR;
     RecordingPlatform platform;  // the '=' message box of header lines
@@ -125,7 +113,7 @@ TEST(RealData, EveryFileReadsAsItsLinesSayOrIsRefusedWithTheGrammarsMessage)
 
 TEST(RealData, WrittenFilesReadBackWithTheSameSpecimens)
 {
-    const auto files = realFiles();
+    const auto files = test::RealLmkFiles();
     if (files.empty())
         GTEST_SKIP() << "no real data in " << MARLIX_REAL_DATA_DIR;
     for (const fs::path& path : files) {

@@ -400,20 +400,6 @@ std::vector<Careful> carefulReading(const fs::path& path)
     return out;
 }
 
-/// The real files, sorted; empty when there are none here.
-std::vector<fs::path> realFiles()
-{
-    std::vector<fs::path> files;
-    const fs::path dir(MARLIX_REAL_DATA_DIR);
-    if (!fs::is_directory(dir))
-        return files;
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().extension() == ".lmk")
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 /// The lines of `bytes` without their ends: LF, CR LF, CR CR LF or a CR alone.
 std::vector<std::string> linesOf(std::string_view bytes)
 {
@@ -474,7 +460,7 @@ std::vector<std::string> valuesOf(const std::vector<std::string>& lines, const s
 // input's lines, in order, and every value keeps its text.
 TEST(RepairLmkFile, EveryRealFileKeepsItsTextOutsideTheListedFixes)
 {
-    const std::vector<fs::path> files = realFiles();
+    const std::vector<fs::path> files = test::RealLmkFiles();
     if (files.empty())
         GTEST_SKIP() << "no real data in " << MARLIX_REAL_DATA_DIR;
     const std::string missing = "-999";

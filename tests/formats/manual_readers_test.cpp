@@ -2,6 +2,7 @@
 // QMX file as Append writes it: labels with blanks or quotation marks in
 // double quotation marks, each inner one doubled.
 
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -22,18 +23,6 @@ constexpr const char* quotedLabels = "\" joined\r\n1 3L 4L 0\r\n \"a \"\"q\"\" b
 // Each row's label and its first and last value.
 constexpr const char* expected = "a \"q\" b|1|4\nx y|5|8\nplain|9|12\n";
 
-std::string output(const std::string& command)
-{
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return "";
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    return pclose(pipe) == 0 ? out : "(failed) " + out;
-}
-
 TEST(ManualReaders, PythonReadsQuotedLabelsWithDoubledQuotes)
 {
 #ifdef _WIN32
@@ -47,7 +36,7 @@ TEST(ManualReaders, PythonReadsQuotedLabelsWithDoubledQuotes)
                                                "labels, _, values, _ = read_qmx(sys.argv[2])\n"
                                                "for l, v in zip(labels, values):\n"
                                                "    print(f'{l}|{v[0]:g}|{v[-1]:g}')\n");
-    EXPECT_EQ(output("python3 '" + py + "' '" + examples.string() + "' '" + qmx + "'"), expected);
+    EXPECT_EQ(marlix::test::CommandOutput("python3 '" + py + "' '" + examples.string() + "' '" + qmx + "'"), expected);
 }
 
 TEST(ManualReaders, RReadsQuotedLabelsWithDoubledQuotes)
@@ -63,7 +52,7 @@ TEST(ManualReaders, RReadsQuotedLabelsWithDoubledQuotes)
                            "eval(parse(text = src[seq_len(grep('^args <- commandArgs', src) - 1)]))\n"
                            "m <- read_qmx(a[2])$values\n"
                            "cat(sprintf('%s|%g|%g\\n', rownames(m), m[, 1], m[, ncol(m)]), sep = '')\n");
-    EXPECT_EQ(output("LC_ALL=C.UTF-8 Rscript '" + r + "' '" + (examples / "marlix_files.R").string() + "' '" + qmx +
+    EXPECT_EQ(marlix::test::CommandOutput("LC_ALL=C.UTF-8 Rscript '" + r + "' '" + (examples / "marlix_files.R").string() + "' '" + qmx +
                      "' 2>&1"),
               expected);
 }

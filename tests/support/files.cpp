@@ -77,4 +77,16 @@ std::string crlf(std::string_view text)
     return out;
 }
 
+std::string CommandOutput(const std::string& command)
+{
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return "";
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    return pclose(pipe) == 0 ? out : "(failed) " + out;
+}
+
 }  // namespace marlix::test

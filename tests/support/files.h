@@ -2,6 +2,7 @@
 // Byte-exact file reads and writes, the test data folder, and text
 // rewrites for comparing files line by line.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -36,5 +37,26 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 
 /// `text` with every LF preceded by CR, as the program writes lines.
 std::string crlf(std::string_view text);
+
+/// What `command` printed to standard output; "(failed) " before it when
+/// the command failed, "" when it could not be started.
+std::string CommandOutput(const std::string& command);
+
+#ifdef MARLIX_REAL_DATA_DIR
+/// The real LMK files of the shared folder, sorted; empty when there are
+/// none here.
+inline std::vector<fs::path> RealLmkFiles()
+{
+    std::vector<fs::path> files;
+    const fs::path dir(MARLIX_REAL_DATA_DIR);
+    if (!fs::is_directory(dir))
+        return files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().extension() == ".lmk")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+#endif
 
 }  // namespace marlix::test
